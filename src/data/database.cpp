@@ -1,0 +1,234 @@
+#include "data/database.h"
+
+#include <QAtomicInt>
+#include <QDate>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTime>
+
+#include "data/schemacatalog.h"
+#include "data/sqltext.h"
+
+namespace balcora::data {
+
+namespace {
+
+QAtomicInt connectionCounter;
+
+QString errorText(const QSqlError& e) {
+    QString t = e.databaseText().trimmed();
+    if (t.isEmpty()) t = e.driverText().trimmed();
+    if (t.isEmpty()) t = e.text().trimmed();
+    return t;
+}
+
+[[noreturn]] void fail(const QSqlQuery& q, const QString& sql) {
+    throw DatabaseError(errorText(q.lastError()), sql);
+}
+
+QString quotedIdentifier(const QString& name) {
+    QString n = name;
+    n.replace('"', "\"\"");
+    return '"' + n + '"';
+}
+
+}  // namespace
+
+DatabaseError::DatabaseError(const QString& message, QString statement)
+    : std::runtime_error(message.toStdString()), statement_(std::move(statement)) {}
+
+QVariant Row::value(const QString& name) const {
+    for (int i = 0; i < names_->size(); ++i)
+        if (names_->at(i).compare(name, Qt::CaseInsensitive) == 0) return values_[i];
+    return {};
+}
+
+// --- Prepared ----------------------------------------------------------------
+
+struct Prepared::Impl {
+    const Database* db;
+    QSqlQuery query;
+    QString sql;
+};
+
+Prepared::Prepared(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Prepared::Prepared(Prepared&&) noexcept = default;
+Prepared::~Prepared() = default;
+
+int Prepared::exec(const QVariantList& params) {
+    for (int i = 0; i < params.size(); ++i) impl_->query.bindValue(i, impl_->db->toDriver(params[i]));
+    if (!impl_->query.exec()) fail(impl_->query, impl_->sql);
+    int n = impl_->query.numRowsAffected();
+    impl_->query.finish();
+    return n;
+}
+
+// --- Database ----------------------------------------------------------------
+
+Database::Database(QString connectionName, ConnectionSettings settings)
+    : connectionName_(std::move(connectionName)),
+      settings_(std::move(settings)),
+      backend_(settings_.backend),
+      catalog_(&SchemaCatalog::standard()) {}
+
+Database::~Database() {
+    {
+        QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(connectionName_);
+}
+
+QSqlDatabase Database::handle() const { return QSqlDatabase::database(connectionName_, false); }
+
+std::unique_ptr<Database> Database::open(const ConnectionSettings& settings) {
+    const QString name = QStringLiteral("balcora-%1").arg(connectionCounter.fetchAndAddRelaxed(1));
+    std::unique_ptr<Database> result(new Database(name, settings));
+    if (settings.backend == Backend::SQLite) {
+        if (settings.file.isEmpty()) throw DatabaseError("SQLite: no database file given");
+        QFileInfo info(settings.file);
+        if (!info.exists()) {
+            // Created here so that only its owner may read it: it holds the
+            // shop's data and the connection settings with their password.
+            QFile f(settings.file);
+            if (!f.open(QIODevice::WriteOnly))
+                throw DatabaseError(
+                    QStringLiteral("Não foi possível criar %1: %2").arg(settings.file, f.errorString()));
+            f.close();
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+        QSqlDatabase db = QSqlDatabase::addDatabase("QSQLITE", name);
+        db.setDatabaseName(settings.file);
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=15000");
+        if (!db.open()) throw DatabaseError(errorText(db.lastError()));
+        result->runRaw("PRAGMA journal_mode=WAL");
+        result->runRaw("PRAGMA synchronous=FULL");
+    } else {
+        QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
+        db.setHostName(settings.host);
+        db.setPort(settings.port);
+        db.setDatabaseName(settings.database);
+        db.setUserName(settings.user);
+        db.setPassword(settings.password);
+        db.setConnectOptions("connect_timeout=10");
+        if (!db.open()) throw DatabaseError(errorText(db.lastError()));
+        result->runRaw("SET client_min_messages TO warning");
+        if (!settings.schema.isEmpty())
+            result->runRaw("SET search_path TO " + quotedIdentifier(settings.schema));
+    }
+    return result;
+}
+
+QVariant Database::toDriver(const QVariant& v) const {
+    if (backend_ != Backend::SQLite || v.isNull()) return v;
+    switch (v.typeId()) {
+        case QMetaType::QDate: return v.toDate().toString("yyyy-MM-dd");
+        case QMetaType::QTime: return v.toTime().toString("HH:mm:ss");
+        case QMetaType::QDateTime: return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        default: return v;
+    }
+}
+
+void Database::runRaw(const QString& sql) {
+    QSqlQuery q(handle());
+    if (!q.exec(sql)) fail(q, sql);
+    q.finish();
+}
+
+int Database::exec(const QString& sql, const QVariantList& params) {
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    bool ok;
+    if (params.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        if (!q.prepare(sql)) fail(q, sql);
+        for (int i = 0; i < params.size(); ++i) q.bindValue(i, toDriver(params[i]));
+        ok = q.exec();
+    }
+    if (!ok) fail(q, sql);
+    int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+Rows Database::select(const QString& sql, const QVariantList& params) {
+    QSqlQuery q(handle());
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) fail(q, sql);
+    for (int i = 0; i < params.size(); ++i) q.bindValue(i, toDriver(params[i]));
+    if (!q.exec()) fail(q, sql);
+    Rows rows;
+    const QSqlRecord rec = q.record();
+    auto names = std::make_shared<QStringList>();
+    for (int i = 0; i < rec.count(); ++i) names->append(rec.fieldName(i));
+    while (q.next()) {
+        QVariantList values;
+        values.reserve(rec.count());
+        for (int i = 0; i < rec.count(); ++i) values.append(q.value(i));
+        rows.emplace_back(names, std::move(values));
+    }
+    if (q.lastError().isValid()) fail(q, sql);
+    q.finish();
+    return rows;
+}
+
+std::optional<Row> Database::selectOne(const QString& sql, const QVariantList& params) {
+    Rows rows = select(sql, params);
+    if (rows.empty()) return std::nullopt;
+    return std::move(rows.front());
+}
+
+QVariant Database::scalar(const QString& sql, const QVariantList& params) {
+    auto row = selectOne(sql, params);
+    if (!row || row->size() == 0) return {};
+    return row->at(0);
+}
+
+Prepared Database::prepare(const QString& sql) {
+    auto impl = std::make_unique<Prepared::Impl>(Prepared::Impl{this, QSqlQuery(handle()), sql});
+    impl->query.setForwardOnly(true);
+    if (!impl->query.prepare(sql)) fail(impl->query, sql);
+    return Prepared(std::move(impl));
+}
+
+int Database::insert(const QString& table, const Values& values) {
+    BoundStatement s = buildInsert(*catalog_, table, values);
+    return exec(s.sql, s.params);
+}
+
+int Database::update(const QString& table, const Values& values, const QString& where,
+                     const QVariantList& whereParams) {
+    BoundStatement s = buildUpdate(*catalog_, table, values, where, whereParams);
+    return exec(s.sql, s.params);
+}
+
+bool Database::tableExists(const QString& table) {
+    if (backend_ == Backend::SQLite)
+        return !select("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND "
+                       "lower(name)=lower(?)",
+                       {table})
+                    .empty();
+    return !select("SELECT 1 FROM information_schema.tables WHERE table_schema=current_schema() "
+                   "AND table_name=lower(?)",
+                   {table})
+                .empty();
+}
+
+QStringList Database::columnsOf(const QString& table) {
+    Rows rows = backend_ == Backend::SQLite
+                    ? select("SELECT name FROM pragma_table_info(?)", {table})
+                    : select("SELECT column_name FROM information_schema.columns WHERE "
+                             "table_schema=current_schema() AND table_name=lower(?) "
+                             "ORDER BY ordinal_position",
+                             {table});
+    QStringList names;
+    for (const Row& r : rows) names << r.at(0).toString().toLower();
+    return names;
+}
+
+}  // namespace balcora::data

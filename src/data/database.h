@@ -1,0 +1,142 @@
+#pragma once
+// The connection to one database (the shop's shared `banco` or the terminal's
+// local `dblocal`), on SQLite or PostgreSQL, with one behaviour on both.
+//
+// Every value reaches the database as a bound parameter: callers write SQL
+// with `?` placeholders and pass the values apart. Errors are raised as
+// DatabaseError with the database's own text, so a screen can show it.
+//
+// Thread: a Database belongs to the thread that opened it (QtSql's rule).
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+namespace balcora::data {
+
+class SchemaCatalog;
+
+enum class Backend { SQLite, PostgreSQL };
+
+struct ConnectionSettings {
+    Backend backend = Backend::SQLite;
+    QString file;  // SQLite: the database file; created when missing
+    // PostgreSQL:
+    QString host;  // address, host name or the folder of a unix socket
+    int port = 5432;
+    QString database;
+    QString user;
+    QString password;  // never logged nor shown
+    QString schema;    // optional search_path (tests use one schema each)
+};
+
+// A failed statement or connection. what() is the database's message;
+// statement() the SQL that failed (without its values, which may be secret).
+class DatabaseError : public std::runtime_error {
+public:
+    DatabaseError(const QString& message, QString statement = {});
+    QString message() const { return QString::fromUtf8(what()); }
+    const QString& statement() const { return statement_; }
+
+private:
+    QString statement_;
+};
+
+// One row of a result: values by position or by column name (names compare
+// without regard to case, as PostgreSQL folds unquoted names to lower case).
+class Row {
+public:
+    Row(std::shared_ptr<const QStringList> names, QVariantList values)
+        : names_(std::move(names)), values_(std::move(values)) {}
+    const QVariant& at(int i) const { return values_.at(i); }
+    QVariant value(const QString& name) const;  // invalid QVariant for an unknown name
+    QVariant operator[](const QString& name) const { return value(name); }
+    int size() const { return int(values_.size()); }
+    const QStringList& names() const { return *names_; }
+
+private:
+    std::shared_ptr<const QStringList> names_;
+    QVariantList values_;
+};
+
+using Rows = std::vector<Row>;
+
+// A column and its value for the insert and update builders.
+using Values = std::vector<std::pair<QString, QVariant>>;
+
+// A prepared statement kept for repeated use with new values each time
+// (bulk imports). REQUIRES: the Database outlives it.
+class Prepared {
+public:
+    ~Prepared();
+    Prepared(Prepared&&) noexcept;
+    int exec(const QVariantList& params);
+
+private:
+    friend class Database;
+    struct Impl;
+    explicit Prepared(std::unique_ptr<Impl> impl);
+    std::unique_ptr<Impl> impl_;
+};
+
+class Database {
+public:
+    // Opens the connection; raises DatabaseError with the driver's reason.
+    // SQLite files are created readable by their owner only, in WAL mode
+    // with a busy time-out, so several terminal processes on one machine
+    // can share them.
+    static std::unique_ptr<Database> open(const ConnectionSettings& settings);
+    ~Database();
+    Database(const Database&) = delete;
+    Database& operator=(const Database&) = delete;
+
+    Backend backend() const { return backend_; }
+    const ConnectionSettings& settings() const { return settings_; }
+
+    // Runs one statement; returns the number of rows it changed.
+    int exec(const QString& sql, const QVariantList& params = {});
+    // Runs a query and returns every row.
+    Rows select(const QString& sql, const QVariantList& params = {});
+    std::optional<Row> selectOne(const QString& sql, const QVariantList& params = {});
+    // First column of the first row; an invalid QVariant when there is none.
+    QVariant scalar(const QString& sql, const QVariantList& params = {});
+    Prepared prepare(const QString& sql);
+
+    // Insert and update with generated SQL: names quoted where the database
+    // reserves them, texts cut to the column's width (see SchemaCatalog).
+    int insert(const QString& table, const Values& values);
+    int update(const QString& table, const Values& values, const QString& where,
+               const QVariantList& whereParams = {});
+
+    // The schema that gives column widths; the standard one by default.
+    const SchemaCatalog& catalog() const { return *catalog_; }
+    void setCatalog(const SchemaCatalog& catalog) { catalog_ = &catalog; }
+
+    bool inTransaction() const { return inTransaction_; }
+    bool tableExists(const QString& table);
+    QStringList columnsOf(const QString& table);  // lower case
+
+    // Value as it is handed to the driver: dates and times as ISO texts on
+    // SQLite, so that they compare as the same texts everywhere.
+    QVariant toDriver(const QVariant& v) const;
+
+private:
+    friend class Transaction;
+    Database(QString connectionName, ConnectionSettings settings);
+    void runRaw(const QString& sql);  // no values; for BEGIN/COMMIT/SET
+    QSqlDatabase handle() const;
+
+    QString connectionName_;
+    ConnectionSettings settings_;
+    Backend backend_;
+    const SchemaCatalog* catalog_;
+    bool inTransaction_ = false;
+};
+
+}  // namespace balcora::data

@@ -1,0 +1,73 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "data/schemacatalog.h"
+#include "data/statementbatch.h"
+#include "support/testdb.h"
+
+using namespace balcora::data;
+using balcora::testsupport::BothBackends;
+
+namespace {
+
+class BatchOnBackend : public BothBackends {
+protected:
+    void SetUp() override {
+        BothBackends::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        db().setCatalog(catalog_);
+        db().exec("CREATE TABLE cupom (numero integer PRIMARY KEY, nome varchar(8))");
+        db().exec("CREATE TABLE cupom1 (numero integer, item integer)");
+        file_ = QDir(scratch().folder()).filePath("temp/venda.sql");
+    }
+    int rows() {
+        return db().scalar("SELECT count(*) FROM cupom").toInt() +
+               db().scalar("SELECT count(*) FROM cupom1").toInt();
+    }
+    QString readFile() {
+        QFile f(file_);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    SchemaCatalog catalog_ = SchemaCatalog::parse("table cupom banco\n  numero integer\n  nome text(8)\n");
+    QString file_;
+};
+
+TEST_P(BatchOnBackend, CommitsEveryStatementAndDeletesTheFile) {
+    StatementBatch b;
+    b.insert(db(), "cupom", {{"numero", 1}, {"nome", "D'AVILA SOUZA"}});
+    b.add("INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 101});
+    b.add("INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 102});
+    b.run(db(), file_);
+    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(db().scalar("SELECT nome FROM cupom").toString(), "D'AVILA ");
+    EXPECT_FALSE(QFile::exists(file_));
+}
+
+TEST_P(BatchOnBackend, WritesNothingOnAFailureAndKeepsTheFile) {
+    StatementBatch b;
+    b.insert(db(), "cupom", {{"numero", 1}, {"nome", "D'AVILA"}});
+    b.add("INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 101});
+    b.add("INSERT INTO cupom (numero, nome) VALUES (?, ?)", {1, "DUPLO"});  // same key
+    b.add("INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 102});
+    EXPECT_THROW(b.run(db(), file_), DatabaseError);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(db().inTransaction());
+    const QString script = readFile();
+    EXPECT_EQ(script,
+              "INSERT INTO cupom (numero, nome) VALUES (1, 'D''AVILA');\n"
+              "INSERT INTO cupom1 (numero, item) VALUES (1, 101);\n"
+              "INSERT INTO cupom (numero, nome) VALUES (1, 'DUPLO');\n"
+              "INSERT INTO cupom1 (numero, item) VALUES (1, 102);\n");
+    // The same batch runs once the cause is gone, and the file goes away.
+    db().exec("DROP TABLE cupom");
+    db().exec("CREATE TABLE cupom (numero integer, nome varchar(8))");
+    b.run(db(), file_);
+    EXPECT_EQ(rows(), 4);
+    EXPECT_FALSE(QFile::exists(file_));
+}
+
+BALCORA_ON_BOTH_BACKENDS(BatchOnBackend);
+
+}  // namespace

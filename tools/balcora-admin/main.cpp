@@ -1,0 +1,117 @@
+// balcora-admin: the integrator's tool. Creates the shop's shared tables,
+// builds a demo shop, imports products and fills synthetic catalogues.
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTextStream>
+#include <cstdio>
+
+#include "catalogue.h"
+#include "data/schemabuilder.h"
+#include "demoshop.h"
+#include "importproducts.h"
+#include "target.h"
+
+using namespace balcora;
+
+namespace {
+
+QTextStream out(stdout);
+QTextStream err(stderr);
+
+const char* const kUsage =
+    "usage: balcora-admin COMMAND [options]\n"
+    "  init TARGET                      create every shared table, column and index (idempotent)\n"
+    "  demo FOLDER                      create a working folder with a demo shop in it\n"
+    "  import-products FILE.csv TARGET  import products (see docs/import-products.md)\n"
+    "  catalogue N TARGET               add N synthetic products (benchmarks)\n"
+    "TARGET is one of:\n"
+    "  --folder DIR                     a local banco (SQLite) in DIR\n"
+    "  --workdir DIR                    the banco used by the terminal working in DIR\n"
+    "  --pg-host H [--pg-port P] --pg-database D --pg-user U [--pg-schema S]\n"
+    "                                   a PostgreSQL server; password in BALCORA_PG_PASSWORD\n";
+
+int usage() {
+    err << kUsage;
+    return 2;
+}
+
+// A progress bar on the terminal, redrawn in place.
+void progressBar(qint64 done, qint64 total) {
+    const int width = 40;
+    const int filled = total > 0 ? int(width * done / total) : width;
+    err << "\r[" << QString(filled, '#') << QString(width - filled, ' ') << "] " << done << "/"
+        << total;
+    if (done >= total) err << "\n";
+    err.flush();
+}
+
+int runInit(QStringList args) {
+    auto settings = admin::parseTarget(args);
+    if (!args.isEmpty()) return usage();
+    auto db = data::Database::open(settings);
+    auto r = data::applySchema(*db, db->catalog(), "banco");
+    out << "tables created: " << r.tablesCreated << ", columns added: " << r.columnsAdded
+        << ", indexes created: " << r.indexesCreated << "\n";
+    return 0;
+}
+
+int runDemo(QStringList args) {
+    if (args.size() != 1) return usage();
+    if (!admin::createDemoShop(args[0], out)) out << "the folder already has a terminal: " << args[0] << "\n";
+    return 0;
+}
+
+int runImport(QStringList args) {
+    auto settings = admin::parseTarget(args);
+    if (args.size() != 1) return usage();
+    auto db = data::Database::open(settings);
+    data::applySchema(*db, db->catalog(), "banco");
+    const admin::ImportResult r = admin::importProducts(*db, args[0], progressBar);
+    for (const QString& e : r.errors) err << e << "\n";
+    if (!r.errors.isEmpty()) {
+        err << r.errors.size() << " bad rows: nothing was imported\n";
+        return 1;
+    }
+    out << r.imported << " products imported\n";
+    return 0;
+}
+
+int runCatalogue(QStringList args) {
+    auto settings = admin::parseTarget(args);
+    bool ok = false;
+    const qint64 n = args.size() == 1 ? args[0].toLongLong(&ok) : 0;
+    if (!ok || n <= 0) return usage();
+    auto db = data::Database::open(settings);
+    data::applySchema(*db, db->catalog(), "banco");
+    QElapsedTimer t;
+    t.start();
+    const qint64 rows = admin::insertCatalogue(*db, n, [n](qint64 done) { progressBar(done, n); });
+    data::resyncKeySequences(*db, "banco");
+    const double s = t.elapsed() / 1000.0;
+    out << rows << " products in " << QString::number(s, 'f', 2) << " s ("
+        << qint64(rows / std::max(s, 0.001)) << " rows/s)\n";
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty()) return usage();
+    const QString command = args.takeFirst();
+    try {
+        if (command == "init") return runInit(args);
+        if (command == "demo") return runDemo(args);
+        if (command == "import-products") return runImport(args);
+        if (command == "catalogue") return runCatalogue(args);
+    } catch (const data::DatabaseError& e) {
+        err << "database error: " << e.message() << "\n";
+        return 1;
+    } catch (const std::exception& e) {
+        err << "error: " << e.what() << "\n";
+        return 1;
+    }
+    return usage();
+}
