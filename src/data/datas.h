@@ -1,0 +1,14 @@
+#pragma once
+// Date and time texts in the terminal's formats ("dd/mm/yyyy", "hh:mm:ss").
+
+#include <QDate>
+#include <QString>
+
+namespace balcora::data {
+
+bool datavalida(const QString& texto);  // a real day written dd/mm/yyyy
+bool horavalida(const QString& texto);  // hh:mm or hh:mm:ss, a real time of day
+QString primeirodiames(const QDate& hoje = QDate::currentDate());  // "01/mm/yyyy"
+QString ultimodiames(const QDate& hoje = QDate::currentDate());    // "31/mm/yyyy" etc.
+
+}  // namespace balcora::data
