@@ -1,0 +1,34 @@
+#pragma once
+// The shop's shared counters, columns of the one-row table `sistema`.
+// Each number is drawn by raising the counter and reading it back inside
+// one short transaction of `banco`: the update locks the row until the
+// commit, so no two terminals ever get the same number, and a recording
+// that fails after drawing leaves a gap, never a repeat.
+//
+// Every routine raises DatabaseError when the database fails; nothing is
+// committed then.
+
+#include "data/database.h"
+
+namespace balcora::data {
+
+enum class Contador { Cupom, CR, CLI, OS, NFCe };
+
+// The `sistema` column of a counter, e.g. "CUPOM_Numero_sequencial".
+const char* colunaContador(Contador c);
+
+// The next sale, receivable, customer, service-order or NFC-e store number;
+// 1 when the counter is empty (null).
+int proximonumero(Database& banco, Contador c);
+// NFC-e number of a new note; with `incrementa` false only reads the
+// current value. 0 when empty.
+int proximonumero_nfce(Database& banco, bool incrementa);
+// The movement number that ties the money records of one operation; −1
+// when the counter is empty.
+double proximomovimento(Database& banco);
+// Lifts each counter above the highest number already used in its table,
+// so numbers written by other programs are never drawn again. Only ever
+// raises a counter.
+void ressincronizacontadores(Database& banco);
+
+}  // namespace balcora::data
