@@ -5,6 +5,62 @@
 
 namespace balcora::data {
 
+QString espacos(int n) { return QString(std::max(n, 0), ' '); }
+
+QString zerosesquerda(qint64 n, int largura) {
+    if (largura <= 0) return {};
+    return (QString(largura, '0') + QString::number(n)).right(largura);
+}
+
+QString alinhadireita(const QString& t, int largura) {
+    if (largura <= 0) return {};
+    return (espacos(largura) + t).right(largura);
+}
+
+QString alinhaesquerda(const QString& t, int largura) {
+    if (largura <= 0) return {};
+    return (t + espacos(largura)).left(largura);
+}
+
+QString centraliza(const QString& t, int largura) {
+    if (largura <= 0) return {};
+    // Padded on both sides and read from the middle: a text longer than the
+    // width loses as much from each end, an odd leftover space goes right.
+    const QString s = espacos(largura) + t + espacos(largura);
+    const qsizetype inicio = s.size() / 2 - largura / 2;  // counted from 1
+    return s.mid(inicio - 1, largura);
+}
+
+QString semacentos(const QString& t) {
+    // Printers and the shop's older programs only take plain letters; "&"
+    // is spelled out, and characters that break SQL texts, file names or
+    // printer commands become spaces.
+    static const QString com = QStringLiteral("àâêôûãõáéíóúçüÀÂÊÔÛÃÕÁÉÍÓÚÇÜ&");
+    static const QString sem = QStringLiteral("aaeouaoaeioucuAAEOUAOAEIOUCUE");
+    static const QString espaco = QStringLiteral("%+'\"`´");
+    // Letters typed as a base letter and a combining accent join first.
+    QString r = t.normalized(QString::NormalizationForm_C);
+    for (QChar& c : r) {
+        if (const qsizetype i = com.indexOf(c); i >= 0)
+            c = sem.at(i);
+        else if (espaco.contains(c))
+            c = ' ';
+    }
+    return r;
+}
+
+QString somentenumeros(const QString& t) {
+    QString r;
+    for (QChar c : t)
+        if (c >= '0' && c <= '9') r += c;
+    return r;
+}
+
+bool verdadeiro(const QString& t) {
+    // Flags are kept as the texts "TRUE"/"FALSE"; anything else is false.
+    return t.toUpper() == QLatin1String("TRUE");
+}
+
 QString digitoEAN13(const QString& t) {
     // Digits in even positions (2nd, 4th, ...) weigh 3, the others 1.
     int soma = 0;
