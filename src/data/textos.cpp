@@ -24,8 +24,11 @@ QString alinhaesquerda(const QString& t, int largura) {
 
 QString centraliza(const QString& t, int largura) {
     if (largura <= 0) return {};
-    // Padded on both sides and read from the middle: a text longer than the
-    // width loses as much from each end, an odd leftover space goes right.
+    // Padded on both sides and read from the middle. The start position
+    // lands the text one column right of the exact middle ("AB" in 6 is
+    // "   AB "), and every printed layout is lined up against that; a text
+    // as wide as the field therefore loses its last character, and a longer
+    // one about as much from each end.
     const QString s = espacos(largura) + t + espacos(largura);
     const qsizetype inicio = s.size() / 2 - largura / 2;  // counted from 1
     return s.mid(inicio - 1, largura);
