@@ -1,5 +1,5 @@
 #pragma once
-// Whole small text files (settings, exchange files), in UTF-8.
+// Whole small text files (settings, exchange files), written in UTF-8.
 
 #include <QString>
 
@@ -7,7 +7,8 @@ namespace balcora::data {
 
 // Writes `texto` to `arquivo`, replacing it. Returns false when it could not.
 bool gravatexto(const QString& texto, const QString& arquivo);
-// The whole file; empty when it does not exist or cannot be read.
+// The whole file; empty when it does not exist or cannot be read. A file
+// that is not valid UTF-8 is read as Latin-1.
 QString letexto(const QString& arquivo);
 
 }  // namespace balcora::data

@@ -11,8 +11,8 @@ namespace balcora::data {
 bool datavalida(const QString& texto) {
     static const QRegularExpression formato(QStringLiteral(R"(^(\d{1,2})/(\d{1,2})/(\d{4})$)"));
     const auto m = formato.match(texto);
-    return m.hasMatch() && QDate::isValid(m.captured(3).toInt(), m.captured(2).toInt(),
-                                          m.captured(1).toInt());
+    return m.hasMatch() &&
+           QDate::isValid(m.captured(3).toInt(), m.captured(2).toInt(), m.captured(1).toInt());
 }
 
 // Hours 0 to 23, minutes and seconds 0 to 59; the seconds may be left out.

@@ -6,8 +6,8 @@
 
 namespace balcora::data {
 
-bool datavalida(const QString& texto);  // a real day written dd/mm/yyyy
-bool horavalida(const QString& texto);  // hh:mm or hh:mm:ss, a real time of day
+bool datavalida(const QString& texto);  // a real day written d/m/yyyy or dd/mm/yyyy
+bool horavalida(const QString& texto);  // h:mm or hh:mm:ss, a real time of day
 QString primeirodiames(const QDate& hoje = QDate::currentDate());  // "01/mm/yyyy"
 QString ultimodiames(const QDate& hoje = QDate::currentDate());    // "31/mm/yyyy" etc.
 

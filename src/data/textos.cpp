@@ -26,9 +26,8 @@ QString centraliza(const QString& t, int largura) {
     if (largura <= 0) return {};
     // Padded on both sides and read from the middle. The start position
     // lands the text one column right of the exact middle ("AB" in 6 is
-    // "   AB "), and every printed layout is lined up against that; a text
-    // as wide as the field therefore loses its last character, and a longer
-    // one about as much from each end.
+    // "   AB "), and the printed layouts are lined up against that, so it
+    // stays even though a text filling the field loses its last character.
     const QString s = espacos(largura) + t + espacos(largura);
     const qsizetype inicio = s.size() / 2 - largura / 2;  // counted from 1
     return s.mid(inicio - 1, largura);

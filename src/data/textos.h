@@ -12,12 +12,18 @@ namespace balcora::data {
 QString zerosesquerda(qint64 n, int largura);           // 42,6 → "000042"
 QString alinhadireita(const QString& t, int largura);   // last `largura` of spaces + t
 QString alinhaesquerda(const QString& t, int largura);  // first `largura` of t + spaces
+// `t` in the middle of `largura` columns, one column right of the exact
+// middle ("AB", 6 → "   AB "). A text that does not fit that way loses its
+// last character: one as wide as the field, or one column narrower when
+// the width is even. Longer texts lose about as much from each end.
 QString centraliza(const QString& t, int largura);
 QString espacos(int n);
-QString semacentos(const QString& t);       // "ÁGUA & SABÃO" → "AGUA E SABAO"
-QString somentenumeros(const QString& t);   // the digits, in order
-bool verdadeiro(const QString& t);          // "TRUE" in any case; empty is false
-QString digitoEAN13(const QString& t);      // check digit of the first 12 digits
+// Portuguese accented letters to plain ones, "&" to "E", and % + ' " ` ´ to
+// spaces: "ÁGUA & SABÃO" → "AGUA E SABAO". Other characters stay.
+QString semacentos(const QString& t);
+QString somentenumeros(const QString& t);  // the digits, in order
+bool verdadeiro(const QString& t);         // "TRUE" in any case; empty is false
+QString digitoEAN13(const QString& t);     // check digit of the first 12 digits
 // A GTIN-8/12/13/14 made of digits whose last digit is its check digit.
 bool validagtin(const QString& codigo);
 

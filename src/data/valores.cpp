@@ -69,8 +69,8 @@ Decimal fixo(double x, int casas) {
 // still reproduces every decimal typed with that many digits.
 Decimal significativos15(double x) {
     char buf[64];
-    const auto r = std::to_chars(buf, buf + sizeof buf, std::fabs(x),
-                                 std::chars_format::scientific, 14);
+    const auto r =
+        std::to_chars(buf, buf + sizeof buf, std::fabs(x), std::chars_format::scientific, 14);
     const std::string_view s(buf, r.ptr - buf);  // "d.dddddddddddddde+XX"
     const auto e = s.find('e');
     std::string digitos = std::string(s.substr(0, 1)) + std::string(s.substr(2, e - 2));
@@ -162,8 +162,8 @@ double arredondaABNT(double x, int casas) {
 
     constexpr std::uint64_t bilhao = 1'000'000'000;
     const std::uint64_t l = h / bilhao;
-    const std::uint64_t m = h % bilhao / 10'000'000;   // first two decimals of h
-    const std::uint64_t alem = h % 10'000'000;         // what follows them
+    const std::uint64_t m = h % bilhao / 10'000'000;  // first two decimals of h
+    const std::uint64_t alem = h % 10'000'000;        // what follows them
     std::uint64_t escolhido;
     if (m > 50)
         escolhido = l + 1;

@@ -12,29 +12,38 @@ namespace balcora::data {
 
 // A text that does not hold a number (LeValor).
 class ValorInvalido : public std::runtime_error {
-public:
+  public:
     explicit ValorInvalido(const QString& texto);
     const QString& texto() const { return texto_; }
 
-private:
+  private:
     QString texto_;
 };
 
 // x rounded to `casas` decimals by ABNT NBR 5891 (halves to the even digit,
-// unless anything follows the half).
+// unless anything follows the half), worked on the decimal digits x stands
+// for: 2,675 rounds as the half it was typed as, although its binary value
+// lies below it. The result is the double nearest to the rounded decimal;
+// never minus zero.
+// REQUIRES: 0 <= casas <= 8 (other counts are clamped to that range).
 double arredondaABNT(double x, int casas);
 
-// Right-aligned in 14 characters ("###,###,##0.00" and friends); a value
-// too large for 14 characters is shown in full, never cut.
-QString Valor2d(double x);      // ABNT-rounded to 2 decimals
-QString Valor3d(double x);      // 3 decimals, halves away from zero
-QString Valor4d(double x);      // 4 decimals, halves away from zero
-QString Valor5d(double x);      // ABNT-rounded to 5 decimals
-QString ValorCurto2d(double x); // cut (not rounded) to 2 decimals, 10 characters
+// Brazilian number texts: thousands point in every group, decimal comma,
+// "-" before negative values but never before a value shown as zero.
+// Right-aligned in 14 characters (ValorCurto2d: 10); a value too long for
+// its width is shown in full, never cut.
+QString Valor2d(double x);  // ABNT-rounded to 2 decimals
+QString Valor3d(double x);  // 15 significant digits, 3 decimals, halves away from zero
+QString Valor4d(double x);  // 15 significant digits, 4 decimals, halves away from zero
+QString Valor5d(double x);  // ABNT-rounded to 5 decimals
+// 2 decimals decided by the third decimal alone, half away from zero,
+// whatever follows it (1,2349 → "1,23", 1,235 → "1,24").
+QString ValorCurto2d(double x);
 
-// The number in a screen text: thousands points and spaces fall away, the
-// comma is the decimal separator; an empty text is 0. Raises ValorInvalido
-// when nothing of a number remains.
+// The number in a screen text: everything but digits, the comma and the
+// minus falls away (thousands points, spaces, "R$"), the comma is the
+// decimal separator; an empty text is 0. Raises ValorInvalido when what
+// remains is not [-]digits[,digits] with some digit ("abc", "-", "1,2,3").
 double LeValor(const QString& texto);
 
 // Number literal for an SQL text: 5 decimals with a decimal point

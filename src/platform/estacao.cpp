@@ -124,7 +124,8 @@ bool servidoralcancavel(const QString& host, int porta) {
 bool processoemexecucao(const QString& nome) {
     if (nome.isEmpty()) return false;
     int copias = 0;
-    const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    const QStringList pids =
+        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     for (const QString& pid : pids) {
         bool numero = false;
         pid.toInt(&numero);

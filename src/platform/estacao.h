@@ -7,10 +7,17 @@
 
 namespace balcora::platform {
 
-QString nometerminal();                   // computer name, at most 15 characters
-QString iplocal();                        // first non-loopback IPv4 address, or empty
-QString enderecoip(const QString& host);  // first IPv4 address of host, or empty
-bool internetconectada();                 // some interface is up with a route out
+// The computer name without its network domain, at most 15 characters.
+QString nometerminal();
+// First IPv4 address ("%d.%d.%d.%d") of an interface that is up, not the
+// loopback; empty when there is none.
+QString iplocal();
+// First IPv4 address of `host`; empty when it cannot be resolved within
+// 3 seconds.
+QString enderecoip(const QString& host);
+// Some interface other than the loopback is up and running with an IPv4
+// address that is not self-assigned (169.254.x.x). No server is contacted.
+bool internetconectada();
 // A TCP connection to `porta` of `host` opens within 500 ms.
 bool servidoralcancavel(const QString& host, int porta = 80);
 // More than one running process has the executable name `nome` (compared

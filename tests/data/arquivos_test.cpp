@@ -1,10 +1,10 @@
+#include "data/arquivos.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-
-#include "data/arquivos.h"
 
 using namespace balcora::data;
 
@@ -12,7 +12,8 @@ TEST(Arquivos, RoundTripReplacesTheFile) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString arquivo = dir.filePath("cores.xml");
-    const QString texto = QString::fromUtf8("<cor_titulo_letra>Azul</cor_titulo_letra>\r\nAÇÚCAR ç ã €\n");
+    const QString texto =
+        QString::fromUtf8("<cor_titulo_letra>Azul</cor_titulo_letra>\r\nAÇÚCAR ç ã €\n");
 
     ASSERT_TRUE(gravatexto(QString(5000, 'x'), arquivo));
     ASSERT_TRUE(gravatexto(texto, arquivo));
@@ -38,7 +39,9 @@ TEST(Arquivos, ReadsLatin1FilesOfOlderPrograms) {
     const QString arquivo = dir.filePath("antigo.txt");
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("A\xc7\xda" "CAR");  // "AÇÚCAR" in Latin-1
+    f.write(
+        "A\xc7\xda"
+        "CAR");  // "AÇÚCAR" in Latin-1
     f.close();
     EXPECT_EQ(letexto(arquivo), QString::fromUtf8("AÇÚCAR"));
 }

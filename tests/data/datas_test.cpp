@@ -1,12 +1,12 @@
-#include <gtest/gtest.h>
-
 #include "data/datas.h"
+
+#include <gtest/gtest.h>
 
 using namespace balcora::data;
 
 TEST(Datas, OnlyRealDaysAreValid) {
-    for (const char* t : {"01/01/2025", "29/02/2024", "29/02/2000", "31/12/1999", "1/2/2025",
-                          "30/04/2025"})
+    for (const char* t :
+         {"01/01/2025", "29/02/2024", "29/02/2000", "31/12/1999", "1/2/2025", "30/04/2025"})
         EXPECT_TRUE(datavalida(t)) << t;
     for (const char* t : {"29/02/2025", "29/02/1900", "31/04/2025", "00/01/2025", "32/01/2025",
                           "01/13/2025", "01/00/2025", "", "  /  /    ", "01/01/25", "2025-01-01",
@@ -17,8 +17,8 @@ TEST(Datas, OnlyRealDaysAreValid) {
 TEST(Datas, OnlyRealTimesAreValid) {
     for (const char* t : {"00:00", "23:59", "23:59:59", "08:05:00", "8:05"})
         EXPECT_TRUE(horavalida(t)) << t;
-    for (const char* t : {"24:00", "12:60", "12:00:60", "", "  :  ", "12", "12:00:00:00",
-                          "-1:00", "12h00", "ab:cd"})
+    for (const char* t : {"24:00", "12:60", "12:00:60", "", "  :  ", "12", "12:00:00:00", "-1:00",
+                          "12h00", "ab:cd"})
         EXPECT_FALSE(horavalida(t)) << t;
 }
 

@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "data/textos.h"
+
+#include <gtest/gtest.h>
 
 using namespace balcora::data;
 
@@ -24,9 +24,10 @@ TEST(Padding, KeepsTheWidthExactly) {
 
 TEST(Padding, CentralizaSitsOneColumnRightOfTheMiddle) {
     const std::tuple<const char*, int, const char*> casos[] = {
-        {"AB", 6, "   AB "},     {"ABC", 6, "   ABC"},   {"ABC", 7, "   ABC "},
+        {"AB", 6, "   AB "},      {"ABC", 6, "   ABC"},    {"ABC", 7, "   ABC "},
         {"ABCD", 9, "   ABCD  "}, {"ÁGUA", 8, "   ÁGUA "}, {"", 3, "   "},
-        {"ABCDEF", 6, " ABCDE"},  {"ABCDEFGH", 4, "BCDE"},  {"AB", 0, ""},
+        {"ABCDEF", 6, " ABCDE"},  {"ABCDE", 6, "  ABCD"},  {"ABCDEF", 7, " ABCDEF"},
+        {"ABCDEFGH", 4, "BCDE"},  {"AB", 0, ""},
     };
     for (auto [t, w, esperado] : casos)
         EXPECT_EQ(centraliza(QString::fromUtf8(t), w), QString::fromUtf8(esperado)) << t << w;
@@ -59,11 +60,11 @@ TEST(CheckDigits, Ean13AndGtin) {
     EXPECT_EQ(digitoEAN13("000000000000"), "0");
     EXPECT_EQ(digitoEAN13("7891000315507"), "7");  // only the first 12 count
 
-    for (const char* valido : {"7891000315507", "2000120015005", "96385074", "036000291452",
-                               "17891000315504"})
+    for (const char* valido :
+         {"7891000315507", "2000120015005", "96385074", "036000291452", "17891000315504"})
         EXPECT_TRUE(validagtin(valido)) << valido;
-    for (const char* invalido : {"7891000315508", "96385075", "789100031550", "789100031550777",
-                                 "", "789100031550A", "7891 00315507", "1234567"})
+    for (const char* invalido : {"7891000315508", "96385075", "789100031550", "789100031550777", "",
+                                 "789100031550A", "7891 00315507", "1234567"})
         EXPECT_FALSE(validagtin(invalido)) << invalido;
     EXPECT_FALSE(validagtin(QString::fromUtf8("٧٨٩١٠٠٠٣١٥٥٠٧")));
 }

@@ -1,3 +1,5 @@
+#include "platform/estacao.h"
+
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
@@ -10,8 +12,6 @@
 #include <QTemporaryDir>
 #include <memory>
 #include <vector>
-
-#include "platform/estacao.h"
 
 using namespace balcora::platform;
 
