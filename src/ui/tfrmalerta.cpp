@@ -1,1 +1,130 @@
-// placeholder
+#include "ui/tfrmalerta.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace balcora::ui {
+
+namespace {
+
+QLabel* linhaGrande(const QString& texto, const QString& nome, QWidget* parent) {
+    auto* l = new QLabel(texto, parent);
+    l->setObjectName(nome);
+    l->setAlignment(Qt::AlignCenter);
+    l->setWordWrap(true);
+    QFont f = l->font();
+    f.setPointSize(16);
+    f.setBold(true);
+    l->setFont(f);
+    QPalette p = l->palette();
+    p.setColor(QPalette::WindowText, Qt::black);
+    l->setPalette(p);
+    return l;
+}
+
+// The buttons answer clicks only: the dialog itself decides what Enter and
+// Esc do, so no button may take the focus or act as the default one.
+QPushButton* botao(const QString& texto, const QString& nome, QWidget* parent) {
+    auto* b = new QPushButton(texto, parent);
+    b->setObjectName(nome);
+    b->setAutoDefault(false);
+    b->setDefault(false);
+    b->setFocusPolicy(Qt::NoFocus);
+    return b;
+}
+
+}  // namespace
+
+Tfrmalerta::Tfrmalerta(const QString& linha1, data::TipoAlerta tipo, const QString& linha2,
+                       QWidget* parent)
+    : QDialog(parent), tipo_(tipo) {
+    monta(linha1, linha2, nullptr, false);
+}
+
+Tfrmalerta::Tfrmalerta(const QString& linha1, const QString& linha2, const QStringList* lista,
+                       bool fixa, data::TipoAlerta tipo, QWidget* parent)
+    : QDialog(parent), tipo_(tipo) {
+    monta(linha1, linha2, lista, fixa);
+}
+
+void Tfrmalerta::monta(const QString& linha1, const QString& linha2, const QStringList* lista,
+                       bool fixa) {
+    setObjectName("frmalerta");
+    setWindowTitle(QStringLiteral("Atenção"));
+    setFocusPolicy(Qt::StrongFocus);
+
+    auto* layout = new QVBoxLayout(this);
+    linha1_ = linhaGrande(linha1, "lblinha1", this);
+    layout->addWidget(linha1_);
+    if (lista) {
+        memo_ = new QPlainTextEdit(this);
+        memo_->setObjectName("memo");
+        memo_->setReadOnly(true);
+        memo_->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+        memo_->setLineWrapMode(QPlainTextEdit::NoWrap);
+        memo_->setPlainText(lista->join('\n'));
+        QFont f = memo_->font();
+        if (fixa) {
+            f.setFamily(QStringLiteral("Courier New"));
+            f.setStyleHint(QFont::TypeWriter);
+            f.setPointSize(16);
+            f.setBold(true);
+        } else {
+            f.setFamily(QStringLiteral("MS Sans Serif"));
+            f.setStyleHint(QFont::SansSerif);
+        }
+        memo_->setFont(f);
+        memo_->setMinimumSize(520, 260);
+        layout->addWidget(memo_, 1);
+    }
+    linha2_ = linhaGrande(linha2, "lblinha2", this);
+    layout->addWidget(linha2_);
+
+    btok_ = botao(lista ? QStringLiteral("Enter - Ok") : QStringLiteral("ENTER - OK"), "btok", this);
+    btvoltar_ = botao(QStringLiteral("ESC - Voltar"), "btvoltar", this);
+    btok_->setVisible(tipo_ != data::Mensagem);
+    auto* botoes = new QHBoxLayout;
+    botoes->addStretch();
+    botoes->addWidget(btok_);
+    botoes->addWidget(btvoltar_);
+    botoes->addStretch();
+    layout->addLayout(botoes);
+
+    connect(btok_, &QPushButton::clicked, this, &QDialog::accept);
+    connect(btvoltar_, &QPushButton::clicked, this, &QDialog::reject);
+    setMinimumWidth(480);
+}
+
+void Tfrmalerta::showEvent(QShowEvent* e) {
+    QDialog::showEvent(e);
+    // Enter and Esc work at once; the list box keeps the arrows for scrolling
+    // and passes Enter and Esc on to the dialog.
+    if (memo_)
+        memo_->setFocus();
+    else
+        setFocus();
+}
+
+void Tfrmalerta::keyPressEvent(QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            // Only a question of kind 1 is confirmed from the keyboard; for
+            // a message and for kind 2 Enter does nothing.
+            if (tipo_ == data::Pergunta) btok_->click();
+            e->accept();
+            return;
+        case Qt::Key_Escape:
+            btvoltar_->click();
+            e->accept();
+            return;
+        default:
+            QDialog::keyPressEvent(e);
+    }
+}
+
+}  // namespace balcora::ui
