@@ -108,8 +108,7 @@ bool Tfrmsenha::eventFilter(QObject* obj, QEvent* e) {
             (noUsuario ? edtsenha_ : edtuser_)->setFocus();
             return true;
         default:
-            if (k->text() == QStringLiteral("\"")) return true;
-            return false;
+            return false;  // the validator keeps out the double quote
     }
 }
 
