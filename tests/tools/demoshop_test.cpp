@@ -1,3 +1,5 @@
+#include "demoshop.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -10,7 +12,6 @@
 #include "app/tdm.h"
 #include "data/schemabuilder.h"
 #include "data/sqltext.h"
-#include "demoshop.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -55,7 +56,8 @@ bool validCnpj(const QString& text) {
 bool validGtin(const QString& code) {
     if (code.isEmpty() || digits(code) != code) return false;
     int sum = 0;
-    for (int i = int(code.size()) - 1, w = 1; i >= 0; --i, w = 4 - w) sum += code[i].digitValue() * w;
+    for (int i = int(code.size()) - 1, w = 1; i >= 0; --i, w = 4 - w)
+        sum += code[i].digitValue() * w;
     return sum % 10 == 0;
 }
 
@@ -69,7 +71,7 @@ TEST(DocumentCheckers, KnowRightAndWrongNumbers) {
 }
 
 class DemoShop : public BothBackends {
-protected:
+  protected:
     void SetUp() override {
         BothBackends::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -86,9 +88,10 @@ protected:
     // The terminal's password check: does this user and password hold the access?
     bool holds(const QString& user, const QString& password, int access) {
         return db()
-            .selectOne("SELECT funcion.codigo FROM funcion, acessos WHERE acessos.codigo=funcion.codigo "
-                       "AND acesso=? AND funcion.codenome=? AND funcion.senha=?",
-                       {access, user, password})
+            .selectOne(
+                "SELECT funcion.codigo FROM funcion, acessos WHERE acessos.codigo=funcion.codigo "
+                "AND acesso=? AND funcion.codenome=? AND funcion.senha=?",
+                {access, user, password})
             .has_value();
     }
 
@@ -134,13 +137,16 @@ TEST_P(DemoShop, ProductsCarryValidUniqueBarCodesAndScaleCodes) {
     for (const QString& c : codes) EXPECT_TRUE(validGtin(c)) << c.toStdString();
     EXPECT_EQ(QSet<QString>(codes.begin(), codes.end()).size(), codes.size());
     EXPECT_EQ(db().scalar("SELECT count(*) FROM produtos WHERE barra IS NULL AND " +
-                          data::isNotTrue("balanca")).toInt(), 0);
+                          data::isNotTrue("balanca"))
+                  .toInt(),
+              0);
 
     // Scale products: sold by the kilo, with a label code that the mask's
     // product part can hold.
     const QString mask = db().scalar("SELECT balanca_mascara_leitura FROM sistema").toString();
     ASSERT_GE(mask.size(), 13);
-    const auto scale = db().select("SELECT codigo_balanca, un FROM produtos WHERE " + data::isTrue("balanca"));
+    const auto scale =
+        db().select("SELECT codigo_balanca, un FROM produtos WHERE " + data::isTrue("balanca"));
     ASSERT_FALSE(scale.empty());
     QSet<int> labels;
     for (const auto& r : scale) {
@@ -152,17 +158,20 @@ TEST_P(DemoShop, ProductsCarryValidUniqueBarCodesAndScaleCodes) {
     EXPECT_EQ(labels.size(), int(scale.size()));
 
     // The composed product's parts are products; prices stay above costs.
-    const auto parts = db().select("SELECT prod1.codigo, produtos.codigo FROM prod1 LEFT JOIN produtos "
-                                   "ON produtos.codigo = prod1.codigo");
+    const auto parts = db().select(
+        "SELECT prod1.codigo, produtos.codigo FROM prod1 LEFT JOIN produtos "
+        "ON produtos.codigo = prod1.codigo");
     ASSERT_FALSE(parts.empty());
     for (const auto& r : parts) EXPECT_FALSE(r.at(1).isNull()) << r.at(0).toInt();
     EXPECT_EQ(db().scalar("SELECT count(*) FROM produtos WHERE venda <= custo").toInt(), 0);
 
     // The word search finds products by words of their search text.
     const auto where = data::wordSearch(db().backend(), "produtos", "produto", "ARROZ PAMP");
-    const QStringList found = column(db(), "SELECT descricao FROM produtos WHERE " + where.sql, where.params);
+    const QStringList found =
+        column(db(), "SELECT descricao FROM produtos WHERE " + where.sql, where.params);
     ASSERT_FALSE(found.isEmpty());
-    for (const QString& d : found) EXPECT_TRUE(d.startsWith("ARROZ") && d.contains("PAMPA")) << d.toStdString();
+    for (const QString& d : found)
+        EXPECT_TRUE(d.startsWith("ARROZ") && d.contains("PAMPA")) << d.toStdString();
 }
 
 TEST_P(DemoShop, PaymentFormsCoverEveryKindWithTheirOwnShortcut) {
@@ -184,7 +193,8 @@ TEST_P(DemoShop, PaymentFormsCoverEveryKindWithTheirOwnShortcut) {
     for (int i : {0, 1})
         EXPECT_TRUE(db().selectOne("SELECT 1 FROM formas WHERE descricao=?", {path->at(i)})) << i;
     for (const QString& f : column(db(), "SELECT DISTINCT forma FROM desdobra"))
-        EXPECT_EQ(db().scalar("SELECT evento FROM formas WHERE descricao=?", {f}).toInt(), 1) << f.toStdString();
+        EXPECT_EQ(db().scalar("SELECT evento FROM formas WHERE descricao=?", {f}).toInt(), 1)
+            << f.toStdString();
     EXPECT_TRUE(db().selectOne("SELECT 1 FROM desdobra WHERE " + data::isTrue("com_entrada")));
     EXPECT_TRUE(db().selectOne("SELECT 1 FROM desdobra WHERE tipo <> 1"));
 }
@@ -207,11 +217,13 @@ TEST_P(DemoShop, TheTerminalAsksPasswordsAndPrintsOnAKnownModel) {
     ASSERT_TRUE(path);
     EXPECT_TRUE(path->at(1).toBool());
     EXPECT_EQ(path->at(2).toString(), QDir(dir_.path()).filePath("dados"));
-    const auto model = local().selectOne("SELECT largura, inicializar FROM iescpos WHERE codigo=?", {path->at(0)});
+    const auto model =
+        local().selectOne("SELECT largura, inicializar FROM iescpos WHERE codigo=?", {path->at(0)});
     ASSERT_TRUE(model);
     EXPECT_GT(model->at(0).toInt(), 0);
     EXPECT_TRUE(model->at(1).toString().startsWith("#27#64"));
-    EXPECT_EQ(column(local(), "SELECT largura FROM iescpos ORDER BY largura"), QStringList({"42", "48"}));
+    EXPECT_EQ(column(local(), "SELECT largura FROM iescpos ORDER BY largura"),
+              QStringList({"42", "48"}));
 }
 
 BALCORA_ON_BOTH_BACKENDS(DemoShop);
@@ -230,7 +242,8 @@ TEST(DemoFolder, IsMadeOnceAndNeverOverwritten) {
     }
     EXPECT_FALSE(admin::createDemoShop(dir.path(), log));
     auto dm = app::Tdm::open(dir.path());
-    EXPECT_DOUBLE_EQ(dm->banco().scalar("SELECT venda FROM produtos WHERE codigo = 1").toDouble(), 99.5);
+    EXPECT_DOUBLE_EQ(dm->banco().scalar("SELECT venda FROM produtos WHERE codigo = 1").toDouble(),
+                     99.5);
     EXPECT_EQ(dm->banco().scalar("SELECT count(*) FROM sistema").toInt(), 1);
     EXPECT_EQ(dm->dblocal().scalar("SELECT count(*) FROM iescpos").toInt(), 2);
 }

@@ -10,6 +10,9 @@
 
 namespace balcora::admin::demo {
 
+// The tables read best one entry to a line.
+// clang-format off
+
 // A size, colour or kind of an item, with its price relative to the
 // item's base price and the two free complements (colour and size of
 // clothing).
@@ -279,5 +282,7 @@ inline const std::vector<Customer>& customers() {
     };
     return kCustomers;
 }
+
+// clang-format on
 
 }  // namespace balcora::admin::demo

@@ -26,7 +26,7 @@ using data::Database;
 // same on every run and every machine, which the standard distributions do
 // not promise.
 class Dice {
-public:
+  public:
     explicit Dice(quint64 seed) : state_(seed) {}
     quint64 next() {
         quint64 z = (state_ += 0x9E3779B97F4A7C15ULL);
@@ -44,7 +44,7 @@ public:
         return s;
     }
 
-private:
+  private:
     quint64 state_;
 };
 
@@ -245,7 +245,7 @@ double shelfPrice(double v) {
 }
 
 class Catalogue {
-public:
+  public:
     explicit Catalogue(const QHash<QString, int>& groups) : groups_(groups) {
         makeShelves();
         makeScaleCounter();
@@ -264,7 +264,7 @@ public:
         throw std::logic_error("demo catalogue: product missing");
     }
 
-private:
+  private:
     Product& add(const QString& ref, const QString& descricao, const char* group) {
         Product p;
         p.codigo = qint64(products_.size()) + 1;
@@ -281,7 +281,8 @@ private:
         if (dice_.below(100) < 6)
             p.qtde = 0;
         else
-            p.qtde = loose ? std::round(dice_.between(5, 300) * 1000) / 1000 : double(1 + dice_.below(150));
+            p.qtde = loose ? std::round(dice_.between(5, 300) * 1000) / 1000
+                           : double(1 + dice_.below(150));
         p.minimo = 2 + dice_.below(10);
         p.medio = p.minimo * 3;
     }
@@ -302,9 +303,13 @@ private:
                                                          QString::fromUtf8(v.complemento2);
                     for (const char* brand : c.brands) {
                         const QString marca = QString::fromUtf8(brand);
-                        const QString ref = QString::fromUtf8(c.refPrefix) + QStringLiteral("%1").arg(++seq, 4, 10, QChar('0'));
-                        Product& p = add(ref, QString::fromUtf8(item.name) + ' ' + variant + ' ' + marca, c.group);
-                        if (!brandPrefix.contains(marca)) brandPrefix.insert(marca, 1000 + 73 * int(brandPrefix.size()));
+                        const QString ref = QString::fromUtf8(c.refPrefix) +
+                                            QStringLiteral("%1").arg(++seq, 4, 10, QChar('0'));
+                        Product& p =
+                            add(ref, QString::fromUtf8(item.name) + ' ' + variant + ' ' + marca,
+                                c.group);
+                        if (!brandPrefix.contains(marca))
+                            brandPrefix.insert(marca, 1000 + 73 * int(brandPrefix.size()));
                         p.item = QString::fromUtf8(item.name);
                         p.marca = marca;
                         p.un = QString::fromUtf8(item.unit);
@@ -313,7 +318,9 @@ private:
                                             .arg(brandPrefix.value(marca))
                                             .arg(p.codigo, 5, 10, QChar('0')));
                         p.similar = QStringLiteral("%1").arg(similarGroup, 6, 10, QChar('0'));
-                        p.prateleira = QStringLiteral("%1%2").arg(QChar('A' + int(ci))).arg(shelf, 2, 10, QChar('0'));
+                        p.prateleira = QStringLiteral("%1%2")
+                                           .arg(QChar('A' + int(ci)))
+                                           .arg(shelf, 2, 10, QChar('0'));
                         if (v.complemento1) p.complemento1 = QString::fromUtf8(v.complemento1);
                         if (v.complemento2) p.complemento2 = QString::fromUtf8(v.complemento2);
                         p.substitution = c.substitution;
@@ -334,7 +341,8 @@ private:
         int n = 0;
         for (const demo::ScaleItem& s : demo::scaleItems()) {
             ++n;
-            Product& p = add(QStringLiteral("BAL%1").arg(n, 4, 10, QChar('0')), QString::fromUtf8(s.name), s.group);
+            Product& p = add(QStringLiteral("BAL%1").arg(n, 4, 10, QChar('0')),
+                             QString::fromUtf8(s.name), s.group);
             p.item = p.descricao;
             p.un = "KG";
             p.ncm = QString::fromUtf8(s.ncm);
@@ -400,29 +408,35 @@ void seedCostCentres(Database& db) {
         {ccFinanceiras, "RECEITAS E DESPESAS FINANCEIRAS"},
     };
     for (const auto& [code, name] : kCentres)
-        db.insert("cc", {{"codigo", int(code)}, {"descricao", name}, {"entrada", 0.0}, {"saida", 0.0},
+        db.insert("cc", {{"codigo", int(code)},
+                         {"descricao", name},
+                         {"entrada", 0.0},
+                         {"saida", 0.0},
                          {"custo", code == ccCompras || code == ccDespesas}});
 }
 
 void seedAccess(Database& db) {
-    for (const Access& a : kAccess) db.insert("acesso", {{"codigo", a.number}, {"descricao", a.name}});
+    for (const Access& a : kAccess)
+        db.insert("acesso", {{"codigo", a.number}, {"descricao", a.name}});
     Dice dice(211);
     int code = 0;
     for (const Employee& e : kEmployees) {
         ++code;
-        db.insert("funcion", {{"codigo", code},
-                              {"nome", e.nome},
-                              {"codenome", e.user},
-                              {"senha", e.senha},
-                              {"telefone", kPhone},
-                              {"codigo_cc", int(e.cc)},
-                              {"salario", e.salario},
-                              {"email", QString::fromLatin1(e.user).toLower() + "@armazemdobairro.com.br"},
-                              {"cpf", cpf(dice.digits(9))},
-                              {"comissao", e.comissao},
-                              {"id", ownCode("56", QStringLiteral("%1").arg(code, 10, 10, QChar('0')))}});
+        db.insert("funcion",
+                  {{"codigo", code},
+                   {"nome", e.nome},
+                   {"codenome", e.user},
+                   {"senha", e.senha},
+                   {"telefone", kPhone},
+                   {"codigo_cc", int(e.cc)},
+                   {"salario", e.salario},
+                   {"email", QString::fromLatin1(e.user).toLower() + "@armazemdobairro.com.br"},
+                   {"cpf", cpf(dice.digits(9))},
+                   {"comissao", e.comissao},
+                   {"id", ownCode("56", QStringLiteral("%1").arg(code, 10, 10, QChar('0')))}});
         for (const Access& a : kAccess)
-            if (e.supervisor || a.cashier) db.insert("acessos", {{"codigo", code}, {"acesso", a.number}});
+            if (e.supervisor || a.cashier)
+                db.insert("acessos", {{"codigo", code}, {"acesso", a.number}});
     }
 }
 
@@ -462,10 +476,13 @@ std::pair<int, int> seedCustomers(Database& db) {
         const demo::City& city = demo::cities().at(c.city);
         const bool company = c.fantasia != nullptr;
         const QString nome = QString::fromUtf8(c.name);
-        const QString mail = nome.section(' ', 0, 0).toLower() + QStringLiteral("%1@exemplo.com.br").arg(code);
+        const QString mail =
+            nome.section(' ', 0, 0).toLower() + QStringLiteral("%1@exemplo.com.br").arg(code);
         data::Values v = {
             {"codigo", code},
-            {"id", ownCode("54", QStringLiteral("%1%2").arg(kBranch, 2, 10, QChar('0')).arg(code, 8, 10, QChar('0')))},
+            {"id", ownCode("54", QStringLiteral("%1%2")
+                                     .arg(kBranch, 2, 10, QChar('0'))
+                                     .arg(code, 8, 10, QChar('0')))},
             {"nome", nome},
             {"endereco", QString::fromUtf8(c.street)},
             {"numero", c.number},
@@ -544,7 +561,7 @@ void seedPaymentForms(Database& db, int network) {
                              {"bandeira_cartao", -1},
                              {"tipo_financiamento", card ? QVariant("00") : QVariant()},
                              {"tipo_operacao", f.tipoOperacao ? QVariant(f.tipoOperacao)
-                                                 : card       ? QVariant("00")
+                                               : card         ? QVariant("00")
                                                               : QVariant()},
                              {"imprimeadicional", false},
                              {"taxa_encargo", f.taxa}});
@@ -577,28 +594,70 @@ QHash<QString, int> seedGroups(Database& db) {
 
 // Object types of the service orders with the captions of their identifiers.
 void seedObjectTypes(Database& db) {
-    db.insert("id", {{"codigo", 1}, {"descricao", "VEICULO"}, {"id1", "PLACA"}, {"id2", "MARCA"},
-                     {"id3", "MODELO"}, {"id4", "ANO"}, {"id5", "CHASSI"}});
-    db.insert("id", {{"codigo", 2}, {"descricao", "ELETRODOMESTICO"}, {"id1", "MARCA"}, {"id2", "MODELO"},
-                     {"id3", "NUMERO DE SERIE"}, {"id4", "VOLTAGEM"}});
-    db.insert("id", {{"codigo", 3}, {"descricao", "FERRAMENTA"}, {"id1", "MARCA"}, {"id2", "MODELO"},
+    db.insert("id", {{"codigo", 1},
+                     {"descricao", "VEICULO"},
+                     {"id1", "PLACA"},
+                     {"id2", "MARCA"},
+                     {"id3", "MODELO"},
+                     {"id4", "ANO"},
+                     {"id5", "CHASSI"}});
+    db.insert("id", {{"codigo", 2},
+                     {"descricao", "ELETRODOMESTICO"},
+                     {"id1", "MARCA"},
+                     {"id2", "MODELO"},
+                     {"id3", "NUMERO DE SERIE"},
+                     {"id4", "VOLTAGEM"}});
+    db.insert("id", {{"codigo", 3},
+                     {"descricao", "FERRAMENTA"},
+                     {"id1", "MARCA"},
+                     {"id2", "MODELO"},
                      {"id3", "NUMERO DE SERIE"}});
 }
 
 void seedProducts(Database& db, const Catalogue& catalogue) {
-    BulkInsert rows(db, "produtos",
-                    {"codigo", "ref", "descricao", "un", "barra", "marca", "ncm", "custo", "venda",
-                     "minimo", "medio", "balanca", "prateleira", "similar", "desconto", "linha",
-                     "produto", "codigo_grupo", "origem", "cstpis_cofins", "qtde", "complemento1",
-                     "complemento2", "CST_CSOSN_ICMS", "CFOP", "codigo_balanca", "inteiro"});
+    BulkInsert rows(db, "produtos", {"codigo",       "ref",
+                                     "descricao",    "un",
+                                     "barra",        "marca",
+                                     "ncm",          "custo",
+                                     "venda",        "minimo",
+                                     "medio",        "balanca",
+                                     "prateleira",   "similar",
+                                     "desconto",     "linha",
+                                     "produto",      "codigo_grupo",
+                                     "origem",       "cstpis_cofins",
+                                     "qtde",         "complemento1",
+                                     "complemento2", "CST_CSOSN_ICMS",
+                                     "CFOP",         "codigo_balanca",
+                                     "inteiro"});
     auto text = [](const QString& s) { return s.isEmpty() ? QVariant() : QVariant(s); };
     for (const Product& p : catalogue.products())
-        rows.add({p.codigo, p.ref, p.descricao, p.un, text(p.barra), p.marca, p.ncm, p.custo,
-                  p.venda, p.minimo, p.medio, p.balanca, p.prateleira, text(p.similar), p.desconto,
-                  p.linha, productSearchText({p.ref, p.descricao, p.barra, p.marca, p.linha}),
-                  p.grupo, 0, p.pisCofins, p.qtde, text(p.complemento1), text(p.complemento2),
-                  p.substitution ? "500" : "102", p.substitution ? "405" : "102",
-                  p.codigoBalanca ? QVariant(p.codigoBalanca) : QVariant(), p.inteiro});
+        rows.add({p.codigo,
+                  p.ref,
+                  p.descricao,
+                  p.un,
+                  text(p.barra),
+                  p.marca,
+                  p.ncm,
+                  p.custo,
+                  p.venda,
+                  p.minimo,
+                  p.medio,
+                  p.balanca,
+                  p.prateleira,
+                  text(p.similar),
+                  p.desconto,
+                  p.linha,
+                  productSearchText({p.ref, p.descricao, p.barra, p.marca, p.linha}),
+                  p.grupo,
+                  0,
+                  p.pisCofins,
+                  p.qtde,
+                  text(p.complemento1),
+                  text(p.complemento2),
+                  p.substitution ? "500" : "102",
+                  p.substitution ? "405" : "102",
+                  p.codigoBalanca ? QVariant(p.codigoBalanca) : QVariant(),
+                  p.inteiro});
 
     const Product& kit = catalogue.basket();
     for (const auto& [code, qtde] : catalogue.basketParts()) {
@@ -624,24 +683,29 @@ void seedOffers(Database& db, const Catalogue& catalogue) {
     auto firstOf = [&](const char* group) {
         return catalogue.find([group](const Product& p) { return p.linha == group; }).codigo;
     };
-    const qint64 tomato = catalogue.find([](const Product& p) { return p.codigoBalanca == 1; }).codigo;
+    const qint64 tomato =
+        catalogue.find([](const Product& p) { return p.codigoBalanca == 1; }).codigo;
     struct Offer {
         qint64 codigo;
         int from, to;  // days from today
     };
-    const Offer kOffers[] = {{firstOf("MERCEARIA"), -3, 30},      {firstOf("BEBIDAS"), -3, 30},
-                             {tomato, 0, 6},                       {firstOf("LIMPEZA") + 1, -60, -31},
-                             {firstOf("FERRAGENS") + 2, -45, -15}, {firstOf("PAPELARIA") + 3, 10, 40}};
+    const Offer kOffers[] = {{firstOf("MERCEARIA"), -3, 30},
+                             {firstOf("BEBIDAS"), -3, 30},
+                             {tomato, 0, 6},
+                             {firstOf("LIMPEZA") + 1, -60, -31},
+                             {firstOf("FERRAGENS") + 2, -45, -15},
+                             {firstOf("PAPELARIA") + 3, 10, 40}};
     for (const Offer& o : kOffers) {
         const Product& p = catalogue.at(o.codigo);
-        db.insert("ofertas", {{"codigo", p.codigo},
-                              {"ref", p.ref},
-                              {"venda", p.balanca ? cents(p.venda * 0.75) : shelfPrice(p.venda * 0.9)},
-                              {"dti", today.addDays(o.from)},
-                              {"hi", QTime(0, 0)},
-                              {"dtf", today.addDays(o.to)},
-                              {"hf", QTime(23, 59, 59)},
-                              {"ativo", o.to >= 0}});
+        db.insert("ofertas",
+                  {{"codigo", p.codigo},
+                   {"ref", p.ref},
+                   {"venda", p.balanca ? cents(p.venda * 0.75) : shelfPrice(p.venda * 0.9)},
+                   {"dti", today.addDays(o.from)},
+                   {"hi", QTime(0, 0)},
+                   {"dtf", today.addDays(o.to)},
+                   {"hf", QTime(23, 59, 59)},
+                   {"ativo", o.to >= 0}});
     }
 }
 
@@ -685,30 +749,31 @@ void seedFiscal(Database& db, const Catalogue& catalogue) {
 // NFC-e settings for the tax authority's homologation environment, with a
 // made-up consumer security code: the shop replaces it with its own.
 void seedFiscalSettings(Database& db) {
-    db.insert("confignf", {{"operacao", 0},  // homologation
-                           {"serie", ""},
-                           {"crt", 0},  // Simples Nacional
-                           {"obs1", "DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL"},
-                           {"obs2", "NAO GERA DIREITO A CREDITO FISCAL DE ICMS"},
-                           {"tributos_nacionais", 31.45},
-                           {"NFCE_token", "DEMO0000HOMOLOGACAO0000000000000001"},
-                           {"NFCE_id_token", "000001"},
-                           {"NFCE_Motivo_Cancelamento", "VENDA CANCELADA A PEDIDO DO CLIENTE"},
-                           {"NFCE_Emitir_Contingencia", true},
-                           {"NFCe_Servicos_forma", 1},
-                           {"NFCe_Despesas_forma", 1},
-                           {"NFCe_NCM_Servicos", "00000000"},
-                           {"NFCe_NCM_Despesas", "00000000"},
-                           {"NFCe_NCM_produtos", "00000000"},
-                           {"NFCE_ST_Cfop", "405"},
-                           {"NFCE_ST_Cst", "500"},
-                           {"NFCE_sem_ST_Cfop", "102"},
-                           {"NFCE_sem_ST_Cst", "102"},
-                           {"NFCE_Serie", 1},
-                           {"smtp_porta", 587},
-                           {"smtp_ssl", false},
-                           {"smtp_tls", true},
-                           {"WQ_Lancar_Turno_detalhado", false}});
+    db.insert("confignf",
+              {{"operacao", 0},  // homologation
+               {"serie", ""},
+               {"crt", 0},  // Simples Nacional
+               {"obs1", "DOCUMENTO EMITIDO POR ME OU EPP OPTANTE PELO SIMPLES NACIONAL"},
+               {"obs2", "NAO GERA DIREITO A CREDITO FISCAL DE ICMS"},
+               {"tributos_nacionais", 31.45},
+               {"NFCE_token", "DEMO0000HOMOLOGACAO0000000000000001"},
+               {"NFCE_id_token", "000001"},
+               {"NFCE_Motivo_Cancelamento", "VENDA CANCELADA A PEDIDO DO CLIENTE"},
+               {"NFCE_Emitir_Contingencia", true},
+               {"NFCe_Servicos_forma", 1},
+               {"NFCe_Despesas_forma", 1},
+               {"NFCe_NCM_Servicos", "00000000"},
+               {"NFCe_NCM_Despesas", "00000000"},
+               {"NFCe_NCM_produtos", "00000000"},
+               {"NFCE_ST_Cfop", "405"},
+               {"NFCE_ST_Cst", "500"},
+               {"NFCE_sem_ST_Cfop", "102"},
+               {"NFCE_sem_ST_Cst", "102"},
+               {"NFCE_Serie", 1},
+               {"smtp_porta", 587},
+               {"smtp_ssl", false},
+               {"smtp_tls", true},
+               {"WQ_Lancar_Turno_detalhado", false}});
 }
 
 void seedCompany(Database& db, int lastCustomer, qint64 lastProduct) {
@@ -728,9 +793,9 @@ void seedCompany(Database& db, int lastCustomer, qint64 lastProduct) {
                           {"telefone", kPhone},
                           {"email", "contato@armazemdobairro.com.br"},
                           {"pagina", "www.armazemdobairro.com.br"},
-                          {"juro", 2.5},    // % a month on instalment plans
-                          {"mora", 3.0},    // % a month on late receivables
-                          {"multa", 2.0},   // % fine on late receivables
+                          {"juro", 2.5},   // % a month on instalment plans
+                          {"mora", 3.0},   // % a month on late receivables
+                          {"multa", 2.0},  // % fine on late receivables
                           {"tolerancia", 3},
                           {"movimento", 0},
                           {"contacaixa", 1},
@@ -770,22 +835,23 @@ void seedPrinters(Database& db) {
     const Model kModels[] = {{"ESC/POS 80MM 48 COLUNAS (EPSON TM-T20)", 48, 64, 4},
                              {"ESC/POS 80MM 42 COLUNAS", 42, 56, 3}};
     for (const Model& m : kModels)
-        db.insert("iescpos", {{"descricao", m.descricao},
-                              {"gaveta", "#27#112#0#25#250"},
-                              {"guilhotina", "#29#86#1"},
-                              {"barras", "#29#104#80#29#72#2#29#107#2"},  // EAN-13, digits below
-                              {"avanco", m.avanco},
-                              {"beep", "#27#66#2#1"},
-                              {"ativa_negrito", "#27#69#1"},
-                              {"desativa_negrito", "#27#69#0"},
-                              {"ativa_comprimido", "#27#77#1"},
-                              {"desativa_comprimido", "#27#77#0"},
-                              {"ativa_expandido", "#29#33#17"},
-                              {"desativa_expandido", "#29#33#0"},
-                              {"qrcode", "#29#40#107#4#0#49#65#50#0#29#40#107#3#0#49#67#4"},
-                              {"largura", m.largura},
-                              {"inicializar", "#27#64#27#116#16"},  // reset, Windows-1252 characters
-                              {"largura_comprimido", m.comprimido}});
+        db.insert("iescpos",
+                  {{"descricao", m.descricao},
+                   {"gaveta", "#27#112#0#25#250"},
+                   {"guilhotina", "#29#86#1"},
+                   {"barras", "#29#104#80#29#72#2#29#107#2"},  // EAN-13, digits below
+                   {"avanco", m.avanco},
+                   {"beep", "#27#66#2#1"},
+                   {"ativa_negrito", "#27#69#1"},
+                   {"desativa_negrito", "#27#69#0"},
+                   {"ativa_comprimido", "#27#77#1"},
+                   {"desativa_comprimido", "#27#77#0"},
+                   {"ativa_expandido", "#29#33#17"},
+                   {"desativa_expandido", "#29#33#0"},
+                   {"qrcode", "#29#40#107#4#0#49#65#50#0#29#40#107#3#0#49#67#4"},
+                   {"largura", m.largura},
+                   {"inicializar", "#27#64#27#116#16"},  // reset, Windows-1252 characters
+                   {"largura_comprimido", m.comprimido}});
 }
 
 void seedTerminal(Database& db) {
@@ -887,7 +953,8 @@ bool createDemoShop(const QString& folder, QTextStream& log) {
     const QString dados = dir.filePath("dados");
     const QString sharedFile = QDir(dados).filePath(app::kSharedDatabaseFile);
     if (QFile::exists(localFile) || QFile::exists(sharedFile)) return false;
-    if (!QDir().mkpath(dados)) throw std::runtime_error("cannot create the folder " + dados.toStdString());
+    if (!QDir().mkpath(dados))
+        throw std::runtime_error("cannot create the folder " + dados.toStdString());
     try {
         auto dblocal = app::Tdm::openLocal(dir.path());
         data::ConnectionSettings s;
@@ -902,9 +969,10 @@ bool createDemoShop(const QString& folder, QTextStream& log) {
             << "  products: " << banco->scalar("SELECT count(*) FROM produtos").toInt()
             << ", customers: " << banco->scalar("SELECT count(*) FROM cliente").toInt()
             << ", payment forms: " << banco->scalar("SELECT count(*) FROM formas").toInt() << "\n";
-        for (const auto& r : banco->select("SELECT codenome, senha, id FROM funcion ORDER BY codigo"))
-            log << "  user " << r.at(0).toString() << ", password " << r.at(1).toString() << ", badge "
-                << r.at(2).toString() << "\n";
+        for (const auto& r :
+             banco->select("SELECT codenome, senha, id FROM funcion ORDER BY codigo"))
+            log << "  user " << r.at(0).toString() << ", password " << r.at(1).toString()
+                << ", badge " << r.at(2).toString() << "\n";
         log.flush();
     } catch (...) {
         removeDatabaseFile(sharedFile);

@@ -31,7 +31,7 @@ inline QString productSearchText(const QStringList& parts) {
 // its column's width as Database::insert does. For thousands of rows
 // inside one transaction. REQUIRES: `db` outlives it.
 class BulkInsert {
-public:
+  public:
     BulkInsert(data::Database& db, QString table, QStringList columns)
         : catalog_(db.catalog()),
           table_(std::move(table)),
@@ -46,7 +46,7 @@ public:
         statement_.exec(values);
     }
 
-private:
+  private:
     static QString sql(const QString& table, const QStringList& columns) {
         QStringList names, marks;
         for (const QString& c : columns) {
