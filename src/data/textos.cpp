@@ -26,10 +26,13 @@ QString centraliza(const QString& t, int largura) {
     if (largura <= 0) return {};
     // Padded on both sides and read from the middle. The start position
     // lands the text one column right of the exact middle ("AB" in 6 is
-    // "   AB "), and the printed layouts are lined up against that, so it
-    // stays even though a text filling the field loses its last character.
+    // "   AB "), and the printed layouts are lined up against that.
     const QString s = espacos(largura) + t + espacos(largura);
     const qsizetype inicio = s.size() / 2 - largura / 2;  // counted from 1
+    // A text that fits but would lose its last character that way (as wide
+    // as the field, or one narrower in an even width) ends at the field's end.
+    if (t.size() <= largura && inicio - 1 + largura < largura + t.size())
+        return espacos(int(largura - t.size())) + t;
     return s.mid(inicio - 1, largura);
 }
 

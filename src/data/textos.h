@@ -13,9 +13,10 @@ QString zerosesquerda(qint64 n, int largura);           // 42,6 → "000042"
 QString alinhadireita(const QString& t, int largura);   // last `largura` of spaces + t
 QString alinhaesquerda(const QString& t, int largura);  // first `largura` of t + spaces
 // `t` in the middle of `largura` columns, one column right of the exact
-// middle ("AB", 6 → "   AB "). A text that does not fit that way loses its
-// last character: one as wide as the field, or one column narrower when
-// the width is even. Longer texts lose about as much from each end.
+// middle ("AB", 6 → "   AB "). A text that fits is never cut: where that
+// rule would drop its last character (as wide as the field, or one column
+// narrower in an even width) it ends at the field's end instead. Longer
+// texts lose about as much from each end.
 QString centraliza(const QString& t, int largura);
 QString espacos(int n);
 // Portuguese accented letters to plain ones, "&" to "E", and % + ' " ` ´ to

@@ -22,11 +22,12 @@ TEST(Padding, KeepsTheWidthExactly) {
     EXPECT_EQ(espacos(-2), "");
 }
 
+// Centred one column right of the middle; a text that fits is never cut.
 TEST(Padding, CentralizaSitsOneColumnRightOfTheMiddle) {
     const std::tuple<const char*, int, const char*> casos[] = {
         {"AB", 6, "   AB "},      {"ABC", 6, "   ABC"},    {"ABC", 7, "   ABC "},
         {"ABCD", 9, "   ABCD  "}, {"ÁGUA", 8, "   ÁGUA "}, {"", 3, "   "},
-        {"ABCDEF", 6, " ABCDE"},  {"ABCDE", 6, "  ABCD"},  {"ABCDEF", 7, " ABCDEF"},
+        {"ABCDEF", 6, "ABCDEF"},  {"ABCDE", 6, " ABCDE"},  {"ABCDEF", 7, " ABCDEF"},
         {"ABCDEFGH", 4, "BCDE"},  {"AB", 0, ""},
     };
     for (auto [t, w, esperado] : casos)
