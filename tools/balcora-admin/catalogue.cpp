@@ -61,7 +61,7 @@ QVariantList catalogueProduct(qint64 n) {
             false,
             description + ' ' + pick(kBrands, n / 3),
             "102",
-            "5102",
+            "102",  // the NFC-e writes the leading 5 itself
             0,
             10.0};
 }
