@@ -3,6 +3,7 @@
 #include <QStringList>
 
 #include "data/sqltext.h"
+#include "data/textos.h"
 #include "data/transaction.h"
 
 namespace balcora::admin {
@@ -26,13 +27,6 @@ const char* const kNcm[] = {"10063021", "07133319", "17019900", "09012100", "040
 template <size_t N>
 const char* pick(const char* const (&list)[N], qint64 n) { return list[n % qint64(N)]; }
 
-// The check digit of a 12-digit EAN-13 body.
-int ean13Digit(const QString& body) {
-    int sum = 0;
-    for (int i = 0; i < 12; ++i) sum += (body.at(i).digitValue()) * (i % 2 ? 3 : 1);
-    return (10 - sum % 10) % 10;
-}
-
 }  // namespace
 
 QStringList catalogueColumns() {
@@ -52,7 +46,7 @@ QVariantList catalogueProduct(qint64 n) {
             QStringLiteral("R%1").arg(n, 7, 10, QChar('0')),
             description,
             pick(kUnits, n),
-            body + QString::number(ean13Digit(body)),
+            body + data::digitoEAN13(body),
             pick(kBrands, n / 3),
             pick(kNcm, n),
             cost,
