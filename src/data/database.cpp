@@ -53,6 +53,8 @@ struct Prepared::Impl {
     const Database* db;
     QSqlQuery query;
     QString sql;
+    QString table;  // set for prepared inserts: texts are cut to width
+    QStringList columns;
 };
 
 Prepared::Prepared(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -60,7 +62,13 @@ Prepared::Prepared(Prepared&&) noexcept = default;
 Prepared::~Prepared() = default;
 
 int Prepared::exec(const QVariantList& params) {
-    for (int i = 0; i < params.size(); ++i) impl_->query.bindValue(i, impl_->db->toDriver(params[i]));
+    for (int i = 0; i < params.size(); ++i) {
+        QVariant v = params[i];
+        if (!impl_->table.isEmpty() && i < impl_->columns.size() &&
+            v.typeId() == QMetaType::QString)
+            v = impl_->db->catalog().fit(impl_->table, impl_->columns[i], v.toString());
+        impl_->query.bindValue(i, impl_->db->toDriver(v));
+    }
     if (!impl_->query.exec()) fail(impl_->query, impl_->sql);
     int n = impl_->query.numRowsAffected();
     impl_->query.finish();
@@ -96,8 +104,8 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings) {
             // shop's data and the connection settings with their password.
             QFile f(settings.file);
             if (!f.open(QIODevice::WriteOnly))
-                throw DatabaseError(
-                    QStringLiteral("Não foi possível criar %1: %2").arg(settings.file, f.errorString()));
+                throw DatabaseError(QStringLiteral("Não foi possível criar %1: %2")
+                                        .arg(settings.file, f.errorString()));
             f.close();
             f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
         }
@@ -126,10 +134,14 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings) {
 QVariant Database::toDriver(const QVariant& v) const {
     if (backend_ != Backend::SQLite || v.isNull()) return v;
     switch (v.typeId()) {
-        case QMetaType::QDate: return v.toDate().toString("yyyy-MM-dd");
-        case QMetaType::QTime: return v.toTime().toString("HH:mm:ss");
-        case QMetaType::QDateTime: return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
-        default: return v;
+        case QMetaType::QDate:
+            return v.toDate().toString("yyyy-MM-dd");
+        case QMetaType::QTime:
+            return v.toTime().toString("HH:mm:ss");
+        case QMetaType::QDateTime:
+            return v.toDateTime().toString("yyyy-MM-dd HH:mm:ss");
+        default:
+            return v;
     }
 }
 
@@ -190,10 +202,20 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
 }
 
 Prepared Database::prepare(const QString& sql) {
-    auto impl = std::make_unique<Prepared::Impl>(Prepared::Impl{this, QSqlQuery(handle()), sql});
+    auto impl =
+        std::make_unique<Prepared::Impl>(Prepared::Impl{this, QSqlQuery(handle()), sql, {}, {}});
     impl->query.setForwardOnly(true);
     if (!impl->query.prepare(sql)) fail(impl->query, sql);
     return Prepared(std::move(impl));
+}
+
+Prepared Database::prepareInsert(const QString& table, const QStringList& columns) {
+    Values named;
+    for (const QString& c : columns) named.emplace_back(c, QVariant());
+    Prepared p = prepare(buildInsert(*catalog_, table, named).sql);
+    p.impl_->table = table;
+    p.impl_->columns = columns;
+    return p;
 }
 
 int Database::insert(const QString& table, const Values& values) {
@@ -209,23 +231,26 @@ int Database::update(const QString& table, const Values& values, const QString& 
 
 bool Database::tableExists(const QString& table) {
     if (backend_ == Backend::SQLite)
-        return !select("SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND "
-                       "lower(name)=lower(?)",
-                       {table})
+        return !select(
+                    "SELECT 1 FROM sqlite_master WHERE type IN ('table','view') AND "
+                    "lower(name)=lower(?)",
+                    {table})
                     .empty();
-    return !select("SELECT 1 FROM information_schema.tables WHERE table_schema=current_schema() "
-                   "AND table_name=lower(?)",
-                   {table})
+    return !select(
+                "SELECT 1 FROM information_schema.tables WHERE table_schema=current_schema() "
+                "AND table_name=lower(?)",
+                {table})
                 .empty();
 }
 
 QStringList Database::columnsOf(const QString& table) {
     Rows rows = backend_ == Backend::SQLite
                     ? select("SELECT name FROM pragma_table_info(?)", {table})
-                    : select("SELECT column_name FROM information_schema.columns WHERE "
-                             "table_schema=current_schema() AND table_name=lower(?) "
-                             "ORDER BY ordinal_position",
-                             {table});
+                    : select(
+                          "SELECT column_name FROM information_schema.columns WHERE "
+                          "table_schema=current_schema() AND table_name=lower(?) "
+                          "ORDER BY ordinal_position",
+                          {table});
     QStringList names;
     for (const Row& r : rows) names << r.at(0).toString().toLower();
     return names;

@@ -107,6 +107,9 @@ public:
     // First column of the first row; an invalid QVariant when there is none.
     QVariant scalar(const QString& sql, const QVariantList& params = {});
     Prepared prepare(const QString& sql);
+    // An INSERT of `columns` into `table` prepared once for many rows; each
+    // run takes the values in column order and cuts texts to their width.
+    Prepared prepareInsert(const QString& table, const QStringList& columns);
 
     // Insert and update with generated SQL: names quoted where the database
     // reserves them, texts cut to the column's width (see SchemaCatalog).

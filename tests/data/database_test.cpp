@@ -128,6 +128,12 @@ TEST_P(DatabaseContract, PreparedStatementsRunManyTimes) {
     }
     EXPECT_EQ(count(), 50);
     EXPECT_THROW(p.exec({1, "dup"}), DatabaseError);
+    // A prepared insert cuts texts to their columns like insert() does.
+    Prepared ins = db().prepareInsert("pessoa", {"codigo", "similar", "nome"});
+    ins.exec({51, "ABCDEFG", "MARIA DA SILVA SAURO"});
+    auto row = db().selectOne("SELECT \"similar\", nome FROM pessoa WHERE codigo=51");
+    EXPECT_EQ(row->at(0).toString(), "ABCD");
+    EXPECT_EQ(row->at(1).toString(), "MARIA DA S");
 }
 
 TEST_P(DatabaseContract, ErrorsCarryTheDatabaseMessageAndStatement) {

@@ -371,7 +371,7 @@ void insertRows(Database& db, std::vector<Row>& rows,
             << "origem";
     const qint64 total = qint64(rows.size());
     data::Transaction tx(db);
-    BulkInsert insert(db, "produtos", columns);
+    data::Prepared insert = db.prepareInsert("produtos", columns);
     qint64 done = 0;
     for (Row& row : rows) {
         if (row.value[codeCol].isNull()) row.value[codeCol] = ++next;
@@ -385,7 +385,7 @@ void insertRows(Database& db, std::vector<Row>& rows,
         auto text = [&](const char* name) { return row.value[columnIndex(name)].toString(); };
         values << productSearchText({text("ref"), text("descricao"), text("barra"), text("marca")})
                << 0;
-        insert.add(values);
+        insert.exec(values);
         ++done;
         if (progress && (done % 200 == 0 || done == total)) progress(done, total);
     }

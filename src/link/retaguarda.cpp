@@ -1,0 +1,312 @@
+#include "link/retaguarda.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QStringDecoder>
+#include <QSysInfo>
+
+#include "data/arquivos.h"
+#include "data/textos.h"
+#include "link/protocolo.h"
+#include "link/servicoembutido.h"
+#include "platform/estacao.h"
+
+Q_LOGGING_CATEGORY(lcRetaguarda, "balcora.link")
+
+namespace balcora::link {
+
+namespace {
+
+constexpr char kCodigoSemCadastro[] = "99999";
+
+bool ufvalida(const QString& uf) {
+    static const QStringList ufs = {
+        QStringLiteral("AC"), QStringLiteral("AL"), QStringLiteral("AM"), QStringLiteral("AP"),
+        QStringLiteral("BA"), QStringLiteral("CE"), QStringLiteral("DF"), QStringLiteral("ES"),
+        QStringLiteral("GO"), QStringLiteral("MA"), QStringLiteral("MG"), QStringLiteral("MS"),
+        QStringLiteral("MT"), QStringLiteral("PA"), QStringLiteral("PB"), QStringLiteral("PE"),
+        QStringLiteral("PI"), QStringLiteral("PR"), QStringLiteral("RJ"), QStringLiteral("RN"),
+        QStringLiteral("RO"), QStringLiteral("RR"), QStringLiteral("RS"), QStringLiteral("SC"),
+        QStringLiteral("SE"), QStringLiteral("SP"), QStringLiteral("TO")};
+    return ufs.contains(uf.trimmed(), Qt::CaseInsensitive);
+}
+
+// Replies are UTF-8; a peer still answering in Latin-1 is read as such.
+QString decodifica(const QByteArray& bytes) {
+    QStringDecoder utf8(QStringDecoder::Utf8);
+    QString t = utf8.decode(bytes);
+    return utf8.hasError() ? QString::fromLatin1(bytes) : t;
+}
+
+bool statusok(const QString& resposta) {
+    return valorxml(resposta, QStringLiteral("status")) == QLatin1String("OK");
+}
+
+// Written beside the target and renamed over it: a reader never sees half a file.
+bool gravabytes(const QString& destino, const QByteArray& bytes) {
+    QSaveFile f(destino);
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    if (f.write(bytes) != bytes.size()) {
+        f.cancelWriting();
+        f.commit();
+        return false;
+    }
+    return f.commit();
+}
+
+QString empasta(const QString& pasta, const QString& arquivo) {
+    return pasta + u'/' + arquivo;
+}
+
+}  // namespace
+
+Retaguarda::Retaguarda(ConfiguracaoRetaguarda configuracao, Ligacoes ligacoes)
+    : cfg_(std::move(configuracao)),
+      transporte_(ligacoes.transporte ? std::move(ligacoes.transporte)
+                                      : std::make_shared<TransporteCurl>(cfg_.tempolimitems)),
+      relogio_(ligacoes.relogio ? std::move(ligacoes.relogio) : &QDateTime::currentDateTime),
+      resolvedor_(ligacoes.resolvedor ? std::move(ligacoes.resolvedor) : &platform::enderecoip),
+      internet_(ligacoes.internet ? std::move(ligacoes.internet) : &platform::internetconectada) {}
+
+QString Retaguarda::pastadados(bool local, const QString& dados, const QString& pastabanco) {
+    const QString p = local ? pastabanco : dados;
+    return p.isEmpty() ? QString::fromLatin1(kPastaDadosPadrao) : p;
+}
+
+bool Retaguarda::confere(const QString& pasta, const QString& arquivo) {
+    erro_.clear();
+    if (!pastavalida(pasta)) {
+        erro_ = QStringLiteral("Nome de pasta recusado: \"%1\"").arg(pasta);
+    } else if (!arquivo.isNull() && !arquivovalido(arquivo)) {
+        erro_ = QStringLiteral("Nome de arquivo recusado: \"%1\"").arg(arquivo);
+    }
+    if (!erro_.isEmpty()) qCWarning(lcRetaguarda).noquote() << erro_;
+    return erro_.isEmpty();
+}
+
+QString Retaguarda::ipservidor() {
+    // An empty host means the file service runs on this workstation.
+    const QString host = cfg_.hostservidor.trimmed().isEmpty() ? QSysInfo::machineHostName()
+                                                               : cfg_.hostservidor.trimmed();
+    const QString ip = resolvedor_(host);
+    if (ip.isEmpty()) {
+        erro_ = QStringLiteral("Servidor de arquivos não encontrado: \"%1\"").arg(host);
+        qCWarning(lcRetaguarda).noquote() << erro_;
+    }
+    return ip;
+}
+
+QString Retaguarda::urlservidor(const QString& ip) const {
+    return QStringLiteral("http://%1:%2/").arg(ip).arg(cfg_.portaservidor);
+}
+
+QString Retaguarda::posta(const QString& url, const QString& texto) {
+    const RespostaHttp r = transporte_->postaformulario(url, codificaformulario(texto));
+    if (!r.ok()) {
+        qCInfo(lcRetaguarda).noquote() << "sem resposta de" << url << r.status << r.erro;
+        return QString::fromLatin1(kRespostaFalha);
+    }
+    return decodifica(r.corpo);
+}
+
+QString Retaguarda::pedearquivos(const QString& texto) {
+    const QString ip = ipservidor();
+    if (ip.isEmpty()) return QString::fromLatin1(kRespostaFalha);
+    return posta(urlservidor(ip), texto);
+}
+
+QString Retaguarda::pedecentral(const QString& texto) {
+    return posta(QStringLiteral("http://%1:%2/").arg(cfg_.hostcentral).arg(cfg_.portacentral), texto);
+}
+
+bool Retaguarda::enviaarquivo(const QString& texto, const QString& pasta, const QString& arquivo) {
+    if (!confere(pasta, arquivo)) return false;
+    if (cfg_.local) {
+        if (data::gravatexto(texto, empasta(pasta, arquivo))) return true;
+        erro_ = QStringLiteral("Não foi possível gravar \"%1\"").arg(empasta(pasta, arquivo));
+        return false;
+    }
+    return statusok(pedearquivos(textoenvio(pasta, arquivo, texto)));
+}
+
+QString Retaguarda::recebetexto(const QString& pasta, const QString& arquivo) {
+    if (!confere(pasta, arquivo)) return {};
+    if (cfg_.local) return data::letexto(empasta(pasta, arquivo));
+    const QString resposta = pedearquivos(textorectxt(pasta, arquivo));
+    return statusok(resposta) ? valorxml(resposta, QStringLiteral("texto")) : QString();
+}
+
+bool Retaguarda::servidorativo() {
+    erro_.clear();
+    if (cfg_.local) return true;
+    return statusok(pedearquivos(textoativo()));
+}
+
+bool Retaguarda::pastaexiste(const QString& pasta) {
+    if (!confere(pasta, QString())) return false;
+    if (cfg_.local) return QFileInfo(pasta).isDir();
+    return statusok(pedearquivos(textopath(pasta)));
+}
+
+QString Retaguarda::copiaprivada(const QString& origem) {
+    // Only this copy is ever served, under a name nobody can guess, in a
+    // folder only this user can read.
+    const QString pasta = QDir(cfg_.pastatrabalho).absoluteFilePath(QStringLiteral("temp/envio"));
+    if (!QDir().mkpath(pasta) ||
+        !QFile::setPermissions(pasta, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner)) {
+        erro_ = QStringLiteral("Não foi possível criar a pasta \"%1\"").arg(pasta);
+        return {};
+    }
+    if (!pastavalida(pasta)) {
+        erro_ = QStringLiteral("Nome de pasta recusado: \"%1\"").arg(pasta);
+        return {};
+    }
+    quint32 sorteio[4];
+    QRandomGenerator::system()->fillRange(sorteio);
+    QString nome;
+    for (quint32 n : sorteio) nome += QStringLiteral("%1").arg(n, 8, 16, QLatin1Char('0'));
+    const QString copia = empasta(pasta, nome);
+    QFile f(origem);
+    if (!f.open(QIODevice::ReadOnly) || !gravabytes(copia, f.readAll())) {
+        erro_ = QStringLiteral("Não foi possível ler \"%1\"").arg(origem);
+        return {};
+    }
+    QFile::setPermissions(copia, QFile::ReadOwner | QFile::WriteOwner);
+    return copia;
+}
+
+bool Retaguarda::enviaparaservidor(const QString& pasta, const QString& arquivo,
+                                   const QString& caminholocal) {
+    if (!confere(pasta, arquivo)) return false;
+    if (cfg_.local) {
+        QFile f(caminholocal);
+        if (f.open(QIODevice::ReadOnly) && gravabytes(empasta(pasta, arquivo), f.readAll()))
+            return true;
+        erro_ = QStringLiteral("Não foi possível copiar \"%1\"").arg(caminholocal);
+        return false;
+    }
+    const QString ip = ipservidor();
+    if (ip.isEmpty()) return false;
+    const QString copia = copiaprivada(caminholocal);
+    if (copia.isEmpty()) return false;
+    bool ok = false;
+    {
+        ServicoArquivosEmbutido servico(cfg_.portaembutido, cfg_.enderecoembutido);
+        if (servico.inicia(copia, ip)) {
+            ok = statusok(posta(urlservidor(ip), textoupload(pasta, arquivo, copia)));
+            servico.para();
+        } else {
+            erro_ = QStringLiteral("A porta %1 não está livre para o envio").arg(cfg_.portaembutido);
+        }
+    }
+    QFile::remove(copia);
+    return ok;
+}
+
+QString Retaguarda::arquivobaixado(const QString& arquivo) const {
+    return QDir(cfg_.pastatrabalho).absoluteFilePath(QStringLiteral("temp/") + arquivo);
+}
+
+bool Retaguarda::baixaarquivo(const QString& pasta, const QString& arquivo) {
+    if (!confere(pasta, arquivo)) return false;
+    const QString destino = arquivobaixado(arquivo);
+    QDir().mkpath(QFileInfo(destino).path());
+    QByteArray conteudo;
+    if (cfg_.local) {
+        QFile f(empasta(pasta, arquivo));
+        if (f.open(QIODevice::ReadOnly)) conteudo = f.readAll();
+    } else if (const QString ip = ipservidor(); !ip.isEmpty()) {
+        const QString url =
+            urlservidor(ip) + u'?' + QString::fromLatin1(codificaformulario(textodownload(pasta, arquivo)));
+        const RespostaHttp r = transporte_->busca(url);
+        // Only a real answer counts: an error page is not the file.
+        if (r.chegou && r.status == 200) conteudo = r.corpo;
+    }
+    if (!conteudo.isEmpty() && gravabytes(destino, conteudo)) return true;
+    QFile::remove(destino);
+    return false;
+}
+
+QString Retaguarda::chave() const {
+    const QDateTime agora = relogio_();
+    const QString t = agora.time().toString(QStringLiteral("zzzhhmmss")) + cfg_.constantechave +
+                      agora.date().toString(QStringLiteral("yyyyddMM"));
+    return QString::fromLatin1(t.toUtf8().toBase64());
+}
+
+bool Retaguarda::consultaparticipante(const QString& cnpj, TCadastro_cliente& cliente) {
+    erro_.clear();
+    const QString r = pedecentral(textopart(chave(), cnpj));
+    if (!statusok(r)) return false;
+    const auto v = [&r](const char* e) { return valorxml(r, QString::fromLatin1(e)); };
+    bool numero = false;
+    const int codigo = v("codigo").trimmed().toInt(&numero);
+    cliente.codigo = numero ? codigo : 0;
+    cliente.cnpj = v("cnpj");
+    cliente.nome = v("xNome");
+    cliente.fantasia = v("xFant");
+    cliente.endereco = v("xLgr");
+    cliente.numero = v("nro");
+    cliente.complemento = v("xCpl");
+    cliente.bairro = v("xBairro");
+    cliente.cidade = v("xMun");
+    cliente.uf = v("UF");
+    cliente.cep = v("CEP");
+    cliente.fone = v("fone");
+    // Formatting a state registration by its state's mask only adds
+    // punctuation, and the digits are what is kept: so the digits, whatever
+    // the state and whether or not the number fits its mask.
+    cliente.ie = data::somentenumeros(v("IE"));
+    return true;
+}
+
+QString Retaguarda::cadastraparticipante(const TCadastro_cliente& c) {
+    erro_.clear();
+    if (c.cnpj.trimmed().isEmpty()) return QString::fromLatin1(kCodigoSemCadastro);
+    const auto el = [](const char* nome, const QString& valor) {
+        const QString n = QString::fromLatin1(nome);
+        return u'<' + n + u'>' + valor + QStringLiteral("</") + n + u'>';
+    };
+    const QString texto = QStringLiteral("<qov><req><chave>") + chave() +
+                          QStringLiteral("</chave><tpreq>CADPART</tpreq>") + el("cnpj", c.cnpj) +
+                          el("xNome", c.nome) + el("xFant", c.fantasia) + el("xLgr", c.endereco) +
+                          el("nro", c.numero) + el("xCpl", c.complemento) + el("xBairro", c.bairro) +
+                          el("xMun", c.cidade) + el("UF", c.uf) + el("CEP", c.cep) + el("fone", c.fone) +
+                          el("IE", c.ie) + QStringLiteral("</req></qov>");
+    const QString r = pedecentral(texto);
+    return statusok(r) ? valorxml(r, QStringLiteral("codigo")) : QString::fromLatin1(kCodigoSemCadastro);
+}
+
+TEndereco Retaguarda::consultacep(const QString& cep, const QString& uf) {
+    erro_.clear();
+    TEndereco e;
+    if (cep.trimmed().isEmpty()) return e;
+    const QString r = pedecentral(textocep(chave(), cep, ufvalida(uf) ? uf : QString()));
+    if (!statusok(r)) return e;
+    const auto v = [&r](const char* nome) { return valorxml(r, QString::fromLatin1(nome)); };
+    e.definido = true;
+    e.cep = v("CEP");
+    e.logradouro = v("xLgr");
+    e.numero = v("nro");
+    e.complemento = v("xCpl");
+    e.bairro = v("xBairro");
+    e.cidade = v("xMun");
+    e.uf = v("UF");
+    e.latitude = v("latitude");
+    e.longitude = v("longitude");
+    return e;
+}
+
+bool Retaguarda::enviawebxml(const QString& caminho) {
+    erro_.clear();
+    if (!internet_()) return false;
+    return transporte_
+        ->postaarquivo(cfg_.urlwebupload, QStringLiteral("arquivo"), QStringLiteral("text/xml"), caminho)
+        .ok();
+}
+
+}  // namespace balcora::link
