@@ -2,6 +2,7 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 
@@ -24,7 +25,27 @@ struct Coleta {
     QByteArray corpo;
     qint64 limite = 0;
     bool estourou = false;
+    // Silence: the last moment a byte went either way.
+    std::chrono::milliseconds silenciomaximo{0};
+    std::chrono::steady_clock::time_point ultimo = std::chrono::steady_clock::now();
+    curl_off_t recebidos = 0, enviados = 0;
+    bool esgotou = false;
 };
+
+// libcurl calls this at least once a second while a transfer lasts.
+int progresso(void* contexto, curl_off_t, curl_off_t recebidos, curl_off_t, curl_off_t enviados) {
+    auto* c = static_cast<Coleta*>(contexto);
+    const auto agora = std::chrono::steady_clock::now();
+    if (recebidos != c->recebidos || enviados != c->enviados) {
+        c->recebidos = recebidos;
+        c->enviados = enviados;
+        c->ultimo = agora;
+        return 0;
+    }
+    if (agora - c->ultimo < c->silenciomaximo) return 0;
+    c->esgotou = true;
+    return 1;  // aborts the transfer
+}
 
 size_t recebe(char* dados, size_t tamanho, size_t n, void* contexto) {
     auto* c = static_cast<Coleta*>(contexto);
@@ -68,10 +89,13 @@ public:
         curl_easy_setopt(c, CURLOPT_PROXY, "");
         curl_easy_setopt(c, CURLOPT_USERAGENT, kAgente);
         curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, long(tempolimitems));
-        // A peer that sends nothing for the time limit is given up; libcurl
-        // checks the rate once a second, so the limit is taken in seconds.
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L);
-        curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, long((tempolimitems + 999) / 1000));
+        // A peer silent for the time limit is given up (checked about once
+        // a second): the connection's own rate limits would count the
+        // request's upload as activity for several seconds more.
+        coleta_.silenciomaximo = std::chrono::milliseconds(tempolimitems);
+        curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+        curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &progresso);
+        curl_easy_setopt(c, CURLOPT_XFERINFODATA, &coleta_);
         curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &recebe);
         curl_easy_setopt(c, CURLOPT_WRITEDATA, &coleta_);
         cabecalho(kAceita);
@@ -94,8 +118,9 @@ public:
         curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &r.status);
         if (codigo != CURLE_OK) {
             r.erro = coleta_.estourou ? QStringLiteral("resposta acima do limite")
-                     : erro_[0]   ? QString::fromUtf8(erro_)
-                                  : QString::fromUtf8(curl_easy_strerror(codigo));
+                     : coleta_.esgotou ? QStringLiteral("tempo esgotado sem resposta")
+                     : erro_[0]        ? QString::fromUtf8(erro_)
+                                       : QString::fromUtf8(curl_easy_strerror(codigo));
             return r;
         }
         r.chegou = true;

@@ -55,8 +55,8 @@ TEST(RequestNames, TagsControlCharactersAndParentFoldersAreRefused) {
         {"ação.txt", true, true},
     };
     for (const Caso& c : casos) {
-        EXPECT_EQ(pastavalida(c.nome), c.pasta) << c.nome;
-        EXPECT_EQ(arquivovalido(c.nome), c.arquivo) << c.nome;
+        EXPECT_EQ(pastavalida(c.nome), c.pasta) << c.nome.toStdString();
+        EXPECT_EQ(arquivovalido(c.nome), c.arquivo) << c.nome.toStdString();
     }
 }
 

@@ -313,7 +313,9 @@ TEST_F(Link, DownloadKeepsOnlyANonEmptyFileFromAnOkAnswer) {
         t->respostas.push_back(c.resposta);
         EXPECT_EQ(r.baixaarquivo("/srv/dados/imagens", "foto.jpg"), c.baixou) << c.resposta.status;
         EXPECT_EQ(QFileInfo::exists(destino), c.baixou);
-        if (c.baixou) EXPECT_EQ(le(destino), "JPEGDATA");
+        if (c.baixou) {
+            EXPECT_EQ(le(destino), "JPEGDATA");
+        }
     }
 }
 
@@ -323,7 +325,7 @@ TEST_F(Link, NamesThatCouldInjectTagsOrLeaveTheFolderAreRefusedBeforeAnything) {
         t->chamadas.clear();
         Retaguarda r = retaguarda(local);
         EXPECT_FALSE(r.enviaarquivo("x", boa, "../fora.txt"));
-        EXPECT_TRUE(r.ultimoerro().contains("../fora.txt")) << r.ultimoerro();
+        EXPECT_TRUE(r.ultimoerro().contains("../fora.txt")) << r.ultimoerro().toStdString();
         EXPECT_FALSE(r.enviaarquivo("x", boa + "/..", "fora.txt"));
         EXPECT_FALSE(r.enviaarquivo("x", boa, "a</arquivo><arquivo>b"));
         EXPECT_EQ(r.recebetexto(boa + "/..", "a.txt"), "");
@@ -380,8 +382,9 @@ TEST_F(Link, UploadAnnouncesAPrivateCopyThatIsGoneAfterwards) {
     t->durante = [&](const Chamada& c) {
         origem = valorxml(c.texto(), "origem");
         EXPECT_EQ(le(origem), "JPEG");
-        EXPECT_EQ(QFileInfo(origem).permissions() & 0x0777, QFile::ReadOwner | QFile::WriteOwner);
-        EXPECT_EQ(QFile(QFileInfo(origem).path()).permissions() & 0x0777,
+        const QFile::Permissions donoGrupoOutros(0x7077);
+        EXPECT_EQ(QFileInfo(origem).permissions() & donoGrupoOutros, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(QFileInfo(QFileInfo(origem).path()).permissions() & donoGrupoOutros,
                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     };
     responde("<qov><resp><status>OK</status></resp></qov>");
@@ -392,7 +395,7 @@ TEST_F(Link, UploadAnnouncesAPrivateCopyThatIsGoneAfterwards) {
                                    "[0-9a-f]{32}$")
                     .match(origem)
                     .hasMatch())
-        << origem;
+        << origem.toStdString();
     EXPECT_EQ(t->chamadas[0].texto(), textoupload("/srv/dados/imagens", "cli_7.jpg", origem));
     EXPECT_FALSE(QFileInfo::exists(origem));
 
