@@ -88,13 +88,11 @@ QString textocep(const QString& chave, const QString& cep, const QString& uf) {
 }
 
 QString textoresposta(const QString& status, const QString& elementos) {
-    return QStringLiteral("<qov><resp><status>") + status + QStringLiteral("</status>") + elementos +
-           QStringLiteral("</resp></qov>");
+    return QStringLiteral("<qov><resp><status>") + status + QStringLiteral("</status>") +
+           elementos + QStringLiteral("</resp></qov>");
 }
 
-QByteArray codificaformulario(const QString& texto) {
-    return QUrl::toPercentEncoding(texto);
-}
+QByteArray codificaformulario(const QString& texto) { return QUrl::toPercentEncoding(texto); }
 
 QString decodificaformulario(const QByteArray& corpo) {
     QByteArray b = corpo;

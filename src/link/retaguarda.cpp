@@ -58,9 +58,7 @@ bool gravabytes(const QString& destino, const QByteArray& bytes) {
     return f.commit();
 }
 
-QString empasta(const QString& pasta, const QString& arquivo) {
-    return pasta + u'/' + arquivo;
-}
+QString empasta(const QString& pasta, const QString& arquivo) { return pasta + u'/' + arquivo; }
 
 }  // namespace
 
@@ -120,7 +118,8 @@ QString Retaguarda::pedearquivos(const QString& texto) {
 }
 
 QString Retaguarda::pedecentral(const QString& texto) {
-    return posta(QStringLiteral("http://%1:%2/").arg(cfg_.hostcentral).arg(cfg_.portacentral), texto);
+    return posta(QStringLiteral("http://%1:%2/").arg(cfg_.hostcentral).arg(cfg_.portacentral),
+                 texto);
 }
 
 bool Retaguarda::enviaarquivo(const QString& texto, const QString& pasta, const QString& arquivo) {
@@ -200,7 +199,10 @@ bool Retaguarda::enviaparaservidor(const QString& pasta, const QString& arquivo,
             ok = statusok(posta(urlservidor(ip), textoupload(pasta, arquivo, copia)));
             servico.para();
         } else {
-            erro_ = QStringLiteral("A porta %1 não está livre para o envio").arg(cfg_.portaembutido);
+            erro_ = QStringLiteral(
+                        "Não foi possível abrir a porta %1 para o envio (ocupada ou sem permissão)")
+                        .arg(cfg_.portaembutido);
+            qCWarning(lcRetaguarda).noquote() << erro_;
         }
     }
     QFile::remove(copia);
@@ -220,8 +222,8 @@ bool Retaguarda::baixaarquivo(const QString& pasta, const QString& arquivo) {
         QFile f(empasta(pasta, arquivo));
         if (f.open(QIODevice::ReadOnly)) conteudo = f.readAll();
     } else if (const QString ip = ipservidor(); !ip.isEmpty()) {
-        const QString url =
-            urlservidor(ip) + u'?' + QString::fromLatin1(codificaformulario(textodownload(pasta, arquivo)));
+        const QString url = urlservidor(ip) + u'?' +
+                            QString::fromLatin1(codificaformulario(textodownload(pasta, arquivo)));
         const RespostaHttp r = transporte_->busca(url);
         // Only a real answer counts: an error page is not the file.
         if (r.chegou && r.status == 200) conteudo = r.corpo;
@@ -274,11 +276,13 @@ QString Retaguarda::cadastraparticipante(const TCadastro_cliente& c) {
     const QString texto = QStringLiteral("<qov><req><chave>") + chave() +
                           QStringLiteral("</chave><tpreq>CADPART</tpreq>") + el("cnpj", c.cnpj) +
                           el("xNome", c.nome) + el("xFant", c.fantasia) + el("xLgr", c.endereco) +
-                          el("nro", c.numero) + el("xCpl", c.complemento) + el("xBairro", c.bairro) +
-                          el("xMun", c.cidade) + el("UF", c.uf) + el("CEP", c.cep) + el("fone", c.fone) +
-                          el("IE", c.ie) + QStringLiteral("</req></qov>");
+                          el("nro", c.numero) + el("xCpl", c.complemento) +
+                          el("xBairro", c.bairro) + el("xMun", c.cidade) + el("UF", c.uf) +
+                          el("CEP", c.cep) + el("fone", c.fone) + el("IE", c.ie) +
+                          QStringLiteral("</req></qov>");
     const QString r = pedecentral(texto);
-    return statusok(r) ? valorxml(r, QStringLiteral("codigo")) : QString::fromLatin1(kCodigoSemCadastro);
+    return statusok(r) ? valorxml(r, QStringLiteral("codigo"))
+                       : QString::fromLatin1(kCodigoSemCadastro);
 }
 
 TEndereco Retaguarda::consultacep(const QString& cep, const QString& uf) {
@@ -305,7 +309,8 @@ bool Retaguarda::enviawebxml(const QString& caminho) {
     erro_.clear();
     if (!internet_()) return false;
     return transporte_
-        ->postaarquivo(cfg_.urlwebupload, QStringLiteral("arquivo"), QStringLiteral("text/xml"), caminho)
+        ->postaarquivo(cfg_.urlwebupload, QStringLiteral("arquivo"), QStringLiteral("text/xml"),
+                       caminho)
         .ok();
 }
 

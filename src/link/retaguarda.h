@@ -22,7 +22,6 @@
 
 #include <QDateTime>
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -37,13 +36,14 @@ inline constexpr char kPastaDadosPadrao[] = "c:\\qov\\rv19-k\\dados";
 // token are agreed with them, and kept as settings so that a change on their
 // side needs no new program.
 inline constexpr char kHostCentralPadrao[] = "ws.balcora.com.br";
-inline constexpr char kUrlWebUploadPadrao[] = "http://www.balcora.com.br/upload.php?pasta=arquivos&";
+inline constexpr char kUrlWebUploadPadrao[] =
+    "http://www.balcora.com.br/upload.php?pasta=arquivos&";
 inline constexpr char kConstanteChavePadrao[] = "BLC19";
 
 struct ConfiguracaoRetaguarda {
-    bool local = false;             // the shop database is opened as local files
-    QString hostservidor;           // `path.hostserver`; empty: this workstation
-    int portaservidor = 12003;      // the shop's file service
+    bool local = false;         // the shop database is opened as local files
+    QString hostservidor;       // `path.hostserver`; empty: this workstation
+    int portaservidor = 12003;  // the shop's file service
     QString hostcentral = QString::fromLatin1(kHostCentralPadrao);  // `host_qov_ws`
     int portacentral = 19007;
     QString urlwebupload = QString::fromLatin1(kUrlWebUploadPadrao);
@@ -55,7 +55,7 @@ struct ConfiguracaoRetaguarda {
 };
 
 class Retaguarda {
-public:
+  public:
     using Relogio = std::function<QDateTime()>;
     // A host name to its first IPv4 address "a.b.c.d"; empty when unknown.
     using Resolvedor = std::function<QString(const QString&)>;
@@ -87,7 +87,8 @@ public:
     // UPLOAD: stores the local file `caminholocal` as `arquivo` in `pasta`.
     // Remote mode: a private copy of the file is served to the file service
     // by the embedded service while the request is under way.
-    bool enviaparaservidor(const QString& pasta, const QString& arquivo, const QString& caminholocal);
+    bool enviaparaservidor(const QString& pasta, const QString& arquivo,
+                           const QString& caminholocal);
     // DOWNLOAD: fetches `arquivo` of `pasta` into working folder/temp/arquivo.
     // True when a non-empty file arrived; otherwise no such file is left.
     bool baixaarquivo(const QString& pasta, const QString& arquivo);
@@ -116,7 +117,7 @@ public:
     // when it did not, or when the peer's answer was the failure.
     QString ultimoerro() const { return erro_; }
 
-private:
+  private:
     bool confere(const QString& pasta, const QString& arquivo);
     QString ipservidor();
     QString urlservidor(const QString& ip) const;

@@ -5,7 +5,6 @@
 
 #include <QFile>
 #include <QLoggingCategory>
-
 #include <chrono>
 #include <future>
 #include <mutex>
@@ -50,9 +49,10 @@ struct ServicoArquivosEmbutido::Estado {
     void atende(const httplib::Request& req, httplib::Response& res) {
         res.status = 200;  // everything but the one expected request: an empty answer
         const size_t q = req.target.find('?');
-        QString texto = q == std::string::npos
-                            ? QString()
-                            : decodificaformulario(QByteArray::fromStdString(req.target.substr(q + 1)));
+        QString texto =
+            q == std::string::npos
+                ? QString()
+                : decodificaformulario(QByteArray::fromStdString(req.target.substr(q + 1)));
         if (req.get_header_value("Content-Type").find("application/x-www-form-urlencoded") == 0)
             texto += decodificaformulario(QByteArray::fromStdString(req.body));
         const QString de = enderecoremoto(req.remote_addr);
@@ -64,8 +64,8 @@ struct ServicoArquivosEmbutido::Estado {
         const QString pedido = valorxml(texto, QStringLiteral("arquivo")).replace(u'\\', u'/');
         const QString tpreq = valorxml(texto, QStringLiteral("tpreq"));
         std::lock_guard trava(m);
-        if (entregue || arquivo.isEmpty() || tpreq != QLatin1String("DOWNLOAD") || de != permitido ||
-            pedido != arquivo) {
+        if (entregue || arquivo.isEmpty() || tpreq != QLatin1String("DOWNLOAD") ||
+            de != permitido || pedido != arquivo) {
             qCInfo(lcEmbutido) << "pedido recusado de" << de << tpreq;
             return;
         }
@@ -116,7 +116,8 @@ bool ServicoArquivosEmbutido::inicia(const QString& arquivo, const QString& ende
     });
     // `stop` only takes effect once the accept loop runs.
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (!s.is_running() && e->fim.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
+    while (!s.is_running() &&
+           e->fim.wait_for(std::chrono::milliseconds(1)) != std::future_status::ready &&
            std::chrono::steady_clock::now() < limite) {
     }
     estado_ = e;

@@ -20,13 +20,12 @@
 // be asked from any thread.
 
 #include <QString>
-
 #include <memory>
 
 namespace balcora::link {
 
 class ServicoArquivosEmbutido {
-public:
+  public:
     static constexpr int kPortaPadrao = 80;
 
     // REQUIRES: 0 <= porta <= 65535 (0: the system chooses a free port).
@@ -46,7 +45,7 @@ public:
     bool entregue() const;  // the file went out
     int porta() const;      // the port taken by the last `inicia`
 
-private:
+  private:
     struct Estado;
     std::shared_ptr<Estado> estado_;
     int portapedida_;

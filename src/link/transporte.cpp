@@ -70,7 +70,7 @@ struct LiberaMime {
 
 // One request from set-up to clean-up.
 class Pedido {
-public:
+  public:
     Pedido(const QString& url, int tempolimitems, qint64 limitecorpo) {
         iniciacurl();
         coleta_.limite = limitecorpo;
@@ -117,7 +117,7 @@ public:
         const CURLcode codigo = curl_easy_perform(curl_.get());
         curl_easy_getinfo(curl_.get(), CURLINFO_RESPONSE_CODE, &r.status);
         if (codigo != CURLE_OK) {
-            r.erro = coleta_.estourou ? QStringLiteral("resposta acima do limite")
+            r.erro = coleta_.estourou  ? QStringLiteral("resposta acima do limite")
                      : coleta_.esgotou ? QStringLiteral("tempo esgotado sem resposta")
                      : erro_[0]        ? QString::fromUtf8(erro_)
                                        : QString::fromUtf8(curl_easy_strerror(codigo));
@@ -128,7 +128,7 @@ public:
         return r;
     }
 
-private:
+  private:
     QByteArray url_;
     Coleta coleta_;
     char erro_[CURL_ERROR_SIZE];

@@ -22,7 +22,7 @@ struct RespostaHttp {
 };
 
 class Transporte {
-public:
+  public:
     virtual ~Transporte() = default;
     // POST of `corpo` as application/x-www-form-urlencoded.
     virtual RespostaHttp postaformulario(const QString& url, const QByteArray& corpo) = 0;
@@ -42,7 +42,7 @@ public:
 // for that long (checked once a second). Bodies above `limitecorpo` bytes
 // are cut off and count as a failure.
 class TransporteCurl : public Transporte {
-public:
+  public:
     static constexpr int kTempoLimitePadraoMs = 5000;
     static constexpr qint64 kLimiteCorpoPadrao = 64 * 1024 * 1024;
 
@@ -54,7 +54,7 @@ public:
     RespostaHttp postaarquivo(const QString& url, const QString& campo, const QString& tipo,
                               const QString& caminho) override;
 
-private:
+  private:
     int tempolimitems_;
     qint64 limitecorpo_;
 };

@@ -1,7 +1,6 @@
 #include "fakes/centralfalsa.h"
 
 #include <QRegularExpression>
-
 #include <chrono>
 
 #include "link/protocolo.h"
@@ -74,11 +73,14 @@ void CentralFalsa::atende(const httplib::Request& req, httplib::Response& res) {
 }
 
 QString CentralFalsa::resposta(const QString& texto) {
-    const auto v = [&texto](const char* e) { return link::valorxml(texto, QString::fromLatin1(e)); };
+    const auto v = [&texto](const char* e) {
+        return link::valorxml(texto, QString::fromLatin1(e));
+    };
     const QString chave = QString::fromLatin1(QByteArray::fromBase64(v("chave").toLatin1()));
     static const QRegularExpression forma(QStringLiteral("^\\d{9}(.{5})\\d{8}$"));
     const auto m = forma.match(chave);
-    if (!m.hasMatch() || m.captured(1) != constante_) return link::textoresposta(QStringLiteral("CHAVE"));
+    if (!m.hasMatch() || m.captured(1) != constante_)
+        return link::textoresposta(QStringLiteral("CHAVE"));
 
     std::lock_guard t(m_);
     const QString tpreq = v("tpreq");

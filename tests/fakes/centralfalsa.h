@@ -15,7 +15,6 @@
 #include <QByteArray>
 #include <QMap>
 #include <QString>
-
 #include <functional>
 #include <mutex>
 #include <thread>
@@ -35,7 +34,7 @@ struct PedidoGravado {
 };
 
 class CentralFalsa {
-public:
+  public:
     using Tratador = std::function<void(const httplib::Request&, httplib::Response&)>;
 
     explicit CentralFalsa(QString constante = QStringLiteral("BLC19"));
@@ -52,7 +51,7 @@ public:
 
     std::vector<PedidoGravado> pedidos() const;
 
-private:
+  private:
     void atende(const httplib::Request& req, httplib::Response& res);
     QString resposta(const QString& texto);
 

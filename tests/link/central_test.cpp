@@ -36,9 +36,10 @@ int portaFechada() {
 
 TEST(CentralService, RequestsArriveAsFormPostsWithTheServicesHeaders) {
     testes::CentralFalsa central;
-    central.participante("12345678000195",
-                         "<codigo>501</codigo><cnpj>12345678000195</cnpj><xNome>Padaria São José</xNome>"
-                         "<UF>SC</UF><IE>251.234.567</IE>");
+    central.participante(
+        "12345678000195",
+        "<codigo>501</codigo><cnpj>12345678000195</cnpj><xNome>Padaria São José</xNome>"
+        "<UF>SC</UF><IE>251.234.567</IE>");
     Retaguarda r = paraCentral(central.porta());
     TCadastro_cliente c;
     ASSERT_TRUE(r.consultaparticipante("12345678000195", c));
@@ -56,14 +57,16 @@ TEST(CentralService, RequestsArriveAsFormPostsWithTheServicesHeaders) {
     EXPECT_EQ(p.cabecalho("User-Agent"),
               "Mozilla/5.0 (Windows NT 6.1; WOW64; rv:12.0) Gecko/20100101 Firefox/12.0");
     EXPECT_EQ(p.cabecalho("Expect"), "");
-    EXPECT_EQ(p.corpo, codificaformulario("<qov><req><chave>MDQyMDkwNTAzQkxDMTkyMDI0MDcwMw==</chave>"
-                                          "<tpreq>PART</tpreq><cnpj>12345678000195</cnpj></req></qov>"));
+    EXPECT_EQ(p.corpo,
+              codificaformulario("<qov><req><chave>MDQyMDkwNTAzQkxDMTkyMDI0MDcwMw==</chave>"
+                                 "<tpreq>PART</tpreq><cnpj>12345678000195</cnpj></req></qov>"));
 }
 
 TEST(CentralService, RegistrationAndPostalCodeThroughTheDouble) {
     testes::CentralFalsa central;
-    central.endereco("88015000", "<xLgr>Rua Felipe Schmidt</xLgr><xBairro>Centro</xBairro>"
-                                 "<xMun>Florianópolis</xMun><UF>SC</UF><CEP>88015000</CEP>");
+    central.endereco("88015000",
+                     "<xLgr>Rua Felipe Schmidt</xLgr><xBairro>Centro</xBairro>"
+                     "<xMun>Florianópolis</xMun><UF>SC</UF><CEP>88015000</CEP>");
     Retaguarda r = paraCentral(central.porta());
     TCadastro_cliente c;
     c.cnpj = "12345678000195";
@@ -133,7 +136,8 @@ TEST(WebCopy, TheFileGoesAsMultipartFieldArquivo) {
     ASSERT_EQ(pedidos.size(), 1u);
     EXPECT_EQ(pedidos[0].alvo, "/upload.php?pasta=arquivos&");
     EXPECT_EQ(pedidos[0].cabecalho("Accept"), "text/html, */*");
-    EXPECT_TRUE(pedidos[0].cabecalho("Content-Type").startsWith("multipart/form-data")) << pedidos[0].cabecalho("Content-Type").toStdString();
+    EXPECT_TRUE(pedidos[0].cabecalho("Content-Type").startsWith("multipart/form-data"))
+        << pedidos[0].cabecalho("Content-Type").toStdString();
     ASSERT_EQ(pedidos[0].partes.count("arquivo"), 1u);
     const httplib::MultipartFormData& parte = pedidos[0].partes.find("arquivo")->second;
     EXPECT_EQ(parte.filename, "nfce_431.xml");

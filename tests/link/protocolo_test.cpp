@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "link/protocolo.h"
+
+#include <gtest/gtest.h>
 
 using namespace balcora::link;
 
@@ -14,12 +14,12 @@ TEST(ReplyReading, FirstOpeningTagToFirstClosingTag) {
     } casos[] = {
         {"<qov><resp><status>OK</status></resp></qov>", "status", "OK"},
         {"<status>OK</status><status>FALHA</status>", "status", "OK"},
-        {"<texto>a</texto>b</texto>", "texto", "a"},        // cut at the first closing tag
+        {"<texto>a</texto>b</texto>", "texto", "a"},  // cut at the first closing tag
         {"<qov><resp><status>OK</status></resp></qov>", "texto", ""},  // missing
         {"<texto>sem fim", "texto", ""},
-        {"</texto>x<texto>y", "texto", ""},                  // closing tag before the opening one
+        {"</texto>x<texto>y", "texto", ""},  // closing tag before the opening one
         {"<texto></texto>", "texto", ""},
-        {"<UF>RS</UF><uf>sc</uf>", "uf", "sc"},              // names are case-sensitive
+        {"<UF>RS</UF><uf>sc</uf>", "uf", "sc"},  // names are case-sensitive
         {"<IE>12.345</IE>", "IE", "12.345"},
     };
     for (const Caso& c : casos)
@@ -63,16 +63,18 @@ TEST(RequestNames, TagsControlCharactersAndParentFoldersAreRefused) {
 TEST(FormBody, EncodesEveryByteButUnreservedOnesAndDecodesBack) {
     const QString texto = "<qov><req><texto>Ação + 100% & =</texto>\r\n</req></qov>";
     const QByteArray corpo = codificaformulario(texto);
-    EXPECT_EQ(corpo,
-              "%3Cqov%3E%3Creq%3E%3Ctexto%3EA%C3%A7%C3%A3o%20%2B%20100%25%20%26%20%3D%3C%2Ftexto%3E%0D%0A"
-              "%3C%2Freq%3E%3C%2Fqov%3E");
+    EXPECT_EQ(
+        corpo,
+        "%3Cqov%3E%3Creq%3E%3Ctexto%3EA%C3%A7%C3%A3o%20%2B%20100%25%20%26%20%3D%3C%2Ftexto%3E%0D%0A"
+        "%3C%2Freq%3E%3C%2Fqov%3E");
     EXPECT_EQ(decodificaformulario(corpo), texto);
     EXPECT_EQ(decodificaformulario("a+b%20c"), "a b c");  // "+" is a blank in a form body
 }
 
 TEST(RequestTexts, CepCarriesUfOnlyWhenGiven) {
-    EXPECT_EQ(textocep("K", "90000000", "RS"),
-              "<qov><req><chave>K</chave><tpreq>CEP</tpreq><cep>90000000</cep><uf>RS</uf></req></qov>");
+    EXPECT_EQ(
+        textocep("K", "90000000", "RS"),
+        "<qov><req><chave>K</chave><tpreq>CEP</tpreq><cep>90000000</cep><uf>RS</uf></req></qov>");
     EXPECT_EQ(textocep("K", "90000000", ""),
               "<qov><req><chave>K</chave><tpreq>CEP</tpreq><cep>90000000</cep></req></qov>");
 }

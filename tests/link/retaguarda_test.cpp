@@ -1,5 +1,7 @@
 // The back-office client without a network: a recording transport shows the
 // exact bytes sent and plays the replies.
+#include "link/retaguarda.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,12 +10,10 @@
 #include <QRegularExpression>
 #include <QSysInfo>
 #include <QTemporaryDir>
-
 #include <deque>
 #include <functional>
 
 #include "link/protocolo.h"
-#include "link/retaguarda.h"
 
 using namespace balcora::link;
 
@@ -37,7 +37,7 @@ RespostaHttp resposta(const QByteArray& corpo, long status = 200) {
 }
 
 class TransporteGravador : public Transporte {
-public:
+  public:
     std::vector<Chamada> chamadas;
     std::deque<RespostaHttp> respostas;  // played in order; none left: no reply arrives
     std::function<void(const Chamada&)> durante;
@@ -51,7 +51,7 @@ public:
         return grava({"file", url, {}, campo, tipo, caminho});
     }
 
-private:
+  private:
     RespostaHttp grava(const Chamada& c) {
         chamadas.push_back(c);
         if (durante) durante(c);
@@ -70,7 +70,7 @@ const QDateTime kAgora(QDate(2024, 3, 7), QTime(9, 5, 3, 42));
 const QString kChave = "MDQyMDkwNTAzQkxDMTkyMDI0MDcwMw==";  // "042090503" "BLC19" "20240703"
 
 class Link : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     std::shared_ptr<TransporteGravador> t = std::make_shared<TransporteGravador>();
     QStringList resolvidos;
@@ -89,12 +89,15 @@ protected:
         l.relogio = [] { return kAgora; };
         l.resolvedor = [this](const QString& h) {
             resolvidos << h;
-            return h == "servidor" || h == QSysInfo::machineHostName() ? QString("10.0.0.5") : QString();
+            return h == "servidor" || h == QSysInfo::machineHostName() ? QString("10.0.0.5")
+                                                                       : QString();
         };
         l.internet = [this] { return internet; };
         return Retaguarda(cfg, l);
     }
-    void responde(const QString& corpo, long status = 200) { t->respostas.push_back(resposta(corpo.toUtf8(), status)); }
+    void responde(const QString& corpo, long status = 200) {
+        t->respostas.push_back(resposta(corpo.toUtf8(), status));
+    }
     QString pasta(const QString& sub = {}) {
         QDir(dir.path()).mkpath("dados/" + sub);
         return dir.filePath("dados" + (sub.isEmpty() ? QString() : "/" + sub));
@@ -128,26 +131,43 @@ TEST_F(Link, EveryRequestIsSentAsItsExactTextToItsService) {
         QString url;
         QString texto;
     } casos[] = {
-        {"ENVIO", [](Retaguarda& r) { r.enviaarquivo("Olá\n<a/>", "/srv/dados/documentos", "obscli_7.txt"); }, fs,
-         "<qov><req><tpreq>ENVIO</tpreq><pasta>/srv/dados/documentos</pasta><arquivo>obscli_7.txt</arquivo>"
+        {"ENVIO",
+         [](Retaguarda& r) {
+             r.enviaarquivo("Olá\n<a/>", "/srv/dados/documentos", "obscli_7.txt");
+         },
+         fs,
+         "<qov><req><tpreq>ENVIO</tpreq><pasta>/srv/dados/documentos</pasta><arquivo>obscli_7.txt</"
+         "arquivo>"
          "<texto>Olá\n<a/></texto></req></qov>"},
         {"RECTXT", [](Retaguarda& r) { r.recebetexto("/srv/dados/documentos", "termo.txt"); }, fs,
-         "<qov><req><tpreq>RECTXT</tpreq><pasta>/srv/dados/documentos</pasta><arquivo>termo.txt</arquivo>"
+         "<qov><req><tpreq>RECTXT</tpreq><pasta>/srv/dados/documentos</pasta><arquivo>termo.txt</"
+         "arquivo>"
          "</req></qov>"},
-        {"ATIVO", [](Retaguarda& r) { r.servidorativo(); }, fs, "<qov><req><tpreq>ATIVO</tpreq></req></qov>"},
+        {"ATIVO", [](Retaguarda& r) { r.servidorativo(); }, fs,
+         "<qov><req><tpreq>ATIVO</tpreq></req></qov>"},
         {"PATH", [](Retaguarda& r) { r.pastaexiste("c:\\qov\\rv19-k\\dados"); }, fs,
          "<qov><req><tpreq>PATH</tpreq><pasta>c:\\qov\\rv19-k\\dados</pasta></req></qov>"},
-        {"PART", [](Retaguarda& r) { TCadastro_cliente x; r.consultaparticipante("12345678000195", x); }, central,
-         "<qov><req><chave>" + kChave + "</chave><tpreq>PART</tpreq><cnpj>12345678000195</cnpj></req></qov>"},
+        {"PART",
+         [](Retaguarda& r) {
+             TCadastro_cliente x;
+             r.consultaparticipante("12345678000195", x);
+         },
+         central,
+         "<qov><req><chave>" + kChave +
+             "</chave><tpreq>PART</tpreq><cnpj>12345678000195</cnpj></req></qov>"},
         {"CADPART", [&c](Retaguarda& r) { r.cadastraparticipante(c); }, central,
-         "<qov><req><chave>" + kChave + "</chave><tpreq>CADPART</tpreq><cnpj>12345678000195</cnpj>"
-         "<xNome>Ferragem Ação & Cia</xNome><xFant>Ferragem</xFant><xLgr>Rua A</xLgr><nro>10</nro>"
-         "<xCpl>sala 2</xCpl><xBairro>Centro</xBairro><xMun>Porto Alegre</xMun><UF>RS</UF>"
-         "<CEP>90000000</CEP><fone>5133334444</fone><IE>0960001234</IE></req></qov>"},
+         "<qov><req><chave>" + kChave +
+             "</chave><tpreq>CADPART</tpreq><cnpj>12345678000195</cnpj>"
+             "<xNome>Ferragem Ação & Cia</xNome><xFant>Ferragem</xFant><xLgr>Rua "
+             "A</xLgr><nro>10</nro>"
+             "<xCpl>sala 2</xCpl><xBairro>Centro</xBairro><xMun>Porto Alegre</xMun><UF>RS</UF>"
+             "<CEP>90000000</CEP><fone>5133334444</fone><IE>0960001234</IE></req></qov>"},
         {"CEP", [](Retaguarda& r) { r.consultacep("90000-000", "RS"); }, central,
-         "<qov><req><chave>" + kChave + "</chave><tpreq>CEP</tpreq><cep>90000-000</cep><uf>RS</uf></req></qov>"},
+         "<qov><req><chave>" + kChave +
+             "</chave><tpreq>CEP</tpreq><cep>90000-000</cep><uf>RS</uf></req></qov>"},
         {"CEP, not a state", [](Retaguarda& r) { r.consultacep("90000000", "XX"); }, central,
-         "<qov><req><chave>" + kChave + "</chave><tpreq>CEP</tpreq><cep>90000000</cep></req></qov>"},
+         "<qov><req><chave>" + kChave +
+             "</chave><tpreq>CEP</tpreq><cep>90000000</cep></req></qov>"},
     };
     for (const Caso& caso : casos) {
         t->chamadas.clear();
@@ -166,10 +186,11 @@ TEST_F(Link, DownloadIsAGetWhoseQueryIsTheRequest) {
     r.baixaarquivo("/srv/dados/imagens", "foto 1.jpg");
     ASSERT_EQ(t->chamadas.size(), 1u);
     EXPECT_EQ(t->chamadas[0].tipo, "get");
-    EXPECT_EQ(t->chamadas[0].url,
-              "http://10.0.0.5:12003/?" +
-                  codificaformulario("<qov><req><tpreq>DOWNLOAD</tpreq><pasta>/srv/dados/imagens</pasta>"
-                                     "<arquivo>foto 1.jpg</arquivo></req></qov>"));
+    EXPECT_EQ(
+        t->chamadas[0].url,
+        "http://10.0.0.5:12003/?" +
+            codificaformulario("<qov><req><tpreq>DOWNLOAD</tpreq><pasta>/srv/dados/imagens</pasta>"
+                               "<arquivo>foto 1.jpg</arquivo></req></qov>"));
 }
 
 TEST_F(Link, TheTokenIsTimeConstantAndDateInBase64) {
@@ -232,10 +253,12 @@ TEST_F(Link, ParticipantFillsTheRecordOnlyWhenOk) {
     Retaguarda r = retaguarda();
     TCadastro_cliente c;
     c.email = "fica@loja.com.br";  // not part of the reply: kept
-    responde("<qov><resp><status>OK</status><codigo>77</codigo><cnpj>12345678000195</cnpj>"
-             "<xNome>Ferragem Ação</xNome><xFant>Ferragem</xFant><xLgr>Rua A</xLgr><nro>10</nro><xCpl>s 2</xCpl>"
-             "<xBairro>Centro</xBairro><xMun>Porto Alegre</xMun><UF>RS</UF><CEP>90000000</CEP>"
-             "<fone>5133334444</fone><IE>096/000.123-4</IE></resp></qov>");
+    responde(
+        "<qov><resp><status>OK</status><codigo>77</codigo><cnpj>12345678000195</cnpj>"
+        "<xNome>Ferragem Ação</xNome><xFant>Ferragem</xFant><xLgr>Rua A</xLgr><nro>10</nro><xCpl>s "
+        "2</xCpl>"
+        "<xBairro>Centro</xBairro><xMun>Porto Alegre</xMun><UF>RS</UF><CEP>90000000</CEP>"
+        "<fone>5133334444</fone><IE>096/000.123-4</IE></resp></qov>");
     ASSERT_TRUE(r.consultaparticipante("12345678000195", c));
     TCadastro_cliente esperado;
     esperado.codigo = 77;
@@ -269,7 +292,7 @@ TEST_F(Link, RegistrationAndPostalCodeReplies) {
     Retaguarda r = retaguarda();
     TCadastro_cliente c;
     c.cnpj = "  ";
-    EXPECT_EQ(r.cadastraparticipante(c), "99999");  // no CNPJ: nothing is sent
+    EXPECT_EQ(r.cadastraparticipante(c), "99999");     // no CNPJ: nothing is sent
     EXPECT_EQ(r.consultacep(" ", "RS"), TEndereco{});  // no CEP: nothing is sent
     EXPECT_TRUE(t->chamadas.empty());
 
@@ -279,12 +302,13 @@ TEST_F(Link, RegistrationAndPostalCodeReplies) {
     responde("<qov><resp><status>ERRO</status><codigo>4321</codigo></resp></qov>");
     EXPECT_EQ(r.cadastraparticipante(c), "99999");
 
-    responde("<qov><resp><status>OK</status><xLgr>Av. Ipiranga</xLgr><nro></nro><xCpl>lado par</xCpl>"
-             "<xBairro>Azenha</xBairro><xMun>Porto Alegre</xMun><UF>RS</UF><CEP>90160093</CEP>"
-             "<longitude>-51.21</longitude><latitude>-30.05</latitude></resp></qov>");
+    responde(
+        "<qov><resp><status>OK</status><xLgr>Av. Ipiranga</xLgr><nro></nro><xCpl>lado par</xCpl>"
+        "<xBairro>Azenha</xBairro><xMun>Porto Alegre</xMun><UF>RS</UF><CEP>90160093</CEP>"
+        "<longitude>-51.21</longitude><latitude>-30.05</latitude></resp></qov>");
     const TEndereco e = r.consultacep("90160093", "rs");
-    EXPECT_EQ(e, (TEndereco{true, "90160093", "Av. Ipiranga", "", "lado par", "Azenha", "Porto Alegre", "RS",
-                            "-30.05", "-51.21"}));
+    EXPECT_EQ(e, (TEndereco{true, "90160093", "Av. Ipiranga", "", "lado par", "Azenha",
+                            "Porto Alegre", "RS", "-30.05", "-51.21"}));
     EXPECT_TRUE(t->chamadas.back().texto().contains("<uf>rs</uf>"));
     responde("<qov><resp><status>NAOENCONTRADO</status><xLgr>x</xLgr></resp></qov>");
     EXPECT_FALSE(r.consultacep("99999999", "").definido);
@@ -383,7 +407,8 @@ TEST_F(Link, UploadAnnouncesAPrivateCopyThatIsGoneAfterwards) {
         origem = valorxml(c.texto(), "origem");
         EXPECT_EQ(le(origem), "JPEG");
         const QFile::Permissions donoGrupoOutros(0x7077);
-        EXPECT_EQ(QFileInfo(origem).permissions() & donoGrupoOutros, QFile::ReadOwner | QFile::WriteOwner);
+        EXPECT_EQ(QFileInfo(origem).permissions() & donoGrupoOutros,
+                  QFile::ReadOwner | QFile::WriteOwner);
         EXPECT_EQ(QFileInfo(QFileInfo(origem).path()).permissions() & donoGrupoOutros,
                   QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     };

@@ -10,7 +10,6 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-
 #include <functional>
 
 #include "link/protocolo.h"
@@ -49,10 +48,11 @@ QMap<QString, QByteArray> conteudo(const QString& pasta) {
 }
 
 class ServicoEmExecucao {
-public:
+  public:
     explicit ServicoEmExecucao(const QString& dados, QStringList extra = {}) {
         processo_.setProgram(qEnvironmentVariable("BALCORA_BIN_DIR") + "/balcora-fileservice");
-        processo_.setArguments(QStringList{"--dados", dados, "--porta", "0", "--endereco", "127.0.0.1"} + extra);
+        processo_.setArguments(
+            QStringList{"--dados", dados, "--porta", "0", "--endereco", "127.0.0.1"} + extra);
         processo_.setProcessChannelMode(QProcess::MergedChannels);
         processo_.start();
         static const QRegularExpression escutando("escutando em 127\\.0\\.0\\.1:(\\d+)");
@@ -79,14 +79,14 @@ public:
         return QString::fromUtf8(saida_);
     }
 
-private:
+  private:
     QProcess processo_;
     QByteArray saida_;
     int porta_ = 0;
 };
 
 class FileService : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     QString dados = dir.filePath("dados");
     QString docs = dados + "/documentos";
@@ -110,7 +110,8 @@ protected:
     QString postacru(const QString& texto) {
         TransporteCurl http;
         return QString::fromUtf8(
-            http.postaformulario(QString("http://127.0.0.1:%1/").arg(servico->porta()), codificaformulario(texto))
+            http.postaformulario(QString("http://127.0.0.1:%1/").arg(servico->porta()),
+                                 codificaformulario(texto))
                 .corpo);
     }
 };
@@ -126,7 +127,8 @@ TEST_F(FileService, EachFileRequestDoesWhatItSays) {
     const QString texto = "Observação: <b>frágil</b> </texto> resto\r\nçÇãõ";
     ASSERT_TRUE(r.enviaarquivo(texto, docs, "obscli_7.txt"));
     EXPECT_EQ(le(docs + "/obscli_7.txt"), texto.toUtf8());  // stored whole
-    EXPECT_EQ(r.recebetexto(docs, "obscli_7.txt"), "Observação: <b>frágil</b> ");  // the reply is cut
+    EXPECT_EQ(r.recebetexto(docs, "obscli_7.txt"),
+              "Observação: <b>frágil</b> ");  // the reply is cut
     EXPECT_EQ(r.recebetexto(docs, "nenhum.txt"), "");
     EXPECT_FALSE(r.enviaarquivo("x", dados + "/nenhuma", "a.txt"));
 
@@ -145,8 +147,10 @@ TEST_F(FileService, EachFileRequestDoesWhatItSays) {
 
     // The log names every request, never a file's content.
     const QString log = servico->registro();
-    EXPECT_TRUE(log.contains("ENVIO pasta=\"" + docs + "\" arquivo=\"obscli_7.txt\" OK")) << log.toStdString();
-    EXPECT_TRUE(log.contains("DOWNLOAD pasta=\"" + dados + "/imagens\" arquivo=\"nenhuma.jpg\" ERRO"));
+    EXPECT_TRUE(log.contains("ENVIO pasta=\"" + docs + "\" arquivo=\"obscli_7.txt\" OK"))
+        << log.toStdString();
+    EXPECT_TRUE(
+        log.contains("DOWNLOAD pasta=\"" + dados + "/imagens\" arquivo=\"nenhuma.jpg\" ERRO"));
     EXPECT_FALSE(log.contains("frágil"));
     EXPECT_FALSE(log.contains("CAFÉ"));
 }
@@ -184,7 +188,8 @@ TEST_F(FileService, NamesLeavingTheDataFolderAreRefusedOnBothSides) {
 }
 
 TEST_F(FileService, TheDataFolderIsKnownByItsConfiguredName) {
-    servico = std::make_unique<ServicoEmExecucao>(dados, QStringList{"--nome", "c:\\qov\\rv19-k\\dados"});
+    servico =
+        std::make_unique<ServicoEmExecucao>(dados, QStringList{"--nome", "c:\\qov\\rv19-k\\dados"});
     ASSERT_GT(servico->porta(), 0);
     Retaguarda r = remoto();
     EXPECT_TRUE(r.pastaexiste(kPastaDadosPadrao));
@@ -211,7 +216,8 @@ TEST_F(FileService, AFileServiceThatIsDownReadsAsFalha) {
 
 TEST_F(FileService, UploadRoundTrip) {
     const int portaembutido = portaLivre();
-    servico = std::make_unique<ServicoEmExecucao>(dados, QStringList{"--porta-terminal", QString::number(portaembutido)});
+    servico = std::make_unique<ServicoEmExecucao>(
+        dados, QStringList{"--porta-terminal", QString::number(portaembutido)});
     ASSERT_GT(servico->porta(), 0);
     const QByteArray foto("\x89PNG\r\n\x1a\n\x00\x00 cliente 7", 21);
     grava(dir.filePath("foto.png"), foto);
@@ -225,14 +231,16 @@ TEST_F(FileService, UploadRoundTrip) {
     EXPECT_FALSE(s.waitForConnected(1000));  // the embedded service stopped with the request
 
     // The service fetched the private copy, not the operator's file.
-    static const QRegularExpression origem("UPLOAD pasta=\"[^\"]*\" arquivo=\"cli_7.png\" origem=\"([^\"]*)\" OK");
+    static const QRegularExpression origem(
+        "UPLOAD pasta=\"[^\"]*\" arquivo=\"cli_7.png\" origem=\"([^\"]*)\" OK");
     const auto m = origem.match(servico->registro());
     ASSERT_TRUE(m.hasMatch()) << servico->registro().toStdString();
     EXPECT_TRUE(m.captured(1).startsWith(dir.filePath("terminal/temp/envio/")));
 
     // When the service cannot come back to the terminal, nothing is stored.
     Retaguarda outra = remoto(0, portaLivre());
-    EXPECT_FALSE(outra.enviaparaservidor(dados + "/imagens", "cli_8.png", dir.filePath("foto.png")));
+    EXPECT_FALSE(
+        outra.enviaparaservidor(dados + "/imagens", "cli_8.png", dir.filePath("foto.png")));
     EXPECT_FALSE(QFile::exists(dados + "/imagens/cli_8.png"));
 }
 
@@ -242,7 +250,8 @@ TEST_F(FileService, LocalModeGivesTheSameResultsAsRemoteMode) {
     for (const char* sub : {"documentos", "imagens", "xml/nfce"}) QDir(gemeo).mkpath(sub);
     grava(dir.filePath("foto.jpg"), "JPEG");
     const int portaembutido = portaLivre();
-    servico = std::make_unique<ServicoEmExecucao>(dados, QStringList{"--porta-terminal", QString::number(portaembutido)});
+    servico = std::make_unique<ServicoEmExecucao>(
+        dados, QStringList{"--porta-terminal", QString::number(portaembutido)});
     ASSERT_GT(servico->porta(), 0);
 
     const auto passos = [&](Retaguarda& r, const QString& raiz) {
@@ -254,7 +263,8 @@ TEST_F(FileService, LocalModeGivesTheSameResultsAsRemoteMode) {
         s << r.recebetexto(d, "nenhum.txt") << b(r.enviaarquivo("x", raiz + "/nenhuma", "a.txt"));
         s << b(r.enviaarquivo("", d, "vazio.txt")) << b(r.baixaarquivo(d, "vazio.txt"));
         s << b(r.enviaparaservidor(raiz + "/imagens", "f.jpg", dir.filePath("foto.jpg")));
-        s << b(r.baixaarquivo(raiz + "/imagens", "f.jpg")) << b(r.baixaarquivo(raiz + "/imagens", "g.jpg"));
+        s << b(r.baixaarquivo(raiz + "/imagens", "f.jpg"))
+          << b(r.baixaarquivo(raiz + "/imagens", "g.jpg"));
         s << b(r.enviaarquivo("x", d, "..")) << b(r.pastaexiste(raiz + "/../gemeo"));
         return s;
     };
@@ -268,7 +278,8 @@ TEST_F(FileService, LocalModeGivesTheSameResultsAsRemoteMode) {
 
     EXPECT_EQ(viaServico, direto);
     EXPECT_EQ(conteudo(dados), conteudo(gemeo));
-    EXPECT_EQ(conteudo(dir.filePath("terminal/temp")), conteudo(dir.filePath("terminal-local/temp")));
+    EXPECT_EQ(conteudo(dir.filePath("terminal/temp")),
+              conteudo(dir.filePath("terminal-local/temp")));
     EXPECT_EQ(viaServico.join('|'),
               "true|true|false|true|Olá, ação <b>||false|true|false|true|true|false|false|false");
 }

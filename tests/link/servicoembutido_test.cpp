@@ -1,4 +1,6 @@
 // The embedded file service on loopback: one file, once, to one address.
+#include "link/servicoembutido.h"
+
 #include <gtest/gtest.h>
 
 #include <QFile>
@@ -7,7 +9,6 @@
 #include <QThread>
 
 #include "link/protocolo.h"
-#include "link/servicoembutido.h"
 #include "link/transporte.h"
 
 using namespace balcora::link;
@@ -15,7 +16,7 @@ using namespace balcora::link;
 namespace {
 
 class Embutido : public ::testing::Test {
-protected:
+  protected:
     QTemporaryDir dir;
     QString copia, outro;
     TransporteCurl http{2000};
@@ -30,7 +31,8 @@ protected:
         }
     }
     QString url(const ServicoArquivosEmbutido& s, const QString& texto) const {
-        return QString("http://127.0.0.1:%1/?").arg(s.porta()) + QString::fromLatin1(codificaformulario(texto));
+        return QString("http://127.0.0.1:%1/?").arg(s.porta()) +
+               QString::fromLatin1(codificaformulario(texto));
     }
     // An empty 200 answer: what everything but the announced DOWNLOAD gets.
     void vazio(const RespostaHttp& r, const char* caso) {
@@ -48,7 +50,8 @@ TEST_F(Embutido, OnlyTheAnnouncedDownloadFromTheFileServiceIsServedAndOnlyOnce) 
         const char* nome;
         QString consulta;
     } recusados[] = {
-        {"another tpreq", "<qov><req><tpreq>UPLOAD</tpreq><arquivo>" + copia + "</arquivo></req></qov>"},
+        {"another tpreq",
+         "<qov><req><tpreq>UPLOAD</tpreq><arquivo>" + copia + "</arquivo></req></qov>"},
         {"another file", textodownload(dir.path(), outro)},
         {"a relative path", textodownload("", "a1b2c3")},
         {"no markers", "tpreq=DOWNLOAD&arquivo=" + copia},
@@ -65,7 +68,8 @@ TEST_F(Embutido, OnlyTheAnnouncedDownloadFromTheFileServiceIsServedAndOnlyOnce) 
     s.para();
     EXPECT_FALSE(s.ativo());
     EXPECT_TRUE(s.entregue());
-    EXPECT_FALSE(http.busca(url(s, textodownload(dir.path(), copia))).chegou);  // nobody listens now
+    EXPECT_FALSE(
+        http.busca(url(s, textodownload(dir.path(), copia))).chegou);  // nobody listens now
 }
 
 TEST_F(Embutido, WindowsSeparatorsAndFormPostsNameTheSameFile) {

@@ -8,7 +8,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-
+#include <atomic>
+#include <chrono>
 #include <csignal>
 #include <cstdio>
 #include <thread>
@@ -48,17 +49,20 @@ int main(int argc, char** argv) {
     QCommandLineParser p;
     p.setApplicationDescription(QStringLiteral("Serviço de arquivos da retaguarda da loja."));
     p.addHelpOption();
-    p.addOption({QStringLiteral("dados"), QStringLiteral("Pasta de dados servida."), QStringLiteral("pasta")});
-    p.addOption({QStringLiteral("nome"),
-                 QStringLiteral("Nome da pasta de dados nos terminais (path.dados); padrão: o caminho da pasta."),
-                 QStringLiteral("nome")});
+    p.addOption({QStringLiteral("dados"), QStringLiteral("Pasta de dados servida."),
+                 QStringLiteral("pasta")});
+    p.addOption(
+        {QStringLiteral("nome"),
+         QStringLiteral(
+             "Nome da pasta de dados nos terminais (path.dados); padrão: o caminho da pasta."),
+         QStringLiteral("nome")});
     p.addOption({QStringLiteral("porta"), QStringLiteral("Porta TCP (0: qualquer livre)."),
                  QStringLiteral("porta"), QStringLiteral("12003")});
     p.addOption({QStringLiteral("endereco"), QStringLiteral("Endereço IPv4 de escuta."),
                  QStringLiteral("endereco"), QStringLiteral("0.0.0.0")});
     p.addOption({QStringLiteral("porta-terminal"),
-                 QStringLiteral("Porta do serviço embutido dos terminais (UPLOAD)."), QStringLiteral("porta"),
-                 QStringLiteral("80")});
+                 QStringLiteral("Porta do serviço embutido dos terminais (UPLOAD)."),
+                 QStringLiteral("porta"), QStringLiteral("80")});
     p.process(app);
 
     ConfiguracaoServico cfg;
@@ -73,7 +77,8 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (cfg.pastadados.isEmpty() || !QFileInfo(cfg.pastadados).isDir()) {
-        escreve(QStringLiteral("balcora-fileservice: a pasta de dados não existe: \"%1\"").arg(cfg.pastadados));
+        escreve(QStringLiteral("balcora-fileservice: a pasta de dados não existe: \"%1\"")
+                    .arg(cfg.pastadados));
         return 2;
     }
     // The folders the terminals write into.
@@ -83,7 +88,9 @@ int main(int argc, char** argv) {
     ServicoArquivos servico(cfg, &escreve);
     const int porta = servico.inicia();
     if (porta < 0) {
-        escreve(QStringLiteral("balcora-fileservice: não foi possível usar %1:%2").arg(cfg.endereco).arg(cfg.porta));
+        escreve(QStringLiteral("balcora-fileservice: não foi possível usar %1:%2")
+                    .arg(cfg.endereco)
+                    .arg(cfg.porta));
         return 1;
     }
     escreve(QStringLiteral("balcora-fileservice: pasta \"%1\" servida como \"%2\"")
@@ -91,13 +98,21 @@ int main(int argc, char** argv) {
                      cfg.nome.isEmpty() ? QFileInfo(cfg.pastadados).absoluteFilePath() : cfg.nome));
     escreve(QStringLiteral("balcora-fileservice: escutando em %1:%2").arg(cfg.endereco).arg(porta));
 
+    // A signal that comes before the server's loop runs would find nothing
+    // to stop: the request to stop is repeated until the loop has ended.
+    std::atomic<bool> terminou = false;
     std::thread vigia([&] {
         int sinal = 0;
         sigwait(&sinais, &sinal);
-        servico.para();
+        while (!terminou) {
+            servico.para();
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
     });
-    vigia.detach();
     servico.executa();
+    terminou = true;
+    pthread_kill(vigia.native_handle(), SIGTERM);  // when the loop ended without a signal
+    vigia.join();
     escreve(QStringLiteral("balcora-fileservice: encerrado"));
     return 0;
 }

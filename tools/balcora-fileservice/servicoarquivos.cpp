@@ -9,7 +9,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSaveFile>
-
 #include <mutex>
 
 #include "data/arquivos.h"
@@ -63,11 +62,11 @@ bool gravabytes(const QString& destino, const QByteArray& bytes) {
 // What a request did, for the log and the reply.
 struct Resultado {
     QString status = QStringLiteral("ERRO");
-    QString motivo;         // for ERRO: sent as <msg> and logged
-    QString elementos;      // further reply elements
-    QByteArray arquivo;     // DOWNLOAD: the file itself
+    QString motivo;      // for ERRO: sent as <msg> and logged
+    QString elementos;   // further reply elements
+    QByteArray arquivo;  // DOWNLOAD: the file itself
     bool ehdownload = false;
-    qint64 tamanho = -1;    // bytes written or read, for the log
+    qint64 tamanho = -1;  // bytes written or read, for the log
 
     static Resultado erro(const QString& m) {
         Resultado r;
@@ -92,14 +91,16 @@ struct ServicoArquivos::Interno {
 
     void registra(const QString& linha) {
         std::lock_guard t(mregistro);
-        registro(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) + linha);
+        registro(QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss ")) +
+                 linha);
     }
 
     // `caminho` (existing, or whose folder exists) lies inside the served
     // folder once links are followed.
     bool dentro(const QString& caminho) const {
         QFileInfo fi(caminho);
-        QString real = fi.exists() ? fi.canonicalFilePath() : QFileInfo(fi.path()).canonicalFilePath();
+        QString real =
+            fi.exists() ? fi.canonicalFilePath() : QFileInfo(fi.path()).canonicalFilePath();
         return !real.isEmpty() && (real == raiz || real.startsWith(raiz + u'/'));
     }
 
@@ -110,7 +111,8 @@ struct ServicoArquivos::Interno {
         QString resto;
         if (p == nome) {
             resto.clear();
-        } else if (p.startsWith(nome) && (p.at(nome.size()) == u'/' || p.at(nome.size()) == u'\\')) {
+        } else if (p.startsWith(nome) &&
+                   (p.at(nome.size()) == u'/' || p.at(nome.size()) == u'\\')) {
             resto = p.mid(nome.size() + 1);
         } else {
             return {};
@@ -157,7 +159,8 @@ struct ServicoArquivos::Interno {
         const qsizetype f = texto.lastIndexOf(QStringLiteral("</texto>"));
         if (i < 0 || f < i + abre.size()) return Resultado::erro(QStringLiteral("sem texto"));
         const QString conteudo = texto.mid(i + abre.size(), f - i - abre.size());
-        if (!data::gravatexto(conteudo, destino)) return Resultado::erro(QStringLiteral("falha ao gravar"));
+        if (!data::gravatexto(conteudo, destino))
+            return Resultado::erro(QStringLiteral("falha ao gravar"));
         Resultado r = Resultado::ok();
         r.tamanho = conteudo.toUtf8().size();
         return r;
@@ -167,7 +170,8 @@ struct ServicoArquivos::Interno {
         QString motivo;
         const QString origem = arquivode(texto, motivo);
         if (origem.isEmpty()) return Resultado::erro(motivo);
-        if (!QFileInfo(origem).isFile()) return Resultado::erro(QStringLiteral("arquivo inexistente"));
+        if (!QFileInfo(origem).isFile())
+            return Resultado::erro(QStringLiteral("arquivo inexistente"));
         const QString conteudo = data::letexto(origem);
         Resultado r = Resultado::ok();
         r.elementos = QStringLiteral("<texto>") + conteudo + QStringLiteral("</texto>");
@@ -203,27 +207,30 @@ struct ServicoArquivos::Interno {
             return Resultado::erro(QStringLiteral("origem recusada"));
         const qsizetype barra = std::max(origem.lastIndexOf(u'/'), origem.lastIndexOf(u'\\'));
         const QString host = terminal.contains(u':') ? u'[' + terminal + u']' : terminal;
-        const QString url =
-            QStringLiteral("http://%1:%2/?").arg(host).arg(cfg.portaterminal) +
-            QString::fromLatin1(link::codificaformulario(link::textodownload(origem.left(std::max<qsizetype>(barra, 0)), origem)));
+        const QString url = QStringLiteral("http://%1:%2/?").arg(host).arg(cfg.portaterminal) +
+                            QString::fromLatin1(link::codificaformulario(link::textodownload(
+                                origem.left(std::max<qsizetype>(barra, 0)), origem)));
         link::TransporteCurl transporte(cfg.tempolimitems, qint64(kLimiteCorpo));
         const link::RespostaHttp resposta = transporte.busca(url);
         if (!resposta.chegou || resposta.status != 200 || resposta.corpo.isEmpty())
             return Resultado::erro(QStringLiteral("o terminal não entregou o arquivo"));
-        if (!gravabytes(destino, resposta.corpo)) return Resultado::erro(QStringLiteral("falha ao gravar"));
+        if (!gravabytes(destino, resposta.corpo))
+            return Resultado::erro(QStringLiteral("falha ao gravar"));
         Resultado r = Resultado::ok();
         r.tamanho = resposta.corpo.size();
         return r;
     }
 
     Resultado trata(const QString& texto, const QString& terminal) {
-        if (!link::temmarcadores(texto)) return Resultado::erro(QStringLiteral("pedido sem marcadores"));
+        if (!link::temmarcadores(texto))
+            return Resultado::erro(QStringLiteral("pedido sem marcadores"));
         const QString tpreq = valorxml(texto, QStringLiteral("tpreq"));
         if (tpreq == QLatin1String("ATIVO")) return Resultado::ok();
         if (tpreq == QLatin1String("PATH")) {
             const QString local = mapeia(valorxml(texto, QStringLiteral("pasta")));
-            return !local.isEmpty() && QFileInfo(local).isDir() ? Resultado::ok()
-                                                                 : Resultado::erro(QStringLiteral("pasta inexistente"));
+            return !local.isEmpty() && QFileInfo(local).isDir()
+                       ? Resultado::ok()
+                       : Resultado::erro(QStringLiteral("pasta inexistente"));
         }
         if (tpreq == QLatin1String("ENVIO")) return envio(texto);
         if (tpreq == QLatin1String("RECTXT")) return rectxt(texto);
@@ -242,7 +249,8 @@ struct ServicoArquivos::Interno {
                                  paralog(valorxml(texto, QStringLiteral("pasta"))),
                                  paralog(valorxml(texto, QStringLiteral("arquivo"))));
         if (tpreq == QLatin1String("UPLOAD"))
-            linha += QStringLiteral(" origem=\"%1\"").arg(paralog(valorxml(texto, QStringLiteral("origem"))));
+            linha += QStringLiteral(" origem=\"%1\"")
+                         .arg(paralog(valorxml(texto, QStringLiteral("origem"))));
         linha += u' ' + r.status;
         if (r.tamanho >= 0) linha += QStringLiteral(" %1 bytes").arg(r.tamanho);
         if (!r.motivo.isEmpty()) linha += QStringLiteral(" (%1)").arg(r.motivo);
@@ -259,7 +267,8 @@ struct ServicoArquivos::Interno {
             return;
         }
         QString elementos = r.elementos;
-        if (!r.motivo.isEmpty()) elementos += QStringLiteral("<msg>") + r.motivo + QStringLiteral("</msg>");
+        if (!r.motivo.isEmpty())
+            elementos += QStringLiteral("<msg>") + r.motivo + QStringLiteral("</msg>");
         res.status = 200;
         res.set_content(link::textoresposta(r.status, elementos).toUtf8().toStdString(),
                         "text/xml; charset=UTF-8");

@@ -22,7 +22,6 @@
 // belong to the thread that runs the service, `para` may come from any.
 
 #include <QString>
-
 #include <functional>
 #include <memory>
 
@@ -32,13 +31,13 @@ struct ConfiguracaoServico {
     QString pastadados;  // the served folder
     QString nome;        // how the terminals name it; empty: its absolute path
     QString endereco = QStringLiteral("0.0.0.0");
-    int porta = 12003;          // 0: the system chooses
-    int portaterminal = 80;     // the terminals' embedded file service
-    int tempolimitems = 5000;   // of silence on a connection, both ways
+    int porta = 12003;         // 0: the system chooses
+    int portaterminal = 80;    // the terminals' embedded file service
+    int tempolimitems = 5000;  // of silence on a connection, both ways
 };
 
 class ServicoArquivos {
-public:
+  public:
     using Registro = std::function<void(const QString& linha)>;
 
     ServicoArquivos(ConfiguracaoServico configuracao, Registro registro);
@@ -53,7 +52,7 @@ public:
     // The served path for a request's `pasta`, or empty when refused.
     QString mapeia(const QString& pasta) const;
 
-private:
+  private:
     struct Interno;
     std::unique_ptr<Interno> i_;
 };
