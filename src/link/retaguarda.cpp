@@ -164,6 +164,10 @@ QString Retaguarda::copiaprivada(const QString& origem) {
         erro_ = QStringLiteral("Nome de pasta recusado: \"%1\"").arg(pasta);
         return {};
     }
+    // Copies left by an upload that never finished (the program stopped
+    // half-way) go now: one upload at a time uses this folder.
+    for (const QString& velha : QDir(pasta).entryList(QDir::Files | QDir::Hidden))
+        QFile::remove(empasta(pasta, velha));
     quint32 sorteio[4];
     QRandomGenerator::system()->fillRange(sorteio);
     QString nome;

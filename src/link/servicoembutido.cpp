@@ -21,7 +21,7 @@ namespace {
 constexpr int kEsperaParadaMs = 2000;
 constexpr size_t kLimiteCorpo = 64 * 1024;
 
-// Only SO_REUSEADDR: the library's default also sets SO_REUSEPORT, which
+// Only SO_REUSEADDR: the library's default sets SO_REUSEPORT on Linux, which
 // would let another process of the same user share the port and take the
 // file service's call.
 void opcoessocket(socket_t s) {

@@ -402,8 +402,14 @@ TEST_F(Link, UploadAnnouncesAPrivateCopyThatIsGoneAfterwards) {
     ASSERT_TRUE(foto.open(QIODevice::WriteOnly));
     foto.write("JPEG");
     foto.close();
+    QDir().mkpath(dir.filePath("temp/envio"));
+    QFile sobra(
+        dir.filePath("temp/envio/0123456789abcdef0123456789abcdef"));  // an upload cut short
+    ASSERT_TRUE(sobra.open(QIODevice::WriteOnly));
+    sobra.close();
     QString origem;
     t->durante = [&](const Chamada& c) {
+        EXPECT_FALSE(sobra.exists());
         origem = valorxml(c.texto(), "origem");
         EXPECT_EQ(le(origem), "JPEG");
         const QFile::Permissions donoGrupoOutros(0x7077);
