@@ -6,13 +6,12 @@ namespace balcora::data {
 
 namespace {
 
-// Raise-then-read in one transaction; `vazio` when the counter is null.
+// Raise-then-read as one statement, which is its own transaction: the row
+// stays locked from the raise to the commit. Null when the counter is null.
 QVariant sorteia(Database& banco, const QString& coluna) {
-    Transaction tx(banco);
-    banco.exec("update sistema set " + coluna + "=" + coluna + "+1");
-    const QVariant v = banco.scalar("select " + coluna + " from sistema");
-    tx.commit();
-    return v;
+    if (banco.inTransaction())
+        throw DatabaseError("Número sorteado dentro de outra transação: " + coluna);
+    return banco.scalar("update sistema set " + coluna + "=" + coluna + "+1 returning " + coluna);
 }
 
 struct Ressincronia {

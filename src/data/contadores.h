@@ -6,7 +6,9 @@
 // that fails after drawing leaves a gap, never a repeat.
 //
 // Every routine raises DatabaseError when the database fails; nothing is
-// committed then.
+// committed then. REQUIRES: no transaction open on `banco` (a number is
+// never drawn inside a recording: it must not wait for it, nor go back
+// with it).
 
 #include "data/database.h"
 

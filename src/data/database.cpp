@@ -171,9 +171,15 @@ int Database::exec(const QString& sql, const QVariantList& params) {
 Rows Database::select(const QString& sql, const QVariantList& params) {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) fail(q, sql);
-    for (int i = 0; i < params.size(); ++i) q.bindValue(i, toDriver(params[i]));
-    if (!q.exec()) fail(q, sql);
+    if (params.isEmpty()) {
+        // Nothing to bind: one round trip, no server-side statement to
+        // prepare and release.
+        if (!q.exec(sql)) fail(q, sql);
+    } else {
+        if (!q.prepare(sql)) fail(q, sql);
+        for (int i = 0; i < params.size(); ++i) q.bindValue(i, toDriver(params[i]));
+        if (!q.exec()) fail(q, sql);
+    }
     Rows rows;
     const QSqlRecord rec = q.record();
     auto names = std::make_shared<QStringList>();

@@ -7,6 +7,7 @@
 
 #include "data/contadores.h"
 #include "data/schemabuilder.h"
+#include "data/transaction.h"
 #include "support/testdb.h"
 
 using namespace balcora::data;
@@ -80,6 +81,12 @@ TEST_P(Counters, ResynchronisationOnlyRaisesAboveNumbersInUse) {
 }
 
 TEST_P(Counters, AFailedDatabaseIsAnErrorAndNoNumber) {
+    {
+        // Never inside another transaction: the number would wait for it.
+        balcora::data::Transaction tx(db());
+        EXPECT_THROW(proximonumero(db(), Contador::Cupom), DatabaseError);
+    }
+    EXPECT_EQ(proximonumero(db(), Contador::Cupom), 1);
     db().exec("DROP TABLE sistema");
     EXPECT_THROW(proximonumero(db(), Contador::Cupom), DatabaseError);
     EXPECT_FALSE(db().inTransaction());
