@@ -1,0 +1,1 @@
+// Shift state and checks.

@@ -1,0 +1,1 @@
+// Item entry and product lookup.
