@@ -1,28 +1,574 @@
 #include "sale/ui/tfrmprinc.h"
 
+#include <QAction>
+#include <QCloseEvent>
 #include <QCoreApplication>
-#include <QVBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QToolBar>
+
+#include "data/valores.h"
 
 namespace balcora::sale {
 
+namespace {
+
+// Toolbar commands in their order, with their hints.
+const char* const kComandos[] = {
+    "F3 -  Abrir gaveta",
+    "F8 - Acionar tela da balança de pesagem",
+    "Repete a última venda identificada",
+    "Vender serviço",
+    "Controle de convênio",
+    "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos",
+    "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar",
+    "Habita a edição do nº de série",
+    "F9 - Acessar a tela de pré vendas realizadas, que estejam aguardando a finalização",
+    "Troca / Devolução",
+    "Devolução de Compra (para fornecedor)",
+    "F6 - Acionar a tela de dados da venda",
+    "F12 - Selecionar vendedor para a operação",
+    "Registrar sangria, suprimento ou despesa",
+    "Receitas realizadas",
+    "Programar entrega",
+    "F4 - Acionar a conferência de pré venda",
+    "Ver histórico do produto",
+    "Ver histórico do produto por cliente",
+    "F5 - Finalizar operação",
+    "F11 - Acionar a tela de utilitários adicionais",
+};
+constexpr int kComandoSerie = 7;
+
+bool campoNumerico(const QLineEdit* e) {
+    const QString n = e->objectName();
+    return n == "edtqtde" || n == "edtvalor" || n == "edtdescontop" || n == "edtsubtotal" ||
+           n == "edtpgto" || n == "edtvlcr";
+}
+
+}  // namespace
+
 Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmprinc");
-    setWindowTitle("Balcora e vendas - v." + QCoreApplication::applicationVersion());
-    auto* central = new QWidget(this);
-    auto* layout = new QVBoxLayout(central);
-    placatitulo_ = new QWidget(central);
+    setWindowTitle("Balcora");
+    setMinimumSize(1024, 700);
+
+    auto* barra = new QToolBar(this);
+    barra->setObjectName("barraferramentas");
+    barra->setMovable(false);
+    for (int i = 0; i < int(std::size(kComandos)); ++i) {
+        QAction* a = barra->addAction(QString::number(i + 1));
+        a->setObjectName(QStringLiteral("comando%1").arg(i + 1));
+        a->setToolTip(QString::fromUtf8(kComandos[i]));
+        a->setEnabled(i == kComandoSerie);
+    }
+    connect(barra->actions().at(kComandoSerie), &QAction::triggered, this, [this] {
+        if (!venda_ || !venda_->podeLiberarSerie()) return;
+        venda_->liberaSerie();
+        mostraItem();
+        focaCampo(Foco::Serie);
+    });
+    addToolBar(barra);
+
+    centro_ = new QWidget(this);
+    centro_->setObjectName("centro");
+    setCentralWidget(centro_);
+    fundo_ = new QLabel(centro_);
+    fundo_->setObjectName("fundo");
+    fundo_->setScaledContents(true);
+    fundo_->lower();
+
+    placatitulo_ = new QWidget(centro_);
     placatitulo_->setObjectName("placatitulo");
-    placatitulo_->setAutoFillBackground(true);
-    placatitulo_->setStyleSheet("background-color: #1f3b5a;");
-    auto* plateLayout = new QVBoxLayout(placatitulo_);
-    titulo_ = new QLabel("Balcora", placatitulo_);
+    placatitulo_->setAttribute(Qt::WA_StyledBackground);
+    placatitulo_->setStyleSheet("#placatitulo { background-color: #1f3b5a; border-radius: 14px; }");
+    titulo_ = new QLabel("Balcora e Vendas", placatitulo_);
     titulo_->setObjectName("titulo");
-    titulo_->setStyleSheet("color: white; font-size: 28px; font-weight: bold;");
-    plateLayout->addWidget(titulo_);
-    layout->addWidget(placatitulo_);
-    layout->addStretch(1);
-    setCentralWidget(central);
-    resize(1024, 700);
+    titulo_->setAlignment(Qt::AlignCenter);
+    titulo_->setStyleSheet("color: white; font-size: 30px; font-weight: bold;");
+    logo_ = new QLabel(centro_);
+    logo_->setObjectName("logo");
+    logo_->setScaledContents(true);
+
+    lbproduto_ = legenda("Produto", centro_);
+    lbdescricao_ = legenda("Descrição do produto", centro_);
+    lbun_ = legenda("UN", centro_);
+    lbqtde_ = legenda("Qtde", centro_);
+    lbvalor_ = legenda("Valor R$", centro_);
+    lbdescontop_ = legenda("Desconto %", centro_);
+    lbsubtotal_ = legenda("Subtotal R$", centro_);
+
+    edtref_ = campo("edtref", centro_, 165);
+    edt_serie_ = campo("edt_serie", centro_, 165);
+    edt_serie_->hide();
+    edt_serie_->setEnabled(false);
+    edtdescricao_ = campo("edtdescricao", centro_, 680);
+    edtdescricao_->setMaxLength(60);
+    edtdescricao_->setReadOnly(true);
+    edtun_ = campo("edtun", centro_, 50);
+    edtun_->setEnabled(false);
+    edtqtde_ = campo("edtqtde", centro_, 140);
+    edtvalor_ = campo("edtvalor", centro_, 150);
+    edtvalor_->setReadOnly(true);
+    edtdescontop_ = campo("edtdescontop", centro_, 120);
+    edtsubtotal_ = campo("edtsubtotal", centro_, 190);
+    edtsubtotal_->setReadOnly(true);
+
+    btbusca_ = new QPushButton("...", centro_);
+    btbusca_->setObjectName("btbusca");
+    btbusca_->setToolTip("(+) Pesquisar produto para vender");
+    btbusca_->setFocusPolicy(Qt::NoFocus);
+    btbusca_->resize(30, 26);
+    connect(btbusca_, &QPushButton::clicked, this, [this] {
+        if (localiza_) aplicaResultado(localiza_->pesquisaProduto());
+    });
+    btdescricao_ = new QPushButton("...", centro_);
+    btdescricao_->setObjectName("btdescricao");
+    btdescricao_->setToolTip("Alterar a descrição do item");
+    btdescricao_->setFocusPolicy(Qt::NoFocus);
+    btdescricao_->setEnabled(false);
+    btdescricao_->resize(30, 26);
+    connect(btdescricao_, &QPushButton::clicked, this, [this] {
+        if (!venda_ || !venda_->podeAlterarDescricao()) return;
+        venda_->liberaDescricao();
+        edtdescricao_->setReadOnly(false);
+        focaCampo(Foco::Descricao);
+    });
+
+    pnestoque_ = new QWidget(centro_);
+    pnestoque_->setObjectName("pnestoque");
+    auto* lbtitestoque = new QLabel("Estoque deste produto", pnestoque_);
+    lbtitestoque->move(4, 0);
+    lbestoque_ = new QLabel(pnestoque_);
+    lbestoque_->setObjectName("lbestoque");
+    lbestoque_->setGeometry(4, 18, 150, 26);
+    lbestoque_->setStyleSheet("font-size: 18px; font-weight: bold;");
+    pnestoque_->resize(160, 46);
+    pnestoque_->hide();
+
+    grade_ = new QTableView(centro_);
+    grade_->setObjectName("dbgrid");
+    modelo_ = new ModeloGradeVenda(grade_);
+    grade_->setModel(modelo_);
+    grade_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grade_->setSelectionMode(QAbstractItemView::SingleSelection);
+    grade_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grade_->horizontalHeader()->setSectionsMovable(true);
+    grade_->verticalHeader()->hide();
+    grade_->setStyleSheet("QTableView::item:selected { color: white; background: palette(highlight); }");
+    grade_->installEventFilter(this);
+    connect(grade_, &QTableView::doubleClicked, this,
+            [this](const QModelIndex& i) { alteraLinha(modelo_->rowid(i.row())); });
+
+    rodape_ = new QWidget(centro_);
+    rodape_->setObjectName("rodape");
+    auto* btcliente = new QPushButton("...", rodape_);
+    btcliente->setObjectName("btcliente");
+    btcliente->setToolTip("F2 - Selecionar cliente");
+    btcliente->setFocusPolicy(Qt::NoFocus);
+    btcliente->setGeometry(8, 22, 30, 26);
+    auto* lbcliente = new QLabel("F2 - Cliente", rodape_);
+    lbcliente->move(44, 2);
+    edtcliente_ = new QLineEdit(rodape_);
+    edtcliente_->setObjectName("edtcliente");
+    edtcliente_->setReadOnly(true);
+    edtcliente_->setGeometry(44, 22, 330, 26);
+    auto* lbvlcr = new QLabel("Vencimentos R$", rodape_);
+    lbvlcr->move(384, 2);
+    edtvlcr_ = new QLineEdit(rodape_);
+    edtvlcr_->setObjectName("edtvlcr");
+    edtvlcr_->setReadOnly(true);
+    edtvlcr_->setAlignment(Qt::AlignRight);
+    edtvlcr_->setGeometry(384, 22, 130, 26);
+    const char* dicas[] = {"Acessar os vencimentos do cliente selecionado",
+                           "Realizar pagamento para o cliente"};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = new QPushButton("...", rodape_);
+        b->setObjectName(QStringLiteral("btvencimentos%1").arg(i + 1));
+        b->setToolTip(QString::fromUtf8(dicas[i]));
+        b->setFocusPolicy(Qt::NoFocus);
+        b->setEnabled(false);
+        b->setGeometry(518 + 34 * i, 22, 30, 26);
+    }
+    lbtotal_ = new QLabel("Total R$", rodape_);
+    lbtotal_->setStyleSheet("font-size: 20px; font-weight: bold;");
+    edtpgto_ = new QLineEdit(rodape_);
+    edtpgto_->setObjectName("edtpgto");
+    edtpgto_->setReadOnly(true);
+    edtpgto_->setAlignment(Qt::AlignRight);
+    edtpgto_->setStyleSheet("font-size: 26px; font-weight: bold;");
+    edtpgto_->resize(230, 40);
+    for (QLineEdit* e : {edtcliente_, edtvlcr_, edtpgto_}) e->installEventFilter(this);
+
+    organizatela();
+}
+
+QLineEdit* Tfrmprinc::campo(const QString& nome, QWidget* pai, int largura) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->resize(largura, 28);
+    e->setStyleSheet("QLineEdit { font-size: 16px; } QLineEdit:focus { background: white; }");
+    if (campoNumerico(e)) e->setAlignment(Qt::AlignRight);
+    e->installEventFilter(this);
+    return e;
+}
+
+QLabel* Tfrmprinc::legenda(const QString& texto, QWidget* pai) {
+    auto* l = new QLabel(texto, pai);
+    l->adjustSize();
+    return l;
+}
+
+void Tfrmprinc::liga(VendaAtual& venda, LocalizaProduto& localiza) {
+    venda_ = &venda;
+    localiza_ = &localiza;
+    edtvalor_->setReadOnly(!venda.config().editarValorDeVenda);
+    mostraVenda();
+    mostraItem();
+}
+
+void Tfrmprinc::mostraEstoque(bool visivel) { pnestoque_->setVisible(visivel); }
+
+void Tfrmprinc::organizatela() {
+    const int W = centro_->width(), H = centro_->height();
+    fundo_->setGeometry(0, 0, W, std::max(0, H - 20));
+    logo_->setGeometry(10, 8, 160, 70);
+    placatitulo_->setGeometry(176, 8, std::max(200, W - 186), 70);
+    titulo_->setGeometry(17, 8, std::max(160, W - 220), 54);
+    lbproduto_->move(W - 1004, H - 330);
+    lbqtde_->move(W - 1004, H - 264);
+    lbdescricao_->move(W - 795, H - 330);
+    lbun_->move(W - 65, H - 330);
+    lbvalor_->move(W - 857, H - 264);
+    lbdescontop_->move(W - 699, H - 264);
+    lbsubtotal_->move(W - 395, H - 246);
+    edtref_->move(W - 1004, H - 303);
+    edt_serie_->move(W - 1004, H - 303);
+    btbusca_->move(W - 832, H - 303);
+    edtdescricao_->move(W - 795, H - 303);
+    edtdescricao_->resize(std::max(200, (W - 109) - (W - 795) - 6), 28);
+    btdescricao_->move(W - 109, H - 303);
+    edtun_->move(W - 65, H - 303);
+    edtqtde_->move(W - 1004, H - 234);
+    edtvalor_->move(W - 857, H - 234);
+    edtdescontop_->move(W - 699, H - 234);
+    edtsubtotal_->move(W - 215, H - 249);
+    pnestoque_->move(W - 550, lbqtde_->y());
+    const int esquerda = usaLogo_ ? 10 : std::max(296, edtref_->x());
+    grade_->setGeometry(esquerda, 88, std::max(200, W - 28 - esquerda), std::max(80, H - 433));
+    rodape_->setGeometry(0, H - 64, W, 64);
+    lbtotal_->move(W - 400, 18);
+    edtpgto_->move(W - 250, 12);
+}
+
+void Tfrmprinc::mostraItem() {
+    if (!venda_) return;
+    const ItemVenda& i = venda_->item();
+    edtref_->setText(i.ref);
+    edtdescricao_->setText(i.descricao);
+    edtdescricao_->setReadOnly(!i.descricao_alterada);
+    edtun_->setText(i.un);
+    edtqtde_->setText(i.textoQtde());
+    edtvalor_->setText(i.textoValor());
+    edtdescontop_->setText(i.textoDescontop());
+    edtsubtotal_->setText(i.textoSubtotal());
+    lbestoque_->setText(i.textoEstoque());
+    edtdescontop_->setVisible(i.descontoVisivel);
+    lbdescontop_->setVisible(i.descontoVisivel);
+    edt_serie_->setVisible(i.serieVisivel);
+    edt_serie_->setEnabled(i.serieVisivel);
+    edt_serie_->setText(i.serie);
+    edtref_->setVisible(!i.serieVisivel);
+    lbproduto_->setText(i.legendaCodigo());
+    lbproduto_->adjustSize();
+    btdescricao_->setEnabled(venda_->podeAlterarDescricao());
+    if (i.Venda_Produto_Consulta) {
+        lbdescricao_->setText("CONSULTAR PREÇO DE PRODUTO");
+        lbdescricao_->setStyleSheet("color: red;");
+    } else {
+        lbdescricao_->setText("Descrição do produto");
+        lbdescricao_->setStyleSheet({});
+    }
+    lbdescricao_->adjustSize();
+}
+
+void Tfrmprinc::mostraVenda() {
+    if (!venda_) return;
+    const qint64 atual = linhaSelecionada();
+    modelo_->mostra(venda_->linhas());
+    if (const int l = modelo_->linhaDe(atual); l >= 0) grade_->selectRow(l);
+    const TotaisVenda& t = venda_->totais();
+    edtpgto_->setText(t.textoTotal());
+    edtpgto_->setStyleSheet(t.total < 0 ? "font-size: 26px; font-weight: bold; color: yellow; background: red;"
+                                        : "font-size: 26px; font-weight: bold; color: black; background: white;");
+    edtcliente_->setText(venda_->Venda_Nome_Cliente);
+}
+
+qint64 Tfrmprinc::linhaSelecionada() const {
+    const QModelIndex i = grade_->currentIndex();
+    return i.isValid() ? modelo_->rowid(i.row()) : 0;
+}
+
+void Tfrmprinc::focaCampo(Foco foco) {
+    QWidget* alvo = edtref_;
+    switch (foco) {
+        case Foco::Codigo: alvo = edtref_; break;
+        case Foco::Descricao: alvo = edtdescricao_; break;
+        case Foco::Serie: alvo = edt_serie_; break;
+        case Foco::Quantidade: alvo = edtqtde_; break;
+        case Foco::Preco: alvo = edtvalor_; break;
+        case Foco::Desconto: alvo = edtdescontop_->isVisible() ? edtdescontop_ : edtvalor_; break;
+        case Foco::Grade: alvo = grade_; break;
+    }
+    alvo->setFocus();
+    if (auto* e = qobject_cast<QLineEdit*>(alvo)) e->selectAll();
+}
+
+void Tfrmprinc::aplicaResultado(const ResultadoCodigo& r) {
+    if (r.itemAdicionado) mostraVenda();
+    if (r.clienteMudou) edtcliente_->setText(venda_->Venda_Nome_Cliente);
+    mostraItem();
+    focaCampo(r.foco);
+}
+
+void Tfrmprinc::enterCodigo() {
+    if (!localiza_) return;
+    aplicaResultado(localiza_->edtrefEnter(edtref_->text()));
+}
+
+void Tfrmprinc::adiciona() {
+    venda_->fechaSerie();
+    switch (venda_->adicionaItem()) {
+        case Adicao::Gravada:
+        case Adicao::TituloSumiu:
+            mostraVenda();
+            mostraItem();
+            focaCampo(Foco::Codigo);
+            break;
+        case Adicao::RecusadaMinimo:
+            mostraVenda();
+            mostraItem();
+            focaCampo(Foco::Preco);
+            break;
+    }
+}
+
+void Tfrmprinc::alteraLinha(qint64 rowid) {
+    if (!venda_ || rowid == 0) return;
+    if (venda_->produto(rowid)) {
+        mostraItem();
+        focaCampo(Foco::Quantidade);
+    }
+}
+
+void Tfrmprinc::moveFoco(QLineEdit* campo, int direcao) {
+    // The entry fields in the order Up and Down walk them.
+    QList<QLineEdit*> ordem = {edtref_, edtdescricao_, edtqtde_, edtvalor_, edtdescontop_};
+    if (campo == edt_serie_) campo = edtref_;
+    int i = ordem.indexOf(campo);
+    if (i < 0) return;
+    for (int passo = 0; passo < ordem.size(); ++passo) {
+        i = (i + direcao + ordem.size()) % ordem.size();
+        if (ordem[i]->isVisible() && ordem[i]->isEnabled()) break;
+    }
+    ordem[i]->setFocus();
+    ordem[i]->selectAll();
+}
+
+void Tfrmprinc::saiDeCampo(QLineEdit* campo) {
+    if (!venda_) return;
+    if (campo == edtref_) {
+        venda_->digitaCodigo(edtref_->text());
+        venda_->saiCampo(Campo::Codigo);
+    } else if (campo == edtqtde_) {
+        venda_->digitaQuantidade(edtqtde_->text());
+        venda_->saiCampo(Campo::Quantidade);
+    } else if (campo == edtvalor_) {
+        venda_->digitaPreco(edtvalor_->text());
+        venda_->saiCampo(Campo::Preco);
+    } else if (campo == edtdescontop_) {
+        venda_->digitaDesconto(edtdescontop_->text());
+        venda_->saiCampo(Campo::Desconto);
+    } else if (campo == edtdescricao_ && !edtdescricao_->isReadOnly()) {
+        venda_->saiDescricao(edtdescricao_->text());
+        venda_->saiCampo(Campo::Descricao);
+    } else if (campo == edt_serie_) {
+        venda_->digitaSerie(edt_serie_->text());
+        return;
+    } else {
+        return;
+    }
+    // Show the recalculated numbers without moving the cursor of the field
+    // that keeps the focus.
+    const ItemVenda& i = venda_->item();
+    edtqtde_->setText(i.textoQtde());
+    edtvalor_->setText(i.textoValor());
+    edtdescontop_->setText(i.textoDescontop());
+    edtsubtotal_->setText(i.textoSubtotal());
+    edtdescricao_->setText(i.descricao);
+    edtdescricao_->setReadOnly(!i.descricao_alterada);
+}
+
+bool Tfrmprinc::teclaCampo(QLineEdit* campo, QKeyEvent* e) {
+    const int k = e->key();
+    const bool rapido = venda_->config().rapido();
+    if (k == Qt::Key_Up || k == Qt::Key_Down) {
+        moveFoco(campo, k == Qt::Key_Up ? -1 : 1);
+        return true;
+    }
+    if (k == Qt::Key_Escape) {
+        focaCampo(Foco::Grade);
+        return true;
+    }
+    const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
+    if (campo == edtref_) {
+        if (enter && (e->modifiers() & Qt::ControlModifier)) return true;
+        if (enter) {
+            enterCodigo();
+            return true;
+        }
+        if (k == Qt::Key_F10) {
+            if (!rapido) {
+                venda_->prompt().beep();
+                venda_->prompt().alerta(
+                    "Consulta de preço não habilitada para este modo de operação do módulo !",
+                    data::Mensagem, "* * *");
+            } else {
+                venda_->item().Venda_Produto_Consulta = !venda_->item().Venda_Produto_Consulta;
+                mostraItem();
+            }
+            return true;
+        }
+        const QString t = e->text();
+        if (t == "'") return true;
+        if (t == ",") {
+            edtref_->insert(".");
+            return true;
+        }
+        if (t.size() == 1 && QString("*-=/+").contains(t) && !edtref_->text().isEmpty()) {
+            switch (venda_->teclaPreparacao(t.at(0), edtref_->text())) {
+                case Preparo::NaoTratada: return false;
+                case Preparo::Tratada:
+                    mostraItem();
+                    edtref_->clear();
+                    return true;
+                case Preparo::Pesquisa:
+                    edtref_->clear();
+                    aplicaResultado(localiza_->pesquisaProduto());
+                    return true;
+            }
+        }
+        return false;
+    }
+    if (campo == edt_serie_) {
+        if (enter) {
+            venda_->digitaSerie(edt_serie_->text());
+            focaCampo(Foco::Quantidade);
+            return true;
+        }
+        return false;
+    }
+    if (campo == edtdescricao_) {
+        if (enter) {
+            focaCampo(Foco::Quantidade);
+            return true;
+        }
+        const QString t = e->text();
+        return t == "'" || t == "\"";
+    }
+    if (campoNumerico(campo)) {
+        if (enter) {
+            saiDeCampo(campo);
+            if (campo == edtqtde_) focaCampo(Foco::Preco);
+            else if (campo == edtvalor_) {
+                if (rapido && venda_->item().Venda_Produto_Devolucao) adiciona();
+                else focaCampo(Foco::Desconto);
+            } else if (campo == edtdescontop_ || campo == edtsubtotal_ || campo == edtpgto_) {
+                adiciona();
+            }
+            return true;
+        }
+        if (campo == edtdescontop_) venda_->fechaSerie();
+        // Only digits, the comma and Backspace reach a number field.
+        const QString t = e->text();
+        if (k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right ||
+            k == Qt::Key_Home || k == Qt::Key_End || k == Qt::Key_Tab || k == Qt::Key_Backtab)
+            return false;
+        if (t == ".") {
+            campo->insert(",");
+            return true;
+        }
+        if (t.size() == 1 && (t.at(0).isDigit() || t == ",")) return false;
+        return !t.isEmpty();  // any other character is not typed
+    }
+    return false;
+}
+
+bool Tfrmprinc::teclaGrade(QKeyEvent* e) {
+    switch (e->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            if (venda_->config().rapido()) {
+                venda_->novoprod();
+                mostraItem();
+                focaCampo(Foco::Codigo);
+            } else {
+                alteraLinha(linhaSelecionada());
+            }
+            return true;
+        case Qt::Key_Delete:
+            try {
+                if (venda_->apagaLinha(linhaSelecionada())) mostraVenda();
+            } catch (const data::DatabaseError& erro) {
+                venda_->prompt().beep();
+                venda_->prompt().alerta("Não foi possível apagar o ítem !", data::Mensagem, erro.message());
+            }
+            return true;
+        case Qt::Key_Escape:
+        case Qt::Key_Insert:
+            venda_->novoprod();
+            mostraItem();
+            focaCampo(Foco::Codigo);
+            return true;
+        default: return false;
+    }
+}
+
+bool Tfrmprinc::eventFilter(QObject* objeto, QEvent* evento) {
+    if (!venda_) return QMainWindow::eventFilter(objeto, evento);
+    if (evento->type() == QEvent::KeyPress) {
+        auto* e = static_cast<QKeyEvent*>(evento);
+        if (objeto == grade_) return teclaGrade(e);
+        if (auto* c = qobject_cast<QLineEdit*>(objeto)) return teclaCampo(c, e);
+    } else if (evento->type() == QEvent::FocusOut) {
+        if (auto* c = qobject_cast<QLineEdit*>(objeto)) saiDeCampo(c);
+    } else if (evento->type() == QEvent::FocusIn && venda_->config().rapido()) {
+        // Fast mode: the code field is the only one typed into.
+        const bool devolucao = venda_->item().Venda_Produto_Devolucao;
+        if (objeto == edtun_ || (!devolucao && (objeto == edtdescricao_ || objeto == edtqtde_ ||
+                                                objeto == edtvalor_ || objeto == edtdescontop_ ||
+                                                objeto == edtsubtotal_ || objeto == edtcliente_ ||
+                                                objeto == edtvlcr_ || objeto == edtpgto_)))
+            QMetaObject::invokeMethod(this, [this] { focaCampo(Foco::Codigo); }, Qt::QueuedConnection);
+    }
+    return QMainWindow::eventFilter(objeto, evento);
+}
+
+void Tfrmprinc::resizeEvent(QResizeEvent* evento) {
+    QMainWindow::resizeEvent(evento);
+    organizatela();
+}
+
+void Tfrmprinc::changeEvent(QEvent* evento) {
+    QMainWindow::changeEvent(evento);
+    if (evento->type() == QEvent::ActivationChange && isActiveWindow() && aoAtivar) {
+        organizatela();
+        aoAtivar();
+    }
+}
+
+void Tfrmprinc::closeEvent(QCloseEvent* evento) {
+    if (aoFechar) aoFechar();
+    QMainWindow::closeEvent(evento);
 }
 
 }  // namespace balcora::sale

@@ -1,1 +1,0 @@
-// Item entry and product lookup.
