@@ -1,1 +1,0 @@
-// Shift state and checks.
