@@ -80,7 +80,8 @@ public:
     void estoquebaixo(const data::Row& produto, VarianteEstoque variante);
 
 private:
-    std::optional<data::Row> escolhe(const FiltroProdutos& filtro, const QString& ordem);
+    std::optional<data::Row> escolhe(const FiltroProdutos& filtro, const QString& ordem,
+                                     bool* vazio = nullptr);
     ResultadoCodigo tomaProduto(const data::Row& produto, bool balanca);
     ResultadoCodigo etiqueta(const QString& texto);
     ResultadoCodigo cartaoCliente(const QString& texto);

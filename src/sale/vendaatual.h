@@ -64,6 +64,8 @@ struct ItemVenda {
     QString descricao_produto;       // the description as found, to detect a change
     bool descricao_alterada = false; // the operator unlocked the description field
     bool promocao = false;           // the product's offer held when it was found
+    QString descricao_alternativa;   // the description the operator changed it to (access 223)
+    int titulo_cliente = 0;          // titles: the title's customer (`codigocli` of the line)
 
     // Entry fields (what the screen shows in them).
     QString ref;        // edtref, the code field
@@ -131,6 +133,7 @@ enum class CorLinha { Padrao, Marinho, Vermelho, Marrom, Verde, Amarelo };
 
 // One row of the sale grid: the `venda` row and its computed columns.
 struct LinhaGrade {
+    LinhaGrade(qint64 id, data::Row linha) : rowid(id), dados(std::move(linha)) {}
     qint64 rowid = 0;
     data::Row dados;       // every column of `venda`
     QString item_nro;      // row number, 3 digits ("001")

@@ -1,0 +1,377 @@
+#include "sale/localizaproduto.h"
+
+#include "data/sqltext.h"
+#include "data/textos.h"
+#include "data/valores.h"
+#include "sale/etiquetabalanca.h"
+#include "sale/titulos.h"
+
+namespace balcora::sale {
+
+namespace {
+
+// A LIKE pattern that finds `texto` literally at the start of a value:
+// "%", "_" and the escape character itself are escaped with "!", which
+// both databases take in an ESCAPE clause.
+QString prefixoLike(const QString& texto) {
+    QString p;
+    for (QChar c : texto) {
+        if (c == '!' || c == '%' || c == '_') p += '!';
+        p += c;
+    }
+    return p + '%';
+}
+
+const QString kNaoAutorizado = "Usuário não autorizado a realizar a operação !";
+const QString kTituloNaoEncontrado = "O título solicitado não foi encontrado !!";
+
+bool ehCodigoProprio(const QString& t, const char* prefixo) {
+    return t.size() == 13 && t.startsWith(QLatin1String(prefixo)) && data::validagtin(t);
+}
+
+}  // namespace
+
+// ----- finders -----
+
+FiltroProdutos LocalizaProduto::filtroReferencias(const QString& texto) const {
+    // Upper case on both sides, so that both databases find the same rows
+    // whatever case the catalogue was typed in.
+    QStringList partes;
+    QVariantList params;
+    const QString padrao = prefixoLike(texto.toUpper());
+    for (const char* c : {"ref", "ref1", "ref2", "ref3", "ref4"}) {
+        partes << QString("upper(%1) LIKE ? ESCAPE '!'").arg(c);
+        params << padrao;
+    }
+    return {"(" + partes.join(" OR ") + ")", params};
+}
+
+FiltroProdutos LocalizaProduto::filtroPalavras(const QString& texto) const {
+    const auto w = data::wordSearch(venda_.banco().backend(), "produtos", "produto", texto);
+    return {w.sql, w.params};
+}
+
+// At most two rows of `filtro`: none (`vazio` set), the one, or several
+// (the search screen opens on the filter and the operator chooses).
+std::optional<data::Row> LocalizaProduto::escolhe(const FiltroProdutos& filtro,
+                                                  const QString& ordem, bool* vazio) {
+    const auto rows = venda_.banco().select(
+        "SELECT * FROM produtos WHERE " + filtro.condicao + " ORDER BY " + ordem + " LIMIT 2",
+        filtro.params);
+    if (vazio) *vazio = rows.empty();
+    if (rows.empty()) return std::nullopt;
+    if (rows.size() == 1) return rows.front();
+    const int escolhido = telas_.pesquisa(filtro, venda_.item().Venda_Produto_Codigo);
+    if (escolhido <= 0) return std::nullopt;
+    return buscaprodutocodigo(escolhido);
+}
+
+std::optional<data::Row> LocalizaProduto::buscaproduto(const QString& texto) {
+    auto& banco = venda_.banco();
+    std::optional<data::Row> achado =
+        banco.selectOne("SELECT * FROM produtos WHERE barra=? ORDER BY codigo LIMIT 1", {texto});
+    if (!achado)
+        achado =
+            banco.selectOne("SELECT * FROM produtos WHERE ref=? ORDER BY codigo LIMIT 1", {texto});
+    if (!achado) {
+        bool nenhum = false;
+        achado = escolhe(filtroReferencias(texto), "codigo", &nenhum);
+        if (nenhum) achado = escolhe(filtroPalavras(texto), "codigo");
+    }
+    if (achado) estoquebaixo(*achado, VarianteEstoque::Busca);
+    return achado;
+}
+
+std::optional<data::Row> LocalizaProduto::buscaprodutotexto(const QString& texto) {
+    return escolhe(filtroPalavras(texto), "descricao, codigo");
+}
+
+std::optional<data::Row> LocalizaProduto::buscaprodutobalanca(int codigo) {
+    return venda_.banco().selectOne(
+        "SELECT * FROM produtos WHERE codigo_balanca=? ORDER BY codigo LIMIT 1", {codigo});
+}
+
+std::optional<data::Row> LocalizaProduto::buscaprodutocodigo(int codigo) {
+    return venda_.banco().selectOne("SELECT * FROM produtos WHERE codigo=?", {codigo});
+}
+
+std::optional<data::Row> LocalizaProduto::proximosimilar(int codigo) {
+    if (!buscaprodutocodigo(codigo)) return std::nullopt;
+    const int escolhido = telas_.similares(codigo);
+    if (escolhido <= 0) return std::nullopt;
+    return buscaprodutocodigo(escolhido);
+}
+
+void LocalizaProduto::estoquebaixo(const data::Row& p, VarianteEstoque variante) {
+    if (!venda_.config().mostrarEstoqueBaixo) return;
+    const double s = p["qtde"].toDouble(), m = p["minimo"].toDouble(), t = p["medio"].toDouble();
+    const bool baixo = variante == VarianteEstoque::Busca ? (m >= s && m > 0) : (m >= s && s >= 0);
+    if (!baixo) return;
+    venda_.prompt().beep();
+    venda_.prompt().alerta("Estoque baixo - Sugestão de compra: " + data::Valor2d(t - s) +
+                               " unidades !",
+                           data::Mensagem, "* * *");
+}
+
+// ----- Enter in the code field -----
+
+ResultadoCodigo LocalizaProduto::edtrefEnter(const QString& textoDigitado) {
+    auto& it = venda_.item();
+    it.ref = textoDigitado;
+    const QString texto = textoDigitado.trimmed();
+    const bool range = venda_.config().rangeCodigoDeBarras;
+
+    if (texto.isEmpty()) return pesquisaProduto();
+    if (texto == "." && !it.Venda_Produto_Similar.isEmpty()) {
+        if (!it.temProduto()) return {};
+        if (auto p = proximosimilar(it.Venda_Produto_Codigo)) return tomaProduto(*p, false);
+        return {};
+    }
+    if (ehEtiquetaBalanca(texto)) return etiqueta(texto);
+    if (range && ehCodigoProprio(texto, "52")) {
+        if (prevenda) return prevenda(texto);
+        ResultadoCodigo r;
+        r.tipo = ResultadoCodigo::PreVendaNaoTratada;
+        return r;
+    }
+    if (range && ehCodigoProprio(texto, "54")) return cartaoCliente(texto);
+    if (range && ehCodigoProprio(texto, "51")) return tituloReceber(texto);
+    if (range && ehCodigoProprio(texto, "53")) return tituloPagar(texto);
+
+    if (auto p = buscaproduto(texto)) return tomaProduto(*p, false);
+    return naoEncontrado();
+}
+
+ResultadoCodigo LocalizaProduto::pesquisaProduto() {
+    const int escolhido = telas_.pesquisa({}, venda_.item().Venda_Produto_Codigo);
+    if (escolhido <= 0) return {};
+    const auto p = buscaprodutocodigo(escolhido);
+    if (!p) return {};
+    estoquebaixo(*p, VarianteEstoque::Pesquisa);
+    return tomaProduto(*p, false);
+}
+
+ResultadoCodigo LocalizaProduto::naoEncontrado() {
+    venda_.prompt().alerta("O ítem solicitado não foi encontrado ?", data::Mensagem, "* * *");
+    venda_.novoprod();
+    ResultadoCodigo r;
+    r.tipo = ResultadoCodigo::NaoEncontrado;
+    return r;
+}
+
+ResultadoCodigo LocalizaProduto::tomaProduto(const data::Row& produto, bool balanca) {
+    ResultadoCodigo r;
+    r.tipo = ResultadoCodigo::Produto;
+    r.produto = produto;
+    const int codigo = produto["codigo"].toInt();
+    auto adiciona = [&] {
+        if (venda_.adicionaItem() == Adicao::Gravada) {
+            r.itemAdicionado = true;
+            r.foco = Foco::Codigo;
+        } else {
+            r.foco = Foco::Preco;
+        }
+    };
+    switch (venda_.tomaProduto(produto, balanca)) {
+        case VendaAtual::Passo::FocoQuantidade: r.foco = Foco::Quantidade; break;
+        case VendaAtual::Passo::FocoDesconto: r.foco = Foco::Desconto; break;
+        case VendaAtual::Passo::Adicionar: adiciona(); break;
+        case VendaAtual::Passo::ConsultaPreco:
+            if (telas_.consultapreco(codigo)) {
+                adiciona();
+            } else {
+                venda_.novoprod();
+                r.foco = Foco::Codigo;
+            }
+            break;
+    }
+    return r;
+}
+
+ResultadoCodigo LocalizaProduto::etiqueta(const QString& texto) {
+    auto& it = venda_.item();
+    auto& prompt = venda_.prompt();
+    const QString mascara =
+        venda_.banco().scalar("SELECT balanca_mascara_leitura FROM sistema ORDER BY codigo").toString();
+    QString erro;
+    const auto e = decodificaEtiqueta(mascara, texto, &erro);
+    if (!e) {
+        prompt.alerta(erro, data::Mensagem, "* * *");
+        return {};  // the label stays in the code field
+    }
+    it.Venda_Produto_Vl_Total = VendaAtual::r2(e->total);
+    it.ref = e->textoCodigo;
+    const auto p = buscaprodutobalanca(e->codigo);
+    if (!p) return naoEncontrado();
+
+    const double preco = VendaAtual::r3(precopromocional(venda_.banco(), (*p)["codigo"].toInt(),
+                                                         (*p)["venda"].toDouble(), venda_.agora()));
+    // The label carries an amount, not a quantity: without a price there
+    // is no quantity to sell.
+    if (preco <= 0) {
+        prompt.beep();
+        prompt.alerta("Produto sem preço de venda. Etiqueta de balança recusada !", data::Mensagem,
+                      "* * *");
+        venda_.novoprod();
+        return {};
+    }
+    it.valor = preco;
+    it.qtde = VendaAtual::r3(it.Venda_Produto_Vl_Total / preco);
+    return tomaProduto(*p, true);
+}
+
+ResultadoCodigo LocalizaProduto::cartaoCliente(const QString& texto) {
+    auto& it = venda_.item();
+    it.ref.clear();
+    const auto c = venda_.banco().selectOne("SELECT * FROM cliente WHERE id=? ORDER BY codigo LIMIT 1",
+                                            {texto});
+    if (!c) {
+        venda_.prompt().beep();
+        venda_.prompt().alerta("O cliente solicitado não foi encontrado !", data::Mensagem, "* * *");
+        return {};
+    }
+    venda_.Venda_Codigo_Cliente = (*c)["codigo"].toInt();
+    venda_.Venda_Nome_Cliente = (*c)["nome"].toString();
+    ResultadoCodigo r;
+    r.tipo = ResultadoCodigo::Cliente;
+    r.clienteMudou = true;
+    r.cliente = c;
+    return r;
+}
+
+ResultadoCodigo LocalizaProduto::tituloReceber(const QString& texto) {
+    auto& prompt = venda_.prompt();
+    auto& banco = venda_.banco();
+    if (!venda_.acesso().temacesso(227)) {
+        prompt.beep();
+        prompt.alerta(kNaoAutorizado, data::Mensagem, "* * *");
+        return {};
+    }
+    // Open titles only: a paid or cancelled title is not found.
+    const QString aberto = " AND " + data::isNotTrue("baixado") + " AND " +
+                           data::isNotTrue("anulado") + " ORDER BY nro LIMIT 1";
+    auto cr = banco.selectOne("SELECT * FROM cr WHERE documento=?" + aberto, {texto});
+    if (!cr) cr = banco.selectOne("SELECT * FROM cr WHERE nro=?" + aberto, {texto.toLongLong()});
+    auto& it = venda_.item();
+    if (!cr) {
+        prompt.beep();
+        prompt.alerta(kTituloNaoEncontrado, data::Mensagem, "* * *");
+        it.ref.clear();
+        return {};
+    }
+    const auto& t = *cr;
+    const int cliente = t["codigo"].toInt();
+    if (venda_.Venda_Codigo_Cliente != 0 && venda_.Venda_Codigo_Cliente != cliente) {
+        prompt.beep();
+        prompt.alerta("O título não é do cliente solicitado. Selecione o cliente adequado !!",
+                      data::Mensagem, "* * *");
+        it.ref.clear();
+        it.tipovenda = 0;
+        return {};
+    }
+    const QDate hoje = venda_.agora().date();
+    const int tolerancia = banco.scalar("SELECT tolerancia FROM sistema ORDER BY codigo").toInt();
+    const double valor = t["valor"].toDouble();
+    const double total = valorcorrigido(valor, t["jurop"].toDouble(), t["multap"].toDouble(),
+                                        t["vencimento"].toDate(), tolerancia, hoje)
+                             .vl_total;
+
+    venda_.Venda_Codigo_Cliente = cliente;
+    venda_.Venda_Nome_Cliente = t["nome"].toString();
+    venda_.novoprod();
+    const QString documento = t["documento"].toString();
+    it.Venda_Produto_Codigo = t["nro"].toInt();
+    it.ref = documento;
+    it.descricao = t["descricao"].toString();
+    if (it.descricao.trimmed().isEmpty())
+        it.descricao = "RECTO. " + documento + " VENC." + t["vencimento"].toDate().toString("dd/MM/yyyy");
+    it.descricao_produto = it.descricao;
+    it.Venda_Produto_Estoque = 0;
+    it.qtde = 1;
+    it.valor = VendaAtual::r3(total);
+    it.descontop = 0;
+    it.Venda_Produto_Vl_Liquido = total;
+    it.Venda_Produto_Vl_Preco = total;
+    it.Venda_Produto_Vl_Desconto = 0;
+    it.Venda_Produto_Vl_Minimo = valor;
+    it.Venda_Produto_Vl_Total = VendaAtual::r3(total);
+    it.titulo_cliente = cliente;
+    it.tipovenda = LinhaTituloReceber;
+
+    ResultadoCodigo r;
+    r.tipo = ResultadoCodigo::TituloReceber;
+    r.foco = Foco::Desconto;
+    r.clienteMudou = true;
+    return r;
+}
+
+ResultadoCodigo LocalizaProduto::tituloPagar(const QString& texto) {
+    auto& prompt = venda_.prompt();
+    auto& banco = venda_.banco();
+    if (!venda_.acesso().temacesso(252)) {
+        prompt.beep();
+        prompt.alerta(kNaoAutorizado, data::Mensagem, "* * *");
+        return {};
+    }
+    const QString aberto = " AND " + data::isNotTrue("baixado") + " ORDER BY nro LIMIT 1";
+    auto cp = banco.selectOne("SELECT * FROM cp WHERE documento=?" + aberto, {texto});
+    if (!cp) cp = banco.selectOne("SELECT * FROM cp WHERE nro=?" + aberto, {texto.toLongLong()});
+    auto& it = venda_.item();
+    if (!cp) {
+        prompt.beep();
+        prompt.alerta(kTituloNaoEncontrado, data::Mensagem, "* * *");
+        it.ref.clear();
+        return {};
+    }
+    const auto& t = *cp;
+    const int cliente = t["codigo"].toInt();
+    const int nro = t["nro"].toInt();
+    if (venda_.Venda_Codigo_Cliente != 0 && venda_.Venda_Codigo_Cliente != cliente) {
+        prompt.beep();
+        prompt.alerta("O título não é do cliente solicitado. Selecione o cliente adequado !!",
+                      data::Mensagem, "* * *");
+        it.ref.clear();
+        it.tipovenda = 0;
+        return {};
+    }
+    // A payable title is paid once: scanned again it is refused.
+    if (venda_.dblocal()
+            .scalar("SELECT count(*) FROM venda WHERE codigo=? AND tipo=?",
+                    {nro, int(LinhaTituloPagar)})
+            .toInt() > 0) {
+        prompt.beep();
+        prompt.alerta("O título solicitado já está na venda !!", data::Mensagem, "* * *");
+        it.ref.clear();
+        return {};
+    }
+    const double valor = t["valor"].toDouble();
+    venda_.Venda_Codigo_Cliente = cliente;
+    venda_.Venda_Nome_Cliente = t["nome"].toString();
+    venda_.novoprod();
+    const QString documento = t["documento"].toString();
+    it.Venda_Produto_Codigo = nro;
+    it.ref = documento;
+    it.descricao = t["descricao"].toString();
+    if (it.descricao.trimmed().isEmpty()) it.descricao = documento;
+    it.descricao_produto = it.descricao;
+    it.Venda_Produto_Estoque = 0;
+    it.qtde = 1;
+    it.valor = VendaAtual::r3(valor);
+    it.descontop = 0;
+    it.Venda_Produto_Vl_Liquido = valor;
+    it.Venda_Produto_Vl_Preco = valor;
+    it.Venda_Produto_Vl_Minimo = valor;
+    it.Venda_Produto_Vl_Desconto = 0;
+    it.Venda_Produto_Vl_Total = VendaAtual::r3(valor);
+    it.titulo_cliente = cliente;
+    it.tipovenda = LinhaTituloPagar;
+    venda_.Valor_CP += valor;
+
+    ResultadoCodigo r;
+    r.tipo = ResultadoCodigo::TituloPagar;
+    r.foco = Foco::Desconto;
+    r.clienteMudou = true;
+    return r;
+}
+
+}  // namespace balcora::sale
