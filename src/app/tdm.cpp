@@ -61,4 +61,14 @@ std::unique_ptr<Tdm> Tdm::open(const QString& workdir) {
     return dm;
 }
 
+std::unique_ptr<Tdm> Tdm::adopt(const QString& workdir, std::unique_ptr<Database> dblocal,
+                                std::unique_ptr<Database> banco) {
+    std::unique_ptr<Tdm> dm(new Tdm);
+    dm->workdir_ = QDir(workdir).absolutePath();
+    QDir().mkpath(dm->tempDir());
+    dm->dblocal_ = std::move(dblocal);
+    dm->banco_ = std::move(banco);
+    return dm;
+}
+
 }  // namespace balcora::app

@@ -29,6 +29,10 @@ public:
     // that points at a local `banco` in workdir/dados. Raises DatabaseError
     // with the database's message when a connection cannot be opened.
     static std::unique_ptr<Tdm> open(const QString& workdir);
+    // A data module over databases opened elsewhere (tests, tools): nothing
+    // is created but the "temp" folder.
+    static std::unique_ptr<Tdm> adopt(const QString& workdir, std::unique_ptr<data::Database> dblocal,
+                                      std::unique_ptr<data::Database> banco);
 
     data::Database& dblocal() { return *dblocal_; }
     data::Database& banco() { return *banco_; }
@@ -39,6 +43,12 @@ public:
     // Opens (creating when missing) the local database of `workdir` with
     // its tables and its `path` row.
     static std::unique_ptr<data::Database> openLocal(const QString& workdir);
+
+    // Set while the product search (`pesquisa_prod`) or the customer search
+    // (`pesquisa_cli`) screen is open; the sale screen clears both whenever
+    // it becomes active again.
+    bool pesquisa_prod = false;
+    bool pesquisa_cli = false;
 
 private:
     QString workdir_;
