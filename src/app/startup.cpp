@@ -172,7 +172,6 @@ Startup::Step Startup::firstTime(Activation& a) {
     data::Database& banco = dm_->banco();
     a.primeira = true;
     a.legenda = QStringLiteral("Balcora e vendas - v.") + amb_.versao;
-    gridLoaded_ = true;
     if (QFileInfo::exists(file(kSaleGridFile))) a.gridwq = file(kSaleGridFile);
 
     const auto consumidor = banco.selectOne("SELECT codigo, nome FROM cliente ORDER BY codigo LIMIT 1");
@@ -238,7 +237,8 @@ QString Startup::shutdown() {
     } catch (const link::ErroLog& e) {
         prompt_.alerta(QString::fromUtf8(e.what()), data::Mensagem, kSemLinha);
     }
-    return gridLoaded_ ? file(kSaleGridFile) : QString();
+    // Only a run that got in has shown (and maybe changed) the layout.
+    return estado_.entrou ? file(kSaleGridFile) : QString();
 }
 
 void aliviamemoria() {

@@ -165,7 +165,8 @@ public:
     Activation activate();
     // The window closes: writes the exit line to the activity log. Returns
     // the file the sale grid's columns are saved to, or empty when the run
-    // never loaded them (then the file is left alone).
+    // never got past its first activation (the screen never loaded them, so
+    // the file is left alone).
     QString shutdown();
 
     // The hooks can be set after construction (before the first activation).
@@ -206,7 +207,6 @@ private:
     std::optional<data::Row> sistema_, path_, confignf_;
     bool running_ = false;   // an activation is under way
     bool ending_ = false;    // an activation ended the program
-    bool gridLoaded_ = false;  // the one-time part reached the grid step
 };
 
 // The housekeeping tick of the sale screen: hands the memory the process

@@ -232,6 +232,8 @@ TEST_P(StartupTest, RefusalsEndTheProgramWithTheirAlertAndLogLine) {
         // The window may become active again before the program ends.
         EXPECT_EQ(s->activate().outcome, Outcome::Nothing);
         EXPECT_TRUE(prompt.mostrados().filter("senha").size() == 1);
+        // The grid layout was never shown: its file stays as it was.
+        EXPECT_EQ(s->shutdown(), "");
         prompt = ScriptedPrompt();
     }
 }
