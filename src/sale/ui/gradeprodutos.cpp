@@ -1,0 +1,171 @@
+#include "sale/ui/gradeprodutos.h"
+
+#include <algorithm>
+
+#include "data/sqltext.h"
+
+namespace balcora::sale {
+
+namespace {
+
+const char* const kCamposSempre[] = {"codigo", "qtde",  "minimo", "descricao",
+                                     "ref",    "marca", "similar"};
+
+void acrescenta(data::Rows& a, data::Rows&& b) {
+    a.insert(a.end(), std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()));
+}
+
+}  // namespace
+
+GradeProdutos::GradeProdutos(data::Database& banco, QList<Coluna> colunas, QObject* parent)
+    : TabelaLinhas(colunas, parent), banco_(banco) {
+    QStringList campos;
+    for (const char* c : kCamposSempre) campos << QString::fromLatin1(c);
+    for (const Coluna& c : colunas)
+        if (!c.valor && !campos.contains(c.campo)) campos << c.campo;
+    QStringList nomes;
+    for (const QString& c : campos) nomes << data::sqlName(c);
+    lista_ = nomes.join(QStringLiteral(", "));
+}
+
+void GradeProdutos::define(const FiltroProdutos& filtro, const QString& colunaOrdem) {
+    filtro_ = filtro;
+    coluna_ = colunaOrdem;
+}
+
+ChaveGrade GradeProdutos::chaveDe(const data::Row& row) const {
+    return {row.value(coluna_), row.value(QStringLiteral("codigo")).toInt()};
+}
+
+data::Rows GradeProdutos::le(const QString& condicao, const QVariantList& params,
+                             const QString& ordem, int limite) {
+    QString onde = condicao;
+    QVariantList valores = params;
+    if (!filtro_.vazio()) {
+        onde = '(' + filtro_.condicao + ") AND " + condicao;
+        valores = filtro_.params + params;
+    }
+    return banco_.select("SELECT " + lista_ + " FROM produtos WHERE " + onde + " ORDER BY " +
+                             ordem + " LIMIT " + QString::number(limite),
+                         valores);
+}
+
+data::Rows GradeProdutos::depois(const std::optional<ChaveGrade>& chave, bool inclusive, int n) {
+    const QString col = data::sqlName(coluna_);
+    const QString porValor = col + ", codigo";
+    const QString op = inclusive ? QStringLiteral(">=") : QStringLiteral(">");
+    if (chave && !chave->valor.isNull()) {
+        // col >= v AND (col > v OR codigo > c): the first term lets the
+        // index start at the key.
+        return le(col + " >= ? AND (" + col + " > ? OR codigo " + op + " ?)",
+                  {chave->valor, chave->valor, chave->codigo}, porValor, n);
+    }
+    data::Rows r = chave ? le(col + " IS NULL AND codigo " + op + " ?", {chave->codigo},
+                              QStringLiteral("codigo"), n)
+                         : le(col + " IS NULL", {}, QStringLiteral("codigo"), n);
+    if (int(r.size()) < n) acrescenta(r, le(col + " IS NOT NULL", {}, porValor, n - int(r.size())));
+    return r;
+}
+
+data::Rows GradeProdutos::antes(const std::optional<ChaveGrade>& chave, int n) {
+    const QString col = data::sqlName(coluna_);
+    const QString desc = col + " DESC, codigo DESC";
+    data::Rows r;
+    if (chave && chave->valor.isNull()) {
+        r = le(col + " IS NULL AND codigo < ?", {chave->codigo}, QStringLiteral("codigo DESC"), n);
+    } else {
+        r = chave ? le(col + " <= ? AND (" + col + " < ? OR codigo < ?)",
+                       {chave->valor, chave->valor, chave->codigo}, desc, n)
+                  : le(col + " IS NOT NULL", {}, desc, n);
+        if (int(r.size()) < n)
+            acrescenta(r,
+                       le(col + " IS NULL", {}, QStringLiteral("codigo DESC"), n - int(r.size())));
+    }
+    std::reverse(r.begin(), r.end());
+    return r;
+}
+
+void GradeProdutos::carrega(const std::optional<ChaveGrade>& chave) {
+    data::Rows linhas = chave ? antes(chave, kRecuo) : data::Rows{};
+    temAnteriores_ = int(linhas.size()) == kRecuo;
+    const int anteriores = int(linhas.size());
+    data::Rows seguintes = depois(chave, true, kPagina);
+    temPosteriores_ = int(seguintes.size()) == kPagina;
+    const bool vazio = seguintes.empty();
+    acrescenta(linhas, std::move(seguintes));
+    linhaAtual_ = vazio ? anteriores - 1 : anteriores;
+    setRows(std::move(linhas));
+}
+
+void GradeProdutos::primeiro() { carrega(std::nullopt); }
+
+void GradeProdutos::ultimo() {
+    data::Rows linhas = antes(std::nullopt, kPagina);
+    temAnteriores_ = int(linhas.size()) == kPagina;
+    temPosteriores_ = false;
+    linhaAtual_ = int(linhas.size()) - 1;
+    setRows(std::move(linhas));
+}
+
+void GradeProdutos::posiciona(const ChaveGrade& chave) { carrega(chave); }
+
+bool GradeProdutos::posicionaCodigo(int codigo) {
+    const data::Rows r = le(QStringLiteral("codigo = ?"), {codigo}, QStringLiteral("codigo"), 1);
+    if (r.empty()) {
+        primeiro();
+        return false;
+    }
+    carrega(chaveDe(r.front()));
+    return true;
+}
+
+std::optional<ChaveGrade> GradeProdutos::localiza(const QString& prefixo) {
+    if (prefixo.isEmpty()) return std::nullopt;
+    const QString col = data::sqlName(coluna_);
+    // The texts that begin with the prefix lie between it and the prefix
+    // with its last character raised by one, in the code-point order of
+    // SQLite and of PostgreSQL's "C" collations; the index reads only that
+    // range. The substr test keeps the answer exact under other collations.
+    QString condicao = col + " >= ? AND substr(" + col + ", 1, ?) = ?";
+    QVariantList params = {prefixo, int(prefixo.toUcs4().size()), prefixo};
+    const char16_t ultimo = prefixo.back().unicode();
+    if (!QChar::isSurrogate(ultimo) && !QChar::isSurrogate(char16_t(ultimo + 1)) &&
+        ultimo != 0xFFFF) {
+        QString teto = prefixo;
+        teto.back() = QChar(char16_t(ultimo + 1));
+        condicao += " AND " + col + " < ?";
+        params << teto;
+    }
+    const data::Rows r = le(condicao, params, col + ", codigo", 1);
+    if (r.empty()) return std::nullopt;
+    return chaveDe(r.front());
+}
+
+bool GradeProdutos::canFetchMore(const QModelIndex& parent) const {
+    return !parent.isValid() && temPosteriores_ && !rows_.empty();
+}
+
+void GradeProdutos::fetchMore(const QModelIndex& parent) {
+    if (!canFetchMore(parent)) return;
+    data::Rows mais = depois(chaveDe(rows_.back()), false, kPagina);
+    temPosteriores_ = int(mais.size()) == kPagina;
+    if (mais.empty()) return;
+    const int primeira = int(rows_.size());
+    beginInsertRows({}, primeira, primeira + int(mais.size()) - 1);
+    acrescenta(rows_, std::move(mais));
+    endInsertRows();
+}
+
+void GradeProdutos::buscaAnteriores() {
+    if (!temAnteriores_ || rows_.empty()) return;
+    data::Rows mais = antes(chaveDe(rows_.front()), kRecuo);
+    temAnteriores_ = int(mais.size()) == kRecuo;
+    if (mais.empty()) return;
+    beginInsertRows({}, 0, int(mais.size()) - 1);
+    rows_.insert(rows_.begin(), std::make_move_iterator(mais.begin()),
+                 std::make_move_iterator(mais.end()));
+    endInsertRows();
+    if (linhaAtual_ >= 0) linhaAtual_ += int(mais.size());
+}
+
+}  // namespace balcora::sale

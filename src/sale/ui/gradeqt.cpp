@@ -1,0 +1,103 @@
+#include "sale/ui/gradeqt.h"
+
+#include <QHeaderView>
+#include <QStyledItemDelegate>
+
+#include "sale/ui/layoutgrade.h"
+#include "sale/ui/tabelalinhas.h"
+
+namespace balcora::sale {
+
+namespace {
+
+class CoresEstoque : public QStyledItemDelegate {
+  public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+  protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        switch (SituacaoEstoque(index.data(TabelaLinhas::SituacaoRole).toInt())) {
+            case SituacaoEstoque::Baixo:
+                option->palette.setColor(QPalette::Text, QColor(128, 0, 0));
+                break;
+            case SituacaoEstoque::Zerado:
+                option->palette.setColor(QPalette::Text, QColor(128, 128, 128));
+                break;
+            case SituacaoEstoque::Normal:
+                break;
+        }
+    }
+};
+
+TabelaLinhas* tabela(QTableView* grade) { return qobject_cast<TabelaLinhas*>(grade->model()); }
+
+}  // namespace
+
+QTableView* criaGrade(TabelaLinhas* modelo, const QString& nome, bool cores, QWidget* parent) {
+    auto* g = new QTableView(parent);
+    g->setObjectName(nome);
+    g->setModel(modelo);
+    g->setSelectionBehavior(QAbstractItemView::SelectRows);
+    g->setSelectionMode(QAbstractItemView::SingleSelection);
+    g->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    g->setTabKeyNavigation(false);
+    g->setWordWrap(false);
+    g->verticalHeader()->hide();
+    g->verticalHeader()->setDefaultSectionSize(g->fontMetrics().height() + 6);
+    g->horizontalHeader()->setSectionsMovable(true);
+    g->horizontalHeader()->setHighlightSections(false);
+    QPalette p = g->palette();
+    p.setColor(QPalette::Highlight, QColor(0, 0, 128));
+    p.setColor(QPalette::HighlightedText, Qt::white);
+    p.setColor(QPalette::Inactive, QPalette::Highlight, QColor(0, 0, 128));
+    p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
+    g->setPalette(p);
+    if (cores) g->setItemDelegate(new CoresEstoque(g));
+    return g;
+}
+
+void aplicaLayout(QTableView* grade, const QString& arquivo) {
+    TabelaLinhas* t = tabela(grade);
+    if (!t) return;
+    QHeaderView* h = grade->horizontalHeader();
+    int posicao = 0;
+    for (const ColunaLayout& c : leLayout(arquivo)) {
+        const int logica = t->coluna(c.campo);
+        if (logica < 0) continue;
+        h->moveSection(h->visualIndex(logica), posicao++);
+        h->resizeSection(logica, c.largura);
+    }
+}
+
+void salvaLayout(QTableView* grade, const QString& arquivo) {
+    TabelaLinhas* t = tabela(grade);
+    if (!t) return;
+    QHeaderView* h = grade->horizontalHeader();
+    QList<ColunaLayout> colunas;
+    for (int v = 0; v < h->count(); ++v) {
+        const int logica = h->logicalIndex(v);
+        colunas.append({t->colunas().at(logica).campo, h->sectionSize(logica)});
+    }
+    gravaLayout(arquivo, colunas);
+}
+
+MapaTeclas& MapaTeclas::liga(int tecla, Qt::KeyboardModifiers mods, Acao acao) {
+    atalhos_.push_back({tecla, mods, std::move(acao)});
+    return *this;
+}
+
+bool MapaTeclas::trata(QObject* origem, const QKeyEvent& e) const {
+    int tecla = e.key();
+    if (tecla == Qt::Key_Enter) tecla = Qt::Key_Return;
+    const Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
+    for (const Atalho& a : atalhos_) {
+        if (a.tecla == tecla && a.mods == mods) {
+            a.acao(origem);
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace balcora::sale

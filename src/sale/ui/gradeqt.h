@@ -1,0 +1,46 @@
+#pragma once
+// Widget pieces shared by the product screens: the read-only grid over a
+// TabelaLinhas (whole rows selected, white on the active-caption colour,
+// stock colours), its layout file, and the key map each screen declares.
+//
+// Thread: user-interface thread only.
+
+#include <QKeyEvent>
+#include <QTableView>
+#include <functional>
+#include <vector>
+
+namespace balcora::sale {
+
+class TabelaLinhas;
+
+// A grid named `nome` over `modelo`, its columns movable and resizable.
+// With `cores`, rows are drawn in the colour of their stock situation:
+// maroon when the minimum is reached, grey when nothing is left.
+QTableView* criaGrade(TabelaLinhas* modelo, const QString& nome, bool cores, QWidget* parent);
+
+// The grid's column order and widths from and to a layout file (layoutgrade.h).
+void aplicaLayout(QTableView* grade, const QString& arquivo);
+void salvaLayout(QTableView* grade, const QString& arquivo);
+
+// One screen's keys: each key (with its modifiers) to what it does; the
+// action is told which widget had the key. The keypad's Enter counts as
+// Enter.
+class MapaTeclas {
+  public:
+    using Acao = std::function<void(QObject* origem)>;
+    MapaTeclas& liga(int tecla, Qt::KeyboardModifiers mods, Acao acao);
+    MapaTeclas& liga(int tecla, Acao acao) { return liga(tecla, Qt::NoModifier, std::move(acao)); }
+    // Runs the key's action; false when the key is not in the map.
+    bool trata(QObject* origem, const QKeyEvent& e) const;
+
+  private:
+    struct Atalho {
+        int tecla;
+        Qt::KeyboardModifiers mods;
+        Acao acao;
+    };
+    std::vector<Atalho> atalhos_;
+};
+
+}  // namespace balcora::sale
