@@ -1,5 +1,7 @@
 #include "sale/localizaproduto.h"
 
+#include <limits>
+
 #include "data/sqltext.h"
 #include "data/textos.h"
 #include "data/valores.h"
@@ -24,6 +26,15 @@ QString prefixoLike(const QString& texto) {
 
 const QString kNaoAutorizado = "Usuário não autorizado a realizar a operação !";
 const QString kTituloNaoEncontrado = "O título solicitado não foi encontrado !!";
+
+// A title by its number, when the text is one a title number can be (the
+// number column is a 32-bit integer on both databases).
+std::optional<data::Row> porNumero(data::Database& banco, const QString& sql, const QString& texto) {
+    bool ok = false;
+    const qlonglong n = texto.toLongLong(&ok);
+    if (!ok || n <= 0 || n > std::numeric_limits<qint32>::max()) return std::nullopt;
+    return banco.selectOne(sql, {int(n)});
+}
 
 bool ehCodigoProprio(const QString& t, const char* prefixo) {
     return t.size() == 13 && t.startsWith(QLatin1String(prefixo)) && data::validagtin(t);
@@ -251,7 +262,7 @@ ResultadoCodigo LocalizaProduto::tituloReceber(const QString& texto) {
     const QString aberto = " AND " + data::isNotTrue("baixado") + " AND " +
                            data::isNotTrue("anulado") + " ORDER BY nro LIMIT 1";
     auto cr = banco.selectOne("SELECT * FROM cr WHERE documento=?" + aberto, {texto});
-    if (!cr) cr = banco.selectOne("SELECT * FROM cr WHERE nro=?" + aberto, {texto.toLongLong()});
+    if (!cr) cr = porNumero(banco, "SELECT * FROM cr WHERE nro=?" + aberto, texto);
     auto& it = venda_.item();
     if (!cr) {
         prompt.beep();
@@ -315,7 +326,7 @@ ResultadoCodigo LocalizaProduto::tituloPagar(const QString& texto) {
     }
     const QString aberto = " AND " + data::isNotTrue("baixado") + " ORDER BY nro LIMIT 1";
     auto cp = banco.selectOne("SELECT * FROM cp WHERE documento=?" + aberto, {texto});
-    if (!cp) cp = banco.selectOne("SELECT * FROM cp WHERE nro=?" + aberto, {texto.toLongLong()});
+    if (!cp) cp = porNumero(banco, "SELECT * FROM cp WHERE nro=?" + aberto, texto);
     auto& it = venda_.item();
     if (!cp) {
         prompt.beep();

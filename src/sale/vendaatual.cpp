@@ -308,14 +308,20 @@ Adicao VendaAtual::adicionaItem() {
     // Delivery: a date or time that does not read as one becomes today / now.
     if (it.Venda_Produto_Entregar) {
         const QDateTime agora = relogio_();
-        const QDate dia = data::datavalida(it.Venda_Produto_Dt_Entrega)
-                              ? QDate::fromString(it.Venda_Produto_Dt_Entrega, "d/M/yyyy")
-                              : agora.date();
-        QTime hora = QTime::fromString(it.Venda_Produto_Hr_Entrega, "h:mm:ss");
-        if (!hora.isValid()) hora = QTime::fromString(it.Venda_Produto_Hr_Entrega, "h:mm");
-        if (!data::horavalida(it.Venda_Produto_Hr_Entrega) || !hora.isValid())
+        QDate dia;
+        if (data::datavalida(it.Venda_Produto_Dt_Entrega)) {
+            const QStringList p = it.Venda_Produto_Dt_Entrega.trimmed().split('/');
+            dia = QDate(p.value(2).toInt(), p.value(1).toInt(), p.value(0).toInt());
+        }
+        if (!dia.isValid()) dia = agora.date();
+        QTime hora;
+        if (data::horavalida(it.Venda_Produto_Hr_Entrega)) {
+            const QStringList p = it.Venda_Produto_Hr_Entrega.trimmed().split(':');
+            hora = QTime(p.value(0).toInt(), p.value(1).toInt(), p.value(2).toInt());
+        }
+        if (!hora.isValid())
             hora = QTime(agora.time().hour(), agora.time().minute(), agora.time().second());
-        v.insert(v.end(), {{"data_entrega", dia.isValid() ? QVariant(dia) : QVariant(agora.date())},
+        v.insert(v.end(), {{"data_entrega", dia},
                            {"hora_entrega", hora},
                            {"produto_nao_entregue", true}});
     } else {
