@@ -1,0 +1,206 @@
+// The sale screen driven with keys, as an operator would, on a small shop.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTest>
+
+#include "data/schemabuilder.h"
+#include "data/textos.h"
+#include "sale/localizaproduto.h"
+#include "sale/ui/tfrmprinc.h"
+#include "support/scriptedprompt.h"
+#include "support/testdb.h"
+
+using namespace balcora;
+using balcora::testsupport::BothBackends;
+using balcora::testsupport::ScratchDatabase;
+using balcora::testsupport::ScriptedPrompt;
+
+namespace {
+
+// The search screens are not part of these tests: nothing is ever chosen.
+struct SemTelas : sale::TelasProduto {
+    int pesquisa(const sale::FiltroProdutos&, int) override { return 0; }
+    int similares(int) override { return 0; }
+    bool consultapreco(int) override { return true; }
+};
+
+QString ean(const QString& doze) { return doze + data::digitoEAN13(doze); }
+
+class TelaDeVenda : public BothBackends {
+protected:
+    void SetUp() override {
+        BothBackends::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
+        data::applySchema(local_.db(), data::SchemaCatalog::standard(), "dblocal");
+        db().insert("sistema", {{"codigo", 1}, {"balanca_mascara_leitura", "2CCCCC0TTTTTD"}});
+        produto(1, "CAFE01", ean("789100031550"), "CAFE TORRADO 500G", 4.0);
+        produto(2, "ARROZ5", ean("789100031551"), "ARROZ TIPO 1 5KG", 25.9);
+        db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
+        op_.quemfez = 1;
+        op_.nomequemfez = "ANA CAIXA";
+    }
+    void TearDown() override {
+        tela_.reset();
+        localiza_.reset();
+        venda_.reset();
+        BothBackends::TearDown();
+    }
+    void produto(int codigo, const QString& ref, const QString& barra, const QString& descricao,
+                 double venda) {
+        db().insert("produtos", {{"codigo", codigo}, {"ref", ref}, {"barra", barra},
+                                 {"descricao", descricao}, {"un", "UN"}, {"venda", venda},
+                                 {"custo", venda / 2}, {"qtde", 10.0}, {"produto", ref + " " + descricao}});
+    }
+    // Opens the screen on the sale of `dblocal` in operation mode `modo`.
+    void abre(int modo) {
+        sale::ConfigVenda cfg;
+        cfg.formaoperacao = modo;
+        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt_, op_, cfg, [] {
+            return QDateTime(QDate(2026, 12, 14), QTime(10, 0));
+        });
+        venda_->turno_numero = 7;
+        localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, telas_);
+        tela_ = std::make_unique<sale::Tfrmprinc>();
+        tela_->liga(*venda_, *localiza_);
+        venda_->soma();
+        tela_->mostraVenda();
+        tela_->show();
+        tela_->activateWindow();
+        tela_->focaCampo(sale::Foco::Codigo);
+        QApplication::processEvents();
+    }
+    QLineEdit* campo(const char* nome) { return tela_->findChild<QLineEdit*>(nome); }
+    // Types `texto` into the field that has the focus, then the key `tecla`.
+    void digita(const QString& texto, Qt::Key tecla = Qt::Key_Return) {
+        QWidget* w = QApplication::focusWidget();
+        ASSERT_TRUE(w) << "no field has the focus";
+        if (!texto.isEmpty()) QTest::keyClicks(w, texto);
+        QTest::keyClick(QApplication::focusWidget(), tecla);
+        QApplication::processEvents();
+    }
+    QString foco() const {
+        QWidget* w = QApplication::focusWidget();
+        return w ? w->objectName() : QString();
+    }
+    int linhas() { return tela_->grade()->model()->rowCount(); }
+    QString celula(int linha, int coluna) {
+        return tela_->grade()->model()->index(linha, coluna).data().toString();
+    }
+
+    ScratchDatabase local_{data::Backend::SQLite};
+    ScriptedPrompt prompt_;
+    SemTelas telas_;
+    data::Operador op_;
+    std::unique_ptr<sale::VendaAtual> venda_;
+    std::unique_ptr<sale::LocalizaProduto> localiza_;
+    std::unique_ptr<sale::Tfrmprinc> tela_;
+};
+
+TEST_P(TelaDeVenda, ItemByItemWalksTheFieldsAndAddsTheLine) {
+    abre(0);
+    digita(ean("789100031550"));
+    EXPECT_EQ(foco(), "edtqtde");
+    EXPECT_EQ(campo("edtdescricao")->text(), "CAFE TORRADO 500G");
+    EXPECT_EQ(campo("edtref")->text(), "CAFE01");
+    campo("edtqtde")->selectAll();
+    digita("2");
+    EXPECT_EQ(foco(), "edtvalor");
+    digita("");
+    EXPECT_EQ(foco(), "edtdescontop");
+    digita("");
+    EXPECT_EQ(foco(), "edtref");
+    ASSERT_EQ(linhas(), 1);
+    EXPECT_EQ(celula(0, 0), "001");
+    EXPECT_EQ(celula(0, 1), "2,000");
+    EXPECT_EQ(campo("edtpgto")->text().trimmed(), "8,00");
+    EXPECT_TRUE(campo("edtdescricao")->text().isEmpty());
+}
+
+// A discount takes the price below the minimum (the catalogue price): it
+// needs a supervisor; refused, the item stays and the price takes the focus.
+TEST_P(TelaDeVenda, ADiscountBelowTheMinimumNeedsASupervisor) {
+    abre(0);
+    digita(ean("789100031550"));
+    digita("");
+    digita("");
+    campo("edtdescontop")->selectAll();
+    prompt_.esperaSenha(236, {balcora::testsupport::Tentativa::cancela()})
+        .esperaAlerta("Usuário não autorizado para a operacao !");
+    digita("10");
+    EXPECT_EQ(linhas(), 0);
+    EXPECT_EQ(foco(), "edtvalor");
+    EXPECT_EQ(campo("edtdescricao")->text(), "CAFE TORRADO 500G");
+}
+
+TEST_P(TelaDeVenda, FastModePreparesQuantityAndLineTotal) {
+    abre(1);
+    digita("3", Qt::Key_Asterisk);
+    digita("CAFE01");
+    ASSERT_EQ(linhas(), 1);
+    EXPECT_EQ(celula(0, 1), "3,000");
+    EXPECT_EQ(campo("edtpgto")->text().trimmed(), "12,00");
+    EXPECT_EQ(foco(), "edtref");
+
+    digita("10,00", Qt::Key_Slash);
+    digita("CAFE01");
+    ASSERT_EQ(linhas(), 2);
+    EXPECT_EQ(celula(1, 1), "2,500");
+    EXPECT_EQ(celula(1, 10), "10,00");  // Total Bruto
+    EXPECT_EQ(campo("edtpgto")->text().trimmed(), "22,00");
+}
+
+TEST_P(TelaDeVenda, NotFoundIsToldAndTheItemCleared) {
+    abre(0);
+    prompt_.esperaAlerta("O ítem solicitado não foi encontrado ?");
+    digita("NAOEXISTE");
+    EXPECT_EQ(linhas(), 0);
+    EXPECT_TRUE(campo("edtref")->text().isEmpty());
+    EXPECT_EQ(foco(), "edtref");
+}
+
+TEST_P(TelaDeVenda, DeletingALineWritesTheRemovedItem) {
+    abre(1);
+    digita("CAFE01");
+    digita("ARROZ5");
+    ASSERT_EQ(linhas(), 2);
+    tela_->grade()->setFocus();
+    tela_->grade()->selectRow(0);
+    prompt_.esperaAlerta("Apagar o ítem selecionado ?!", true);
+    QTest::keyClick(tela_->grade(), Qt::Key_Delete);
+    EXPECT_EQ(linhas(), 1);
+    EXPECT_EQ(celula(0, 2), "ARROZ5");
+    auto pdv2 = db().selectOne("SELECT numero, codigo, operador FROM pdv2");
+    ASSERT_TRUE(pdv2);
+    EXPECT_EQ(pdv2->at(0).toInt(), 7);
+    EXPECT_EQ(pdv2->at(1).toInt(), 1);
+    EXPECT_EQ(pdv2->at(2).toInt(), 1);
+    EXPECT_EQ(campo("edtpgto")->text().trimmed(), "25,90");
+}
+
+TEST_P(TelaDeVenda, ASaleLeftInTheLocalTableComesBack) {
+    abre(1);
+    digita("CAFE01");
+    digita("CAFE01");
+    tela_.reset();
+    localiza_.reset();
+    venda_.reset();
+    abre(1);
+    EXPECT_EQ(linhas(), 2);
+    EXPECT_EQ(campo("edtpgto")->text().trimmed(), "8,00");
+}
+
+TEST_P(TelaDeVenda, NumberFieldsTakeOnlyDigitsAndTheComma) {
+    abre(0);
+    digita(ean("789100031550"));
+    campo("edtqtde")->clear();
+    QTest::keyClicks(campo("edtqtde"), "1a.5x");
+    EXPECT_EQ(campo("edtqtde")->text(), "1,5");
+}
+
+BALCORA_ON_BOTH_BACKENDS(TelaDeVenda);
+
+}  // namespace
