@@ -147,7 +147,14 @@ bool GradeProdutos::canFetchMore(const QModelIndex& parent) const {
 
 void GradeProdutos::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
-    data::Rows mais = depois(chaveDe(rows_.back()), false, kPagina);
+    data::Rows mais;
+    try {
+        mais = depois(chaveDe(rows_.back()), false, kPagina);
+    } catch (const data::DatabaseError& e) {
+        temPosteriores_ = false;
+        emit falha(e.message());
+        return;
+    }
     temPosteriores_ = int(mais.size()) == kPagina;
     if (mais.empty()) return;
     const int primeira = int(rows_.size());

@@ -60,12 +60,18 @@ class GradeProdutos : public TabelaLinhas {
     // begins with `prefixo`, compared case-sensitively.
     std::optional<ChaveGrade> localiza(const QString& prefixo);
 
-    // More rows after the window (Qt views ask for them at the bottom).
+    // More rows after the window (Qt views ask for them at the bottom). A
+    // database failure here ends the reading and is told through falha():
+    // the view that asked cannot take an exception. Every other call raises
+    // DatabaseError.
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
     // More rows before the window; the screen asks near the top.
     bool temAnteriores() const { return temAnteriores_; }
     void buscaAnteriores();
+
+  signals:
+    void falha(const QString& mensagem);
 
   private:
     ChaveGrade chaveDe(const data::Row& row) const;

@@ -14,6 +14,7 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
+#include "data/database.h"
 #include "data/prompt.h"
 #include "sale/ui/tabelalinhas.h"
 #include "sale/ui/tfrmimagem.h"
@@ -120,7 +121,7 @@ Tfrmbuscaprod::Tfrmbuscaprod(data::Database& banco, data::OperatorPrompt& prompt
          {std::pair{rbdescricao_, Ordem::Descricao}, std::pair{rbreferencia_, Ordem::Referencia},
           std::pair{rbmarca_, Ordem::Marca}, std::pair{rbsimilar_, Ordem::Similar}}) {
         ordens->addWidget(rb);
-        connect(rb, &QRadioButton::clicked, this, [this, o = o] { ordena(o); });
+        connect(rb, &QRadioButton::clicked, this, [this, o = o] { protege([&] { ordena(o); }); });
     }
     topo->addWidget(rgordem);
     layout->addLayout(topo);
@@ -164,10 +165,10 @@ Tfrmbuscaprod::Tfrmbuscaprod(data::Database& banco, data::OperatorPrompt& prompt
     layout->addLayout(botoes);
     connect(btok, &QPushButton::clicked, this, [this] { escolhe(); });
     connect(btvoltar, &QPushButton::clicked, this, [this] { sai(); });
-    connect(btobs, &QPushButton::clicked, this, [this] { observacoes(); });
+    connect(btobs, &QPushButton::clicked, this, [this] { protege([this] { observacoes(); }); });
     connect(btetiquetas, &QPushButton::clicked, this, [this] { etiquetas(); });
     connect(bthistorico, &QPushButton::clicked, this, [this] { historico(); });
-    connect(btimagem, &QPushButton::clicked, this, [this] { imagem(); });
+    connect(btimagem, &QPushButton::clicked, this, [this] { protege([this] { imagem(); }); });
 
     connect(edtbusca_, &QLineEdit::textEdited, this, [this](const QString& t) {
         if (t == t.toUpper()) return;
@@ -176,17 +177,24 @@ Tfrmbuscaprod::Tfrmbuscaprod(data::Database& banco, data::OperatorPrompt& prompt
         edtbusca_->setCursorPosition(cursor);
     });
     connect(edtbusca_, &QLineEdit::textChanged, this, [this](const QString& t) {
-        logica_.busca(t);
-        posiciona();
+        protege([&] {
+            logica_.busca(t);
+            posiciona();
+        });
     });
     connect(gridprodutos_->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex& atual) {
-                if (atual.isValid() && atual.row() < 5) carregaAnteriores();
-                mostraAtual();
+                protege([&] {
+                    if (atual.isValid() && atual.row() < 5) carregaAnteriores();
+                    mostraAtual();
+                });
             });
     connect(gridprodutos_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
-        if (v == 0) carregaAnteriores();
+        if (v == 0) protege([this] { carregaAnteriores(); });
     });
+    // Shown once the view that asked for the rows is done with its event.
+    connect(&logica_.grade(), &GradeProdutos::falha, this, &Tfrmbuscaprod::falhou,
+            Qt::QueuedConnection);
     connect(gridprodutos_, &QTableView::doubleClicked, this, [this] { escolhe(); });
     connect(gridsimilares_, &QTableView::doubleClicked, this, [this] { escolheSimilar(); });
 
@@ -430,14 +438,30 @@ bool Tfrmbuscaprod::eventFilter(QObject* obj, QEvent* e) {
     auto* k = static_cast<QKeyEvent*>(e);
     if (obj == edtbusca_ && k->key() == Qt::Key_Backspace && k->modifiers() == Qt::NoModifier)
         return false;
-    if (teclas_.trata(obj, *k)) return true;
-    if (digitaNaBusca(obj, k)) return true;
-    return QDialog::eventFilter(obj, e);
+    bool tratada = false;
+    protege([&] { tratada = teclas_.trata(obj, *k) || digitaNaBusca(obj, k); });
+    return tratada || QDialog::eventFilter(obj, e);
 }
 
 void Tfrmbuscaprod::keyPressEvent(QKeyEvent* e) {
-    if (teclas_.trata(this, *e)) return;
-    QDialog::keyPressEvent(e);
+    bool tratada = false;
+    protege([&] { tratada = teclas_.trata(this, *e); });
+    if (!tratada) QDialog::keyPressEvent(e);
+}
+
+// A database that fails under the screen (a server gone) is told to the
+// operator, and the screen stays as it was.
+void Tfrmbuscaprod::protege(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const data::DatabaseError& e) {
+        falhou(e.message());
+    }
+}
+
+void Tfrmbuscaprod::falhou(const QString& mensagem) {
+    prompt_.beep();
+    prompt_.alerta(QStringLiteral("Não foi possível ler os produtos !"), data::Mensagem, mensagem);
 }
 
 }  // namespace balcora::sale

@@ -16,6 +16,9 @@
 // "gridbuscaprodsimilarwq.cnf" of the working folder: loaded when the screen
 // opens, saved when it closes.
 //
+// A database that fails while the screen is open is told to the operator
+// and the screen stays; abre() raises DatabaseError.
+//
 // Created for one use: abre(), exec(), then escolhido() (0: nothing).
 // Thread: user-interface thread only.
 // REQUIRES: the Database and the prompt outlive the screen.
@@ -100,6 +103,8 @@ class Tfrmbuscaprod : public QDialog {
     void historico();
     void imagem();
     bool digitaNaBusca(QObject* obj, QKeyEvent* e);
+    void protege(const std::function<void()>& acao);
+    void falhou(const QString& mensagem);
 
     data::Database& banco_;
     data::OperatorPrompt& prompt_;

@@ -250,6 +250,19 @@ TEST_P(Pesquisa, EnterWithoutACurrentProductAlertsAndStays) {
     EXPECT_EQ(prompt_.beeps(), 1);
 }
 
+// A database that fails under the open screen is told; the screen stays.
+TEST_P(Pesquisa, ADatabaseFailureIsToldAndTheScreenStays) {
+    prompt_.esperaAlerta("Não foi possível ler os produtos !");
+    const int escolhido = pesquisa([&](Tfrmbuscaprod& t) {
+        db().exec("ALTER TABLE produtos RENAME TO produtos_fora");
+        QTest::keyClicks(grade(t), "X");
+        EXPECT_TRUE(t.isVisible());
+        db().exec("ALTER TABLE produtos_fora RENAME TO produtos");
+        QTest::keyClick(grade(t), Qt::Key_Escape);
+    });
+    EXPECT_EQ(escolhido, 0);
+}
+
 // The lookup opens the screen on the products it found (references that
 // begin with ABC); typing searches within them only.
 TEST_P(Pesquisa, TheBaseFilterLimitsEveryList) {
