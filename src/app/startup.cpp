@@ -151,19 +151,27 @@ Startup::Step Startup::refuse(Activation& a, const QString& alerta) {
     return Step::Quit;
 }
 
-Startup::Step Startup::serverChecks(Activation& a) {
+link::Retaguarda Startup::retaguarda() const {
     link::ConfiguracaoRetaguarda cfg;
     cfg.local = pathFlag("local");
     if (path_) cfg.hostservidor = path_->value("hostserver").toString().trimmed();
     cfg.hostcentral = estado_.host_qov_ws;
     cfg.pastatrabalho = dm_->workdir();
-    link::Retaguarda retaguarda(cfg, amb_.retaguarda);
-    if (!cfg.local && !retaguarda.servidorativo())
-        return refuse(a, QStringLiteral("O servidor de arquivos não está ativo !"));
+    return link::Retaguarda(cfg, amb_.retaguarda);
+}
+
+QString Startup::pastadados() const {
     // `dados` names the shop database's folder in both modes: a local one
     // opens it there, a server keeps its files there.
     const QString dados = path_ ? path_->value("dados").toString().trimmed() : QString();
-    if (!retaguarda.pastaexiste(link::Retaguarda::pastadados(cfg.local, dados, dados)))
+    return link::Retaguarda::pastadados(pathFlag("local"), dados, dados);
+}
+
+Startup::Step Startup::serverChecks(Activation& a) {
+    link::Retaguarda link = retaguarda();
+    if (!pathFlag("local") && !link.servidorativo())
+        return refuse(a, QStringLiteral("O servidor de arquivos não está ativo !"));
+    if (!link.pastaexiste(pastadados()))
         return refuse(a, QStringLiteral("A pasta de dados não existe no servidor !"));
     return Step::Go;
 }

@@ -169,6 +169,11 @@ public:
     // the file is left alone).
     QString shutdown();
 
+    // The back-office link of this terminal, from its `path` settings.
+    link::Retaguarda retaguarda() const;
+    // The data folder the back office keeps the shop's files in.
+    QString pastadados() const;
+
     // The hooks can be set after construction (before the first activation).
     SaleHooks& hooks() { return venda_; }
 

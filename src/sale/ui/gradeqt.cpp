@@ -30,7 +30,18 @@ class CoresEstoque : public QStyledItemDelegate {
     }
 };
 
-TabelaLinhas* tabela(QTableView* grade) { return qobject_cast<TabelaLinhas*>(grade->model()); }
+// The field behind a column: a TabelaLinhas knows its columns; other
+// models name them through kCampoRole.
+QString campoDaColuna(const QAbstractItemModel* m, int logica) {
+    if (auto* t = qobject_cast<const TabelaLinhas*>(m)) return t->colunas().at(logica).campo;
+    return m->headerData(logica, Qt::Horizontal, kCampoRole).toString();
+}
+
+int colunaDoCampo(const QAbstractItemModel* m, const QString& campo) {
+    for (int i = 0; i < m->columnCount(); ++i)
+        if (campoDaColuna(m, i) == campo) return i;
+    return -1;
+}
 
 }  // namespace
 
@@ -58,12 +69,12 @@ QTableView* criaGrade(TabelaLinhas* modelo, const QString& nome, bool cores, QWi
 }
 
 void aplicaLayout(QTableView* grade, const QString& arquivo) {
-    TabelaLinhas* t = tabela(grade);
-    if (!t) return;
+    const QAbstractItemModel* m = grade->model();
+    if (!m) return;
     QHeaderView* h = grade->horizontalHeader();
     int posicao = 0;
     for (const ColunaLayout& c : leLayout(arquivo)) {
-        const int logica = t->coluna(c.campo);
+        const int logica = colunaDoCampo(m, c.campo);
         if (logica < 0) continue;
         h->moveSection(h->visualIndex(logica), posicao++);
         h->resizeSection(logica, c.largura);
@@ -71,13 +82,13 @@ void aplicaLayout(QTableView* grade, const QString& arquivo) {
 }
 
 void salvaLayout(QTableView* grade, const QString& arquivo) {
-    TabelaLinhas* t = tabela(grade);
-    if (!t) return;
+    const QAbstractItemModel* m = grade->model();
+    if (!m) return;
     QHeaderView* h = grade->horizontalHeader();
     QList<ColunaLayout> colunas;
     for (int v = 0; v < h->count(); ++v) {
         const int logica = h->logicalIndex(v);
-        colunas.append({t->colunas().at(logica).campo, h->sectionSize(logica)});
+        colunas.append({campoDaColuna(m, logica), h->sectionSize(logica)});
     }
     gravaLayout(arquivo, colunas);
 }

@@ -19,6 +19,10 @@ class TabelaLinhas;
 // maroon when the minimum is reached, grey when nothing is left.
 QTableView* criaGrade(TabelaLinhas* modelo, const QString& nome, bool cores, QWidget* parent);
 
+// The header role under which a grid's model names the field of a column
+// (the name its layout file keeps); TabelaLinhas needs none.
+inline constexpr int kCampoRole = Qt::UserRole + 100;
+
 // The grid's column order and widths from and to a layout file (layoutgrade.h).
 void aplicaLayout(QTableView* grade, const QString& arquivo);
 void salvaLayout(QTableView* grade, const QString& arquivo);

@@ -8,6 +8,7 @@
 #include <QToolBar>
 
 #include "data/valores.h"
+#include "sale/ui/gradeqt.h"
 
 namespace balcora::sale {
 
@@ -80,11 +81,10 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
     placatitulo_ = new QWidget(centro_);
     placatitulo_->setObjectName("placatitulo");
     placatitulo_->setAttribute(Qt::WA_StyledBackground);
-    placatitulo_->setStyleSheet("#placatitulo { background-color: #1f3b5a; border-radius: 14px; }");
     titulo_ = new QLabel("Balcora e Vendas", placatitulo_);
     titulo_->setObjectName("titulo");
     titulo_->setAlignment(Qt::AlignCenter);
-    titulo_->setStyleSheet("color: white; font-size: 30px; font-weight: bold;");
+    pintaTitulo({}, {});
     logo_ = new QLabel(centro_);
     logo_->setObjectName("logo");
     logo_->setScaledContents(true);
@@ -227,6 +227,18 @@ void Tfrmprinc::liga(VendaAtual& venda, LocalizaProduto& localiza) {
 }
 
 void Tfrmprinc::mostraEstoque(bool visivel) { pnestoque_->setVisible(visivel); }
+
+void Tfrmprinc::pintaTitulo(const QColor& letra, const QColor& fundo) {
+    titulo_->setStyleSheet("color: " + (letra.isValid() ? letra.name() : QString("white")) +
+                           "; font-size: 30px; font-weight: bold;");
+    placatitulo_->setStyleSheet("#placatitulo { background-color: " +
+                                (fundo.isValid() ? fundo.name() : QString("#1f3b5a")) +
+                                "; border-radius: 14px; }");
+}
+
+void Tfrmprinc::carregaLayout(const QString& arquivo) { aplicaLayout(grade_, arquivo); }
+
+void Tfrmprinc::salvaLayout(const QString& arquivo) { sale::salvaLayout(grade_, arquivo); }
 
 void Tfrmprinc::organizatela() {
     const int W = centro_->width(), H = centro_->height();

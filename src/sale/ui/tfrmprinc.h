@@ -43,6 +43,12 @@ public:
     // The heading caption ("Balcora e Vendas", or the pre-sale one).
     void defineTitulo(const QString& texto) { titulo_->setText(texto); }
     void mostraEstoque(bool visivel);  // WQ_mostrar_custo_no_WQ
+    // The heading's colours ("cores.xml"); an invalid colour keeps the
+    // screen's own.
+    void pintaTitulo(const QColor& letra, const QColor& fundo);
+    // The sale grid's columns from and to a layout file ("gridwq.cnf").
+    void carregaLayout(const QString& arquivo);
+    void salvaLayout(const QString& arquivo);
     void usaLogoNaTela(bool usa) { usaLogo_ = usa; organizatela(); }
 
     // Positions the controls for the window's size.

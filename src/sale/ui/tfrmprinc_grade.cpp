@@ -4,6 +4,7 @@
 #include <QDate>
 
 #include "data/valores.h"
+#include "sale/ui/gradeqt.h"
 
 namespace balcora::sale {
 
@@ -110,8 +111,9 @@ QVariant ModeloGradeVenda::data(const QModelIndex& index, int role) const {
 }
 
 QVariant ModeloGradeVenda::headerData(int section, Qt::Orientation orientation, int role) const {
-    if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section < columnCount())
-        return QString::fromUtf8(kColunas[section].titulo);
+    if (orientation != Qt::Horizontal || section >= columnCount()) return {};
+    if (role == Qt::DisplayRole) return QString::fromUtf8(kColunas[section].titulo);
+    if (role == kCampoRole) return QString::fromLatin1(kColunas[section].campo);
     return {};
 }
 

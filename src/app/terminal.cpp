@@ -1,0 +1,116 @@
+#include "app/terminal.h"
+
+#include <QApplication>
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPixmap>
+
+#include "data/sqltext.h"
+
+namespace balcora::app {
+
+Terminal::Terminal(const QString& workdir) {
+    // The sale screen comes first: the prompt shows progress in its heading.
+    tela_ = std::make_unique<sale::Tfrmprinc>();
+    auto dm = Tdm::open(workdir);
+    prompt_ = std::make_unique<ui::QtPrompt>(tela_->titulo());
+    inicio_ = std::make_unique<Startup>(
+        std::move(dm), *prompt_,
+        StartupEnvironment::fromWorkstation(QApplication::applicationVersion(),
+                                            QFileInfo(QApplication::applicationFilePath()).fileName()));
+    Tdm& tdm = inicio_->tdm();
+    venda_ = std::make_unique<sale::VendaAtual>(tdm.dblocal(), tdm.banco(), *prompt_,
+                                                inicio_->operador(),
+                                                sale::ConfigVenda::doPath(tdm.dblocal()));
+
+    sale::ConfiguracaoPesquisa pesquisa;
+    pesquisa.pastatrabalho = tdm.workdir();
+    pesquisa.infosprod = tdm.dblocal()
+                             .scalar("SELECT " + data::isTrue("WQ_infos_prod") + " FROM path")
+                             .toBool();
+    // Notes and pictures of products live in the back office's data folder.
+    pesquisa.arquivos.lenotas = [this](const QString& arquivo) {
+        return inicio_->retaguarda().recebetexto(
+            QDir(inicio_->pastadados()).filePath("documentos"), arquivo);
+    };
+    pesquisa.arquivos.baixaimagem = [this](const QString& arquivo) {
+        link::Retaguarda link = inicio_->retaguarda();
+        return link.baixaarquivo(QDir(inicio_->pastadados()).filePath("imagens"), arquivo)
+                   ? link.arquivobaixado(arquivo)
+                   : QString();
+    };
+    telas_ = std::make_unique<sale::TelasProdutoQt>(tdm.banco(), *prompt_, pesquisa, tela_.get());
+    localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, *telas_);
+
+    SaleHooks& h = inicio_->hooks();
+    h.saidevolucao = [this] {
+        venda_->item().Venda_Produto_Devolucao = false;
+        venda_->item().devolucao_fornecedor = false;
+    };
+    h.operadorentrou = [this](int codigo, const QString& nome) {
+        venda_->Venda_Atendente_Codigo = venda_->Venda_Vendedor_Codigo = codigo;
+        venda_->Venda_Atendente_Nome = venda_->Venda_Vendedor_Nome = nome;
+        venda_->item().tipovenda = 0;
+    };
+    h.novoprod = [this] { venda_->novoprod(); };
+    h.soma = [this] { venda_->soma(); };
+    h.clientedavenda = [this](int codigo, const QString& nome) {
+        venda_->Venda_Codigo_Cliente = codigo;
+        if (codigo != 0) venda_->Venda_Nome_Cliente = nome;
+    };
+    h.zeravalorcp = [this] { venda_->Valor_CP = 0; };
+
+    tela_->liga(*venda_, *localiza_);
+    tela_->aoAtivar = [this] { ativa(); };
+    tela_->aoFechar = [this] { fecha(); };
+    QObject::connect(&faxina_, &QTimer::timeout, &aliviamemoria);
+    faxina_.start(3000);
+}
+
+Terminal::~Terminal() = default;
+
+void Terminal::ativa() {
+    const Activation a = inicio_->activate();
+    switch (a.outcome) {
+        case Activation::Outcome::Proceed: veste(a); break;
+        case Activation::Outcome::Quit: QCoreApplication::exit(1); break;
+        case Activation::Outcome::Close: tela_->close(); break;
+        case Activation::Outcome::SecondCopy:
+            tela_->showMinimized();
+            QMessageBox::information(nullptr, QApplication::applicationName(), kSecondCopyMessage);
+            tela_->close();
+            break;
+        case Activation::Outcome::Nothing: break;
+    }
+}
+
+// What an activation hands back, applied to the sale screen.
+void Terminal::veste(const Activation& a) {
+    sale::Tfrmprinc& t = *tela_;
+    if (a.primeira) {
+        t.setWindowTitle(a.legenda);
+        t.mostraEstoque(inicio_->estado().terminal_mostrar_custo);
+        venda_->turno_numero = inicio_->turno().estado().turno_numero;
+    }
+    if (!a.gridwq.isEmpty()) t.carregaLayout(a.gridwq);
+    t.pintaTitulo(QColor::isValidColor(a.corTituloLetra) ? QColor(a.corTituloLetra) : QColor(),
+                  QColor::isValidColor(a.corTituloFundo) ? QColor(a.corTituloFundo) : QColor());
+    if (!a.fundo.isEmpty()) t.fundo()->setPixmap(QPixmap(a.fundo));
+    if (!a.cabecalho.isEmpty()) t.logo()->setPixmap(QPixmap(a.cabecalho));
+    if (!a.titulo.isEmpty()) t.defineTitulo(a.titulo);
+    venda_->item().descontoVisivel = a.descontoVisivel;
+    venda_->config().editarValorDeVenda = !a.precoSomenteLeitura;
+    if (!t.isMaximized()) t.showMaximized();
+    t.mostraVenda();
+    t.mostraItem();
+    t.focaCampo(sale::Foco::Codigo);
+}
+
+void Terminal::fecha() {
+    const QString grade = inicio_->shutdown();
+    if (!grade.isEmpty()) tela_->salvaLayout(grade);
+}
+
+}  // namespace balcora::app

@@ -1,0 +1,49 @@
+#pragma once
+// The running terminal: the sale screen and everything behind it (the
+// databases, the operator prompt, the start-up logic, the sale in progress,
+// the product lookup and its screens), built in order and wired together.
+// main() only creates one and runs the event loop.
+//
+// Thread: user-interface thread.
+
+#include <QString>
+#include <QTimer>
+#include <memory>
+
+#include "app/startup.h"
+#include "sale/localizaproduto.h"
+#include "sale/ui/telasprodutoqt.h"
+#include "sale/ui/tfrmprinc.h"
+#include "sale/vendaatual.h"
+#include "ui/qtprompt.h"
+
+namespace balcora::app {
+
+class Terminal {
+public:
+    // Creates the sale screen and opens the databases of the working folder
+    // `workdir`. Raises DatabaseError when they cannot be opened.
+    // REQUIRES: a QApplication exists.
+    explicit Terminal(const QString& workdir);
+    ~Terminal();
+
+    sale::Tfrmprinc& tela() { return *tela_; }
+    Startup& inicio() { return *inicio_; }
+    sale::VendaAtual& venda() { return *venda_; }
+
+private:
+    void ativa();
+    void veste(const Activation& a);
+    void fecha();
+    QString arquivoDoTrabalho(const char* nome) const;
+
+    std::unique_ptr<sale::Tfrmprinc> tela_;
+    std::unique_ptr<ui::QtPrompt> prompt_;
+    std::unique_ptr<Startup> inicio_;
+    std::unique_ptr<sale::VendaAtual> venda_;
+    std::unique_ptr<sale::TelasProdutoQt> telas_;
+    std::unique_ptr<sale::LocalizaProduto> localiza_;
+    QTimer faxina_;
+};
+
+}  // namespace balcora::app
