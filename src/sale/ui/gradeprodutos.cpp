@@ -37,8 +37,32 @@ ChaveGrade GradeProdutos::chaveDe(const data::Row& row) const {
     return {row.value(coluna_), row.value(QStringLiteral("codigo")).toInt()};
 }
 
-data::Rows GradeProdutos::le(const QString& condicao, const QVariantList& params,
-                             const QString& ordem, int limite) {
+// With a filter the rows are sorted after filtering: "x || ''" and
+// "codigo + 0" keep the ordering index out of the plan. Walking that index
+// and testing each row against a word search can read most of the catalogue
+// before a page is found (PostgreSQL chooses so when the matches cluster in
+// the order, as "PARAFUSO" does among descriptions); the filter's own index
+// and a sort cost only as much as the rows that match.
+QString GradeProdutos::ordem(Ordenacao o) const {
+    const bool filtrado = !filtro_.vazio();
+    const QString codigo = filtrado ? QStringLiteral("codigo + 0") : QStringLiteral("codigo");
+    const QString valor =
+        filtrado ? '(' + data::sqlName(coluna_) + " || '')" : data::sqlName(coluna_);
+    switch (o) {
+        case Ordenacao::Codigo:
+            return codigo;
+        case Ordenacao::CodigoDesc:
+            return codigo + " DESC";
+        case Ordenacao::Valor:
+            return valor + ", " + codigo;
+        case Ordenacao::ValorDesc:
+            return valor + " DESC, " + codigo + " DESC";
+    }
+    return codigo;
+}
+
+data::Rows GradeProdutos::le(const QString& condicao, const QVariantList& params, Ordenacao o,
+                             int limite) {
     QString onde = condicao;
     QVariantList valores = params;
     if (!filtro_.vazio()) {
@@ -46,40 +70,38 @@ data::Rows GradeProdutos::le(const QString& condicao, const QVariantList& params
         valores = filtro_.params + params;
     }
     return banco_.select("SELECT " + lista_ + " FROM produtos WHERE " + onde + " ORDER BY " +
-                             ordem + " LIMIT " + QString::number(limite),
+                             ordem(o) + " LIMIT " + QString::number(limite),
                          valores);
 }
 
 data::Rows GradeProdutos::depois(const std::optional<ChaveGrade>& chave, bool inclusive, int n) {
     const QString col = data::sqlName(coluna_);
-    const QString porValor = col + ", codigo";
     const QString op = inclusive ? QStringLiteral(">=") : QStringLiteral(">");
     if (chave && !chave->valor.isNull()) {
         // col >= v AND (col > v OR codigo > c): the first term lets the
         // index start at the key.
         return le(col + " >= ? AND (" + col + " > ? OR codigo " + op + " ?)",
-                  {chave->valor, chave->valor, chave->codigo}, porValor, n);
+                  {chave->valor, chave->valor, chave->codigo}, Ordenacao::Valor, n);
     }
-    data::Rows r = chave ? le(col + " IS NULL AND codigo " + op + " ?", {chave->codigo},
-                              QStringLiteral("codigo"), n)
-                         : le(col + " IS NULL", {}, QStringLiteral("codigo"), n);
-    if (int(r.size()) < n) acrescenta(r, le(col + " IS NOT NULL", {}, porValor, n - int(r.size())));
+    data::Rows r =
+        chave ? le(col + " IS NULL AND codigo " + op + " ?", {chave->codigo}, Ordenacao::Codigo, n)
+              : le(col + " IS NULL", {}, Ordenacao::Codigo, n);
+    if (int(r.size()) < n)
+        acrescenta(r, le(col + " IS NOT NULL", {}, Ordenacao::Valor, n - int(r.size())));
     return r;
 }
 
 data::Rows GradeProdutos::antes(const std::optional<ChaveGrade>& chave, int n) {
     const QString col = data::sqlName(coluna_);
-    const QString desc = col + " DESC, codigo DESC";
     data::Rows r;
     if (chave && chave->valor.isNull()) {
-        r = le(col + " IS NULL AND codigo < ?", {chave->codigo}, QStringLiteral("codigo DESC"), n);
+        r = le(col + " IS NULL AND codigo < ?", {chave->codigo}, Ordenacao::CodigoDesc, n);
     } else {
         r = chave ? le(col + " <= ? AND (" + col + " < ? OR codigo < ?)",
-                       {chave->valor, chave->valor, chave->codigo}, desc, n)
-                  : le(col + " IS NOT NULL", {}, desc, n);
+                       {chave->valor, chave->valor, chave->codigo}, Ordenacao::ValorDesc, n)
+                  : le(col + " IS NOT NULL", {}, Ordenacao::ValorDesc, n);
         if (int(r.size()) < n)
-            acrescenta(r,
-                       le(col + " IS NULL", {}, QStringLiteral("codigo DESC"), n - int(r.size())));
+            acrescenta(r, le(col + " IS NULL", {}, Ordenacao::CodigoDesc, n - int(r.size())));
     }
     std::reverse(r.begin(), r.end());
     return r;
@@ -110,7 +132,7 @@ void GradeProdutos::ultimo() {
 void GradeProdutos::posiciona(const ChaveGrade& chave) { carrega(chave); }
 
 bool GradeProdutos::posicionaCodigo(int codigo) {
-    const data::Rows r = le(QStringLiteral("codigo = ?"), {codigo}, QStringLiteral("codigo"), 1);
+    const data::Rows r = le(QStringLiteral("codigo = ?"), {codigo}, Ordenacao::Codigo, 1);
     if (r.empty()) {
         primeiro();
         return false;
@@ -136,7 +158,7 @@ std::optional<ChaveGrade> GradeProdutos::localiza(const QString& prefixo) {
         condicao += " AND " + col + " < ?";
         params << teto;
     }
-    const data::Rows r = le(condicao, params, col + ", codigo", 1);
+    const data::Rows r = le(condicao, params, Ordenacao::Valor, 1);
     if (r.empty()) return std::nullopt;
     return chaveDe(r.front());
 }

@@ -74,9 +74,10 @@ class GradeProdutos : public TabelaLinhas {
     void falha(const QString& mensagem);
 
   private:
+    enum class Ordenacao { Codigo, CodigoDesc, Valor, ValorDesc };
+    QString ordem(Ordenacao o) const;
     ChaveGrade chaveDe(const data::Row& row) const;
-    data::Rows le(const QString& condicao, const QVariantList& params, const QString& ordem,
-                  int limite);
+    data::Rows le(const QString& condicao, const QVariantList& params, Ordenacao o, int limite);
     // Rows after `chave` (from the start without one), `inclusive` of it.
     data::Rows depois(const std::optional<ChaveGrade>& chave, bool inclusive, int n);
     // Rows before `chave` (from the end without one), in order.
