@@ -140,16 +140,18 @@ VendaAtual::Passo VendaAtual::tomaProduto(const data::Row& p, bool balanca) {
     it.Venda_Produto_pST = p["pST"].toDouble();
 
     if (it.qtde <= 0) it.qtde = 1;
-    const QDateTime agora = relogio_();
+    // One look at the offers gives both the price and the flag.
+    const auto oferta = ofertaVigente(banco_, codigo, relogio_());
+    const double preco = oferta ? oferta->venda : venda;
     if (config_.rapido()) {
         // Fast mode keeps what the prefix keys prepared.
-        if (r3(it.valor) == 0) it.valor = r3(precopromocional(banco_, codigo, venda, agora));
+        if (r3(it.valor) == 0) it.valor = r3(preco);
         if (it.Venda_Produto_Vl_Total > 0 && it.valor > 0)
             it.qtde = r3(it.Venda_Produto_Vl_Total / it.valor);
         it.Venda_Produto_Vl_Desconto = r3(it.valor * it.descontop / 100);
         it.Venda_Produto_Vl_Liquido = r3(it.valor - it.Venda_Produto_Vl_Desconto);
     } else {
-        it.valor = r3(precopromocional(banco_, codigo, venda, agora));
+        it.valor = r3(preco);
         it.descontop = 0;
         it.Venda_Produto_Vl_Desconto = 0;
         it.Venda_Produto_Vl_Liquido = r3(venda);
@@ -158,7 +160,7 @@ VendaAtual::Passo VendaAtual::tomaProduto(const data::Row& p, bool balanca) {
     // it the catalogue price is the minimum.
     const double vlminimo = p["vlminimo"].toDouble();
     it.Venda_Produto_Vl_Minimo = vlminimo > 0 ? vlminimo : venda;
-    it.promocao = emoferta(banco_, codigo, agora);
+    it.promocao = oferta.has_value();
     it.tipovenda = 0;
 
     if (config_.rapido()) return it.Venda_Produto_Consulta ? Passo::ConsultaPreco : Passo::Adicionar;
