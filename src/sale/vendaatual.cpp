@@ -39,7 +39,7 @@ bool abaixoDoMinimo(double minimo, double liquido) {
     return qRound64(minimo * 1000) > qRound64(liquido * 1000);
 }
 
-const char* kMensagemCP = "VALE COMPRAS";
+const char* kFormaValeCompras = "VALE COMPRAS";
 
 }  // namespace
 
@@ -581,7 +581,7 @@ void VendaAtual::reconciliaPagamentosCP(const std::vector<std::pair<QString, dou
     std::vector<Existente> existentes;
     for (const auto& r : dblocal_.select(
              "SELECT rowid, numero, valor FROM venda1 WHERE forma=? AND evento=0 ORDER BY rowid",
-             {kMensagemCP}))
+             {kFormaValeCompras}))
         existentes.push_back({r.at(0).toLongLong(), r.at(1).toString(), r.at(2).toDouble()});
     if (titulos.empty() && existentes.empty()) return;
 
@@ -600,7 +600,7 @@ void VendaAtual::reconciliaPagamentosCP(const std::vector<std::pair<QString, dou
         dblocal_.insert("venda1", {{"venc", hoje},
                                    {"valor", -liquido},
                                    {"vlnominal", -liquido},
-                                   {"forma", kMensagemCP},
+                                   {"forma", kFormaValeCompras},
                                    {"evento", 0},
                                    {"numero", documento}});
     }

@@ -164,8 +164,8 @@ enum class Preparo {
 
 class VendaAtual {
 public:
-    // Reads nothing yet; call soma() (and recuperaCliente()) to show a
-    // sale left in `venda`.
+    // Starts with an empty item and reads nothing yet; call soma() (and
+    // recuperaCliente()) to show a sale left in `venda`.
     VendaAtual(data::Database& dblocal, data::Database& banco, data::OperatorPrompt& prompt,
                data::Operador& operador, ConfigVenda config,
                Relogio relogio = &QDateTime::currentDateTime);
@@ -215,7 +215,8 @@ public:
     // The next step after taking a product (see tomaProduto).
     enum class Passo { FocoQuantidade, FocoDesconto, ConsultaPreco, Adicionar };
     // Takes a found product (a `produtos` row) into the item. Item by item:
-    // the next step is the quantity field. Fast mode: Adicionar, or
+    // the item is recalculated as on leaving the code field and the next
+    // step is the quantity field. Fast mode: Adicionar, or
     // ConsultaPreco when the price check is on (LocalizaProduto opens it and
     // then adds or clears). `balanca`: the quantity and price came from a
     // scale label; item by item the next step is then the discount field.
@@ -255,8 +256,13 @@ public:
     // DatabaseError when `banco` fails; the line then stays.
     bool apagaLinha(qint64 rowid);
 
-    // Recomputes the totals from `venda` and keeps one payment line in
-    // `venda1` ("VALE COMPRAS", evento 0, −liquido) per payable-title line.
+    // Recomputes the totals from `venda`, each line counted as the grid
+    // shows it, and keeps exactly one payment line in `venda1` per
+    // payable-title line ("VALE COMPRAS", evento 0, `numero` = the title's
+    // document, valor = vlnominal = −liquido, due today): added for a new
+    // title, corrected when its amount changed, removed with its line;
+    // repeated calls never add more. `finaliza_venda` changes nothing here:
+    // the payment lines are already right whenever the closing screen looks.
     void soma(bool finaliza_venda = false);
 
     // The grid's rows in rowid order.

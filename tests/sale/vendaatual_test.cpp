@@ -244,6 +244,7 @@ TEST_P(ItemEntry, ALineIsReopenedAndRewrittenInPlace) {
     vende("LAPIS");
     vende("BORRACHA");
     const qint64 primeira = venda->linhas()[0].rowid;
+    dblocal().exec("UPDATE venda SET promocao=1, linha='ESCRITORIO', codigo_grupo=4 WHERE rowid=?", {primeira});
     ASSERT_TRUE(venda->produto(primeira));
     EXPECT_FALSE(venda->item().novo);
     EXPECT_EQ(venda->item().ref, "LAPIS");
@@ -256,6 +257,10 @@ TEST_P(ItemEntry, ALineIsReopenedAndRewrittenInPlace) {
     ASSERT_EQ(l.size(), 2u);
     EXPECT_EQ(l[0]["ref"].toString(), "LAPIS");
     EXPECT_EQ(milesimos(l[0]["qtde"]), 4000);
+    // What the change does not touch stays on the line.
+    EXPECT_TRUE(l[0]["promocao"].toBool());
+    EXPECT_EQ(l[0]["linha"].toString(), "ESCRITORIO");
+    EXPECT_EQ(l[0]["codigo_grupo"].toInt(), 4);
     EXPECT_EQ(venda->totais().textoTotal(), "11,00");
 }
 
