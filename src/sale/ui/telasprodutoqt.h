@@ -4,7 +4,9 @@
 // Each call creates its screen over `janela` (the sale screen; null: the
 // window in front), shows it modally and releases it.
 //
-// The search screen opens in the ordering it was last left in.
+// The search screen opens in the ordering it was last left in. A call raises
+// DatabaseError when the database fails before its screen opens; once open,
+// the search screen tells a failure to the operator itself.
 //
 // Thread: user-interface thread only.
 // REQUIRES: the Database and the prompt outlive this object; so does the

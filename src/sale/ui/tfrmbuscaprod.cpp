@@ -223,11 +223,12 @@ void Tfrmbuscaprod::montaTeclas() {
         .liga(Qt::Key_I, Qt::ControlModifier, [this](QObject*) { historico(); })
         .liga(Qt::Key_J, Qt::ControlModifier, [this](QObject*) { historico(); })
         .liga(Qt::Key_F12, [this](QObject*) { edtbusca_->clear(); })
-        .liga(
-            Qt::Key_Backspace,
-            [this](QObject*) {
-                edtbusca_->setText(edtbusca_->text().chopped(edtbusca_->text().isEmpty() ? 0 : 1));
-            })
+        .liga(Qt::Key_Backspace,
+              [this](QObject*) {
+                  QString texto = edtbusca_->text();
+                  texto.chop(1);
+                  edtbusca_->setText(texto);
+              })
         .liga(Qt::Key_Home, Qt::ControlModifier,
               [this](QObject*) {
                   logica_.grade().primeiro();

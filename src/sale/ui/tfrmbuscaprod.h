@@ -8,7 +8,8 @@
 // empties it; each change locates or filters (PesquisaProdutos::busca).
 // F8, F7, F9 and F6 order by description, reference, brand and similar code;
 // F5 goes to the similar products; Enter or a double click chooses (from the
-// similar grid: the similar product); Esc leaves with nothing chosen. F2,
+// similar grid: the similar product); Esc leaves with nothing chosen;
+// Ctrl+Home and Ctrl+End go to the first and the last product. F2,
 // F3 and Ctrl+E/I/J hand the current product to the notes editor, the
 // label screen and the product history through GanchosPesquisa.
 //

@@ -88,10 +88,14 @@ Tfrmsimilares::Tfrmsimilares(data::Database& banco, int codigo, const QString& p
 void Tfrmsimilares::escolhe() {
     const int codigo = modelo_->codigo(grade_->currentIndex().row());
     escolhido_ = 0;
-    if (codigo > 0 &&
-        banco_.scalar(QStringLiteral("SELECT codigo FROM produtos WHERE codigo = ?"), {codigo})
-            .isValid())
-        escolhido_ = codigo;
+    try {
+        if (codigo > 0 &&
+            banco_.scalar(QStringLiteral("SELECT codigo FROM produtos WHERE codigo = ?"), {codigo})
+                .isValid())
+            escolhido_ = codigo;
+    } catch (const data::DatabaseError&) {
+        // Not confirmed: nothing is chosen, as for a product gone.
+    }
     accept();
 }
 

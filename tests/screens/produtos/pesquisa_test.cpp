@@ -14,6 +14,7 @@
 #include <map>
 
 #include "data/sqltext.h"
+#include "data/transaction.h"
 #include "sale/ui/gradeprodutos.h"
 #include "sale/ui/telasprodutoqt.h"
 #include "sale/ui/tfrmbuscaprod.h"
@@ -475,5 +476,42 @@ TEST_P(Pesquisa, ColumnLayoutsAreSavedOnClosingAndLoadedOnOpening) {
 }
 
 BALCORA_ON_BOTH_BACKENDS(Pesquisa);
+
+// A catalogue of a few pages: the arrows and Ctrl+Home / Ctrl+End walk it
+// whole, the grid reading the pages on the way.
+class PesquisaLonga : public testsupport::ProdutosFixture {};
+
+TEST_P(PesquisaLonga, ArrowsWalkPastTheRowsRead) {
+    const int n = 2 * GradeProdutos::kPagina + 30;
+    std::vector<int> ordem;  // codes in description order
+    {
+        data::Transaction t(db());
+        for (int i = 0; i < n; ++i) ordem.push_back(0);
+        for (int i = 0; i < n; ++i) {
+            const int k = (i * 37) % n;  // inserted out of order
+            ordem[k] = ProdutoTeste(QString("ITEM %1").arg(k, 4, 10, QChar('0'))).grava(db());
+        }
+        t.commit();
+    }
+    sale::TelasProdutoQt telas(db(), prompt_, sale::ConfiguracaoPesquisa{trabalho_.path()});
+    enquantoAberto<Tfrmbuscaprod>(
+        [&] { telas.pesquisa({}, 0); },
+        [&](Tfrmbuscaprod& t) {
+            QTableView* g = grade(t);
+            auto atual = [&] {
+                return qobject_cast<GradeProdutos*>(g->model())->codigo(g->currentIndex().row());
+            };
+            for (int i = 0; i < GradeProdutos::kPagina + 30; ++i) QTest::keyClick(g, Qt::Key_Down);
+            EXPECT_EQ(atual(), ordem[GradeProdutos::kPagina + 30]);
+            QTest::keyClick(g, Qt::Key_End, Qt::ControlModifier);
+            EXPECT_EQ(atual(), ordem[n - 1]);
+            for (int i = 0; i < GradeProdutos::kPagina + 60; ++i) QTest::keyClick(g, Qt::Key_Up);
+            EXPECT_EQ(atual(), ordem[n - 1 - GradeProdutos::kPagina - 60]);
+            QTest::keyClick(g, Qt::Key_Home, Qt::ControlModifier);
+            EXPECT_EQ(atual(), ordem[0]);
+        });
+}
+
+BALCORA_ON_BOTH_BACKENDS(PesquisaLonga);
 
 }  // namespace
