@@ -95,7 +95,7 @@ class Pesquisa : public testsupport::ProdutosFixture {
     std::unique_ptr<sale::TelasProdutoQt> telas_;
 };
 
-TEST_P(Pesquisa, OpensOnTheFirstProductWithTheSpecCaptions) {
+TEST_P(Pesquisa, OpensOnTheFirstProductWithItsCaptionsAndTitles) {
     pesquisa([](Tfrmbuscaprod& t) {
         EXPECT_EQ(t.windowTitle(), "Pesquisa de produtos");
         EXPECT_EQ(testsupport::foco(t), grade(t));
