@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QMessageBox>
 #include <QPixmap>
+#include <QScreen>
 
 #include "data/sqltext.h"
 
@@ -102,7 +103,11 @@ void Terminal::veste(const Activation& a) {
     if (!a.titulo.isEmpty()) t.defineTitulo(a.titulo);
     venda_->item().descontoVisivel = a.descontoVisivel;
     venda_->config().editarValorDeVenda = !a.precoSomenteLeitura;
-    if (!t.isMaximized()) t.showMaximized();
+    if (!t.isMaximized()) {
+        // Without a window manager there is nobody to maximise the window.
+        if (QScreen* tela = t.screen()) t.setGeometry(tela->availableGeometry());
+        t.showMaximized();
+    }
     t.mostraVenda();
     t.mostraItem();
     t.focaCampo(sale::Foco::Codigo);

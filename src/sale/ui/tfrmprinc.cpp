@@ -14,29 +14,35 @@ namespace balcora::sale {
 
 namespace {
 
-// Toolbar commands in their order, with their hints.
-const char* const kComandos[] = {
-    "F3 -  Abrir gaveta",
-    "F8 - Acionar tela da balança de pesagem",
-    "Repete a última venda identificada",
-    "Vender serviço",
-    "Controle de convênio",
-    "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos",
-    "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar",
-    "Habita a edição do nº de série",
-    "F9 - Acessar a tela de pré vendas realizadas, que estejam aguardando a finalização",
-    "Troca / Devolução",
-    "Devolução de Compra (para fornecedor)",
-    "F6 - Acionar a tela de dados da venda",
-    "F12 - Selecionar vendedor para a operação",
-    "Registrar sangria, suprimento ou despesa",
-    "Receitas realizadas",
-    "Programar entrega",
-    "F4 - Acionar a conferência de pré venda",
-    "Ver histórico do produto",
-    "Ver histórico do produto por cliente",
-    "F5 - Finalizar operação",
-    "F11 - Acionar a tela de utilitários adicionais",
+// Toolbar commands in their order: a short caption and the hint.
+struct Comando {
+    const char* rotulo;
+    const char* dica;
+};
+const Comando kComandos[] = {
+    {"F3 Gaveta", "F3 -  Abrir gaveta"},
+    {"F8 Balança", "F8 - Acionar tela da balança de pesagem"},
+    {"Repetir", "Repete a última venda identificada"},
+    {"Serviço", "Vender serviço"},
+    {"Convênio", "Controle de convênio"},
+    {"Limpar", "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos"},
+    {"F7 Orçamentos",
+     "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar"},
+    {"Nº série", "Habita a edição do nº de série"},
+    {"F9 Pré-vendas",
+     "F9 - Acessar a tela de pré vendas realizadas, que estejam aguardando a finalização"},
+    {"Troca", "Troca / Devolução"},
+    {"Dev. compra", "Devolução de Compra (para fornecedor)"},
+    {"F6 Dados", "F6 - Acionar a tela de dados da venda"},
+    {"F12 Vendedor", "F12 - Selecionar vendedor para a operação"},
+    {"Sangria", "Registrar sangria, suprimento ou despesa"},
+    {"Receitas", "Receitas realizadas"},
+    {"Entrega", "Programar entrega"},
+    {"F4 Conferência", "F4 - Acionar a conferência de pré venda"},
+    {"Histórico", "Ver histórico do produto"},
+    {"Hist. cliente", "Ver histórico do produto por cliente"},
+    {"F5 Finalizar", "F5 - Finalizar operação"},
+    {"F11 Utilitários", "F11 - Acionar a tela de utilitários adicionais"},
 };
 constexpr int kComandoSerie = 7;
 
@@ -57,9 +63,9 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
     barra->setObjectName("barraferramentas");
     barra->setMovable(false);
     for (int i = 0; i < int(std::size(kComandos)); ++i) {
-        QAction* a = barra->addAction(QString::number(i + 1));
+        QAction* a = barra->addAction(QString::fromUtf8(kComandos[i].rotulo));
         a->setObjectName(QStringLiteral("comando%1").arg(i + 1));
-        a->setToolTip(QString::fromUtf8(kComandos[i]));
+        a->setToolTip(QString::fromUtf8(kComandos[i].dica));
         a->setEnabled(i == kComandoSerie);
     }
     connect(barra->actions().at(kComandoSerie), &QAction::triggered, this, [this] {
@@ -154,6 +160,12 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
     grade_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grade_->horizontalHeader()->setSectionsMovable(true);
     grade_->verticalHeader()->hide();
+    grade_->verticalHeader()->setDefaultSectionSize(grade_->fontMetrics().height() + 8);
+    grade_->setWordWrap(false);
+    grade_->horizontalHeader()->setDefaultSectionSize(90);
+    grade_->setColumnWidth(2, 110);  // Referência
+    grade_->setColumnWidth(3, 320);  // Descrição
+    grade_->setColumnWidth(4, 40);   // UN
     grade_->setStyleSheet("QTableView::item:selected { color: white; background: palette(highlight); }");
     grade_->installEventFilter(this);
     connect(grade_, &QTableView::doubleClicked, this,
@@ -575,6 +587,16 @@ void Tfrmprinc::changeEvent(QEvent* evento) {
     if (evento->type() == QEvent::ActivationChange && isActiveWindow() && aoAtivar) {
         organizatela();
         aoAtivar();
+    }
+}
+
+void Tfrmprinc::showEvent(QShowEvent* evento) {
+    QMainWindow::showEvent(evento);
+    // The first activation does not wait for a window manager to make the
+    // window active: a counter terminal may run without one.
+    if (!mostrada_ && aoAtivar) {
+        mostrada_ = true;
+        QMetaObject::invokeMethod(this, [this] { if (aoAtivar) aoAtivar(); }, Qt::QueuedConnection);
     }
 }
 

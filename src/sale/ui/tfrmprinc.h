@@ -62,6 +62,7 @@ protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
     void resizeEvent(QResizeEvent* evento) override;
     void changeEvent(QEvent* evento) override;
+    void showEvent(QShowEvent* evento) override;
     void closeEvent(QCloseEvent* evento) override;
 
 private:
@@ -80,6 +81,7 @@ private:
     VendaAtual* venda_ = nullptr;
     LocalizaProduto* localiza_ = nullptr;
     bool usaLogo_ = false;
+    bool mostrada_ = false;  // shown once: the first activation was asked for
 
     QWidget* centro_;
     QLabel* fundo_;
