@@ -637,17 +637,4 @@ std::vector<LinhaGrade> VendaAtual::linhas() {
 
 int VendaAtual::quantidadeLinhas() { return dblocal_.scalar("SELECT count(*) FROM venda").toInt(); }
 
-void VendaAtual::recuperaCliente() {
-    int codigo = 0;
-    for (const auto& r : dblocal_.select("SELECT codigocli FROM venda ORDER BY rowid"))
-        if (r.at(0).toInt() != 0) codigo = r.at(0).toInt();
-    Venda_Codigo_Cliente = 0;
-    Venda_Nome_Cliente.clear();
-    if (codigo == 0) return;
-    if (const auto c = banco_.selectOne("SELECT codigo, nome FROM cliente WHERE codigo=?", {codigo})) {
-        Venda_Codigo_Cliente = codigo;
-        Venda_Nome_Cliente = c->at(1).toString();
-    }
-}
-
 }  // namespace balcora::sale

@@ -164,8 +164,8 @@ enum class Preparo {
 
 class VendaAtual {
 public:
-    // Starts with an empty item and reads nothing yet; call soma() (and
-    // recuperaCliente()) to show a sale left in `venda`.
+    // Starts with an empty item and reads nothing yet; call soma() to show a
+    // sale left in `venda` (its customer comes back with the start-up).
     VendaAtual(data::Database& dblocal, data::Database& banco, data::OperatorPrompt& prompt,
                data::Operador& operador, ConfigVenda config,
                Relogio relogio = &QDateTime::currentDateTime);
@@ -269,9 +269,6 @@ public:
     std::vector<LinhaGrade> linhas();
     int quantidadeLinhas();
 
-    // A sale left in `venda` by an earlier run: its customer comes back
-    // from the last line with a customer code (when that customer exists).
-    void recuperaCliente();
 
     // The rule behind the low-stock message and other lookups: reads
     // LeValor(Valor2d(x)) etc. Exposed for the lookup.

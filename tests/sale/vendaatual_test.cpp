@@ -333,12 +333,9 @@ TEST_P(ItemEntry, TheSaleComesBackAfterARestart) {
 
     abreVenda();
     venda->soma();
-    venda->recuperaCliente();
     EXPECT_EQ(venda->totais().textoTotal(), antes.textoTotal());
     EXPECT_EQ(venda->totais().textoTotal(), "42,50");
     EXPECT_EQ(centavos(venda->totais().Venda_Total_MO), 4000);
-    EXPECT_EQ(venda->Venda_Codigo_Cliente, 8);
-    EXPECT_EQ(venda->Venda_Nome_Cliente, "PEDRO SOUZA");
     const auto grade = venda->linhas();
     ASSERT_EQ(grade.size(), 2u);
     EXPECT_EQ(grade[0].total_custo.trimmed(), "1,00");

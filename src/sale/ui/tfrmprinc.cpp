@@ -360,8 +360,9 @@ void Tfrmprinc::enterCodigo() {
 }
 
 void Tfrmprinc::adiciona() {
-    venda_->fechaSerie();
-    switch (venda_->adicionaItem()) {
+    const Adicao a = venda_->adicionaItem();
+    venda_->fechaSerie();  // after the line took the serial number
+    switch (a) {
         case Adicao::Gravada:
         case Adicao::TituloSumiu:
             mostraVenda();
@@ -511,7 +512,6 @@ bool Tfrmprinc::teclaCampo(QLineEdit* campo, QKeyEvent* e) {
             }
             return true;
         }
-        if (campo == edtdescontop_) venda_->fechaSerie();
         // Only digits, the comma and Backspace reach a number field.
         const QString t = e->text();
         if (k == Qt::Key_Backspace || k == Qt::Key_Delete || k == Qt::Key_Left || k == Qt::Key_Right ||
