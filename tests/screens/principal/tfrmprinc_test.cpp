@@ -20,9 +20,15 @@ using balcora::testsupport::ScriptedPrompt;
 
 namespace {
 
-// The search screens are not part of these tests: nothing is ever chosen.
+// The search screens are not part of these tests: they only count how often
+// they were opened, and choose `escolha`.
 struct SemTelas : sale::TelasProduto {
-    int pesquisa(const sale::FiltroProdutos&, int) override { return 0; }
+    int pesquisas = 0;
+    int escolha = 0;
+    int pesquisa(const sale::FiltroProdutos&, int) override {
+        ++pesquisas;
+        return escolha;
+    }
     int similares(int) override { return 0; }
     bool consultapreco(int) override { return true; }
 };
@@ -151,6 +157,33 @@ TEST_P(TelaDeVenda, FastModePreparesQuantityAndLineTotal) {
     EXPECT_EQ(celula(1, 1), "2,500");
     EXPECT_EQ(celula(1, 10), "10,00");  // Total Bruto
     EXPECT_EQ(campo("edtpgto")->text().trimmed(), "22,00");
+}
+
+// A scale label: 2, scale code 00012, 0, total 015,00 and the check digit.
+TEST_P(TelaDeVenda, AScaleLabelBecomesAWeighedLine) {
+    db().exec("UPDATE produtos SET codigo_balanca=12, venda=6.0, balanca=? WHERE codigo=2", {true});
+    abre(1);
+    digita(ean("200012001500"));
+    ASSERT_EQ(linhas(), 1);
+    EXPECT_EQ(celula(0, 1), "2,500");
+    EXPECT_EQ(celula(0, 10), "15,00");
+    EXPECT_EQ(campo("edtpgto")->text().trimmed(), "15,00");
+}
+
+// The bar code wins over a reference; a reference prefix that several
+// products share opens the search screen.
+TEST_P(TelaDeVenda, LookupOrderAndSeveralMatches) {
+    produto(3, ean("789100031550"), "", "OUTRO PRODUTO", 1.0);
+    produto(4, "CAFE02", "", "CAFE MOIDO 250G", 3.0);
+    abre(1);
+    digita(ean("789100031550"));
+    ASSERT_EQ(linhas(), 1);
+    EXPECT_EQ(celula(0, 2), "CAFE01");
+    telas_.escolha = 4;
+    digita("CAFE0");
+    EXPECT_EQ(telas_.pesquisas, 1);
+    ASSERT_EQ(linhas(), 2);
+    EXPECT_EQ(celula(1, 2), "CAFE02");
 }
 
 TEST_P(TelaDeVenda, NotFoundIsToldAndTheItemCleared) {
