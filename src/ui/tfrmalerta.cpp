@@ -1,4 +1,5 @@
 #include "ui/tfrmalerta.h"
+#include "ui/botao.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -24,17 +25,6 @@ QLabel* linhaGrande(const QString& texto, const QString& nome, QWidget* parent) 
     p.setColor(QPalette::WindowText, Qt::black);
     l->setPalette(p);
     return l;
-}
-
-// The buttons answer clicks only: the dialog itself decides what Enter and
-// Esc do, so no button may take the focus or act as the default one.
-QPushButton* botao(const QString& texto, const QString& nome, QWidget* parent) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 }  // namespace

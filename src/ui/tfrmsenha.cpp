@@ -1,4 +1,5 @@
 #include "ui/tfrmsenha.h"
+#include "ui/botao.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -25,16 +26,6 @@ public:
         return Acceptable;
     }
 };
-
-QPushButton* botao(const QString& texto, const QString& nome, QWidget* parent) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nome);
-    // The fields handle Enter themselves: no button acts as the default one.
-    b->setAutoDefault(false);
-    b->setDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
-}
 
 }  // namespace
 

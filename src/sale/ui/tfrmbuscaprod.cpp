@@ -1,4 +1,5 @@
 #include "sale/ui/tfrmbuscaprod.h"
+#include "ui/botao.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,6 +23,8 @@
 namespace balcora::sale {
 
 namespace {
+
+using ui::botao;
 
 QList<Coluna> colunasProdutos(const QStringList& complementos) {
     return {
@@ -65,14 +68,6 @@ QList<Coluna> colunasEstoques() {
         {"nome_filial", QStringLiteral("Nome da filial")},
         {"qtde", QStringLiteral("Estoque"), Formato::Valor3d},
     };
-}
-
-QPushButton* botao(const QString& texto, const QString& nome, QWidget* parent) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 QRadioButton* opcao(const QString& texto, const QString& nome, QWidget* parent) {

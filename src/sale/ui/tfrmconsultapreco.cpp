@@ -1,4 +1,5 @@
 #include "sale/ui/tfrmconsultapreco.h"
+#include "ui/botao.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -13,6 +14,8 @@ namespace balcora::sale {
 
 namespace {
 
+using ui::botao;
+
 QLabel* valor(const QString& texto, const QString& nome, int pontos, QWidget* parent) {
     auto* l = new QLabel(texto, parent);
     l->setObjectName(nome);
@@ -21,14 +24,6 @@ QLabel* valor(const QString& texto, const QString& nome, int pontos, QWidget* pa
     f.setBold(true);
     l->setFont(f);
     return l;
-}
-
-QPushButton* botao(const QString& texto, const QString& nome, QWidget* parent) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "sale/ui/tfrmsimilares.h"
+#include "ui/botao.h"
 
 #include <QDir>
 #include <QHBoxLayout>
@@ -12,6 +13,8 @@
 namespace balcora::sale {
 
 namespace {
+
+using ui::botao;
 
 QList<Coluna> colunasSimilares() {
     return {
@@ -37,14 +40,6 @@ QList<Coluna> colunasSimilares() {
          [](const data::Row&) { return QVariant(); }},
         {"linha", QStringLiteral("Linha / Grupo")},
     };
-}
-
-QPushButton* botao(const QString& texto, const QString& nome, QWidget* parent) {
-    auto* b = new QPushButton(texto, parent);
-    b->setObjectName(nome);
-    b->setAutoDefault(false);
-    b->setFocusPolicy(Qt::NoFocus);
-    return b;
 }
 
 }  // namespace
