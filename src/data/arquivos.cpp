@@ -7,13 +7,15 @@
 namespace balcora::data {
 
 bool gravatexto(const QString& texto, const QString& arquivo) {
-    // Written beside the old file and renamed over it, so a power cut never
-    // leaves a half-written settings file; where no file can be created
-    // beside it, written in place.
+    return gravabytes(texto.toUtf8(), arquivo, true);
+}
+
+bool gravabytes(const QByteArray& bytes, const QString& arquivo, bool noLugar) {
+    // Written beside the old file and renamed over it, so a power cut or a
+    // reader never meets a half-written file.
     QSaveFile f(arquivo);
-    f.setDirectWriteFallback(true);
+    f.setDirectWriteFallback(noLugar);
     if (!f.open(QIODevice::WriteOnly)) return false;
-    const QByteArray bytes = texto.toUtf8();
     if (f.write(bytes) != bytes.size()) {
         f.cancelWriting();
         f.commit();

@@ -46,18 +46,6 @@ bool statusok(const QString& resposta) {
     return valorxml(resposta, QStringLiteral("status")) == QLatin1String("OK");
 }
 
-// Written beside the target and renamed over it: a reader never sees half a file.
-bool gravabytes(const QString& destino, const QByteArray& bytes) {
-    QSaveFile f(destino);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        f.commit();
-        return false;
-    }
-    return f.commit();
-}
-
 QString empasta(const QString& pasta, const QString& arquivo) { return pasta + u'/' + arquivo; }
 
 }  // namespace
@@ -174,7 +162,7 @@ QString Retaguarda::copiaprivada(const QString& origem) {
     for (quint32 n : sorteio) nome += QStringLiteral("%1").arg(n, 8, 16, QLatin1Char('0'));
     const QString copia = empasta(pasta, nome);
     QFile f(origem);
-    if (!f.open(QIODevice::ReadOnly) || !gravabytes(copia, f.readAll())) {
+    if (!f.open(QIODevice::ReadOnly) || !data::gravabytes(f.readAll(), copia)) {
         erro_ = QStringLiteral("Não foi possível ler \"%1\"").arg(origem);
         return {};
     }
@@ -187,7 +175,7 @@ bool Retaguarda::enviaparaservidor(const QString& pasta, const QString& arquivo,
     if (!confere(pasta, arquivo)) return false;
     if (cfg_.local) {
         QFile f(caminholocal);
-        if (f.open(QIODevice::ReadOnly) && gravabytes(empasta(pasta, arquivo), f.readAll()))
+        if (f.open(QIODevice::ReadOnly) && data::gravabytes(f.readAll(), empasta(pasta, arquivo)))
             return true;
         erro_ = QStringLiteral("Não foi possível copiar \"%1\"").arg(caminholocal);
         return false;
@@ -232,7 +220,7 @@ bool Retaguarda::baixaarquivo(const QString& pasta, const QString& arquivo) {
         // Only a real answer counts: an error page is not the file.
         if (r.chegou && r.status == 200) conteudo = r.corpo;
     }
-    if (!conteudo.isEmpty() && gravabytes(destino, conteudo)) return true;
+    if (!conteudo.isEmpty() && data::gravabytes(conteudo, destino)) return true;
     QFile::remove(destino);
     return false;
 }

@@ -48,17 +48,6 @@ void opcoessocket(socket_t s) {
     setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
 }
 
-bool gravabytes(const QString& destino, const QByteArray& bytes) {
-    QSaveFile f(destino);
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    if (f.write(bytes) != bytes.size()) {
-        f.cancelWriting();
-        f.commit();
-        return false;
-    }
-    return f.commit();
-}
-
 // What a request did, for the log and the reply.
 struct Resultado {
     QString status = QStringLiteral("ERRO");
@@ -214,7 +203,7 @@ struct ServicoArquivos::Interno {
         const link::RespostaHttp resposta = transporte.busca(url);
         if (!resposta.chegou || resposta.status != 200 || resposta.corpo.isEmpty())
             return Resultado::erro(QStringLiteral("o terminal não entregou o arquivo"));
-        if (!gravabytes(destino, resposta.corpo))
+        if (!data::gravabytes(resposta.corpo, destino))
             return Resultado::erro(QStringLiteral("falha ao gravar"));
         Resultado r = Resultado::ok();
         r.tamanho = resposta.corpo.size();
