@@ -1,0 +1,54 @@
+#include "closing/lotegravacao.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include "data/transaction.h"
+
+namespace balcora::closing {
+
+void LoteGravacao::add(data::BoundStatement s, int linhasEsperadas, QString falha) {
+    instrucoes_.push_back({std::move(s), linhasEsperadas, std::move(falha)});
+}
+
+void LoteGravacao::insert(const data::Database& db, const QString& tabela,
+                          const data::Values& valores) {
+    add(data::buildInsert(db.catalog(), tabela, valores));
+}
+
+void LoteGravacao::insere(std::size_t posicao, data::BoundStatement s) {
+    posicao = std::min(posicao, instrucoes_.size());
+    instrucoes_.insert(instrucoes_.begin() + std::ptrdiff_t(posicao), {std::move(s), -1, {}});
+}
+
+QString LoteGravacao::render(data::Backend backend) const {
+    QString out;
+    for (const Instrucao& i : instrucoes_)
+        out += data::renderStatement(i.instrucao.sql, i.instrucao.params, backend) + ";\n";
+    return out;
+}
+
+void LoteGravacao::run(data::Database& db, const QString& arquivo) const {
+    if (!arquivo.isEmpty()) {
+        QDir().mkpath(QFileInfo(arquivo).absolutePath());
+        QSaveFile f(arquivo);
+        if (!f.open(QIODevice::WriteOnly) || f.write(render(db.backend()).toUtf8()) < 0 ||
+            !f.commit())
+            throw data::DatabaseError(
+                QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
+    }
+    {
+        data::Transaction tx(db);
+        for (const Instrucao& i : instrucoes_) {
+            const int n = db.exec(i.instrucao.sql, i.instrucao.params);
+            if (i.linhasEsperadas >= 0 && n != i.linhasEsperadas)
+                throw ContagemInesperada(i.falha, i.instrucao.sql);
+        }
+        tx.commit();
+    }
+    if (!arquivo.isEmpty()) QFile::remove(arquivo);
+}
+
+}  // namespace balcora::closing
