@@ -1,0 +1,228 @@
+#include <gtest/gtest.h>
+
+#include "data/schemabuilder.h"
+#include "data/schemacatalog.h"
+#include "fixture.h"
+#include "printing/impressao.h"
+#include "printing/layouts.h"
+#include "support/scriptedprompt.h"
+#include "support/testdb.h"
+#include "trace.h"
+
+using namespace balcora;
+using namespace balcora::printing;
+using namespace balcora::testprinting;
+
+namespace {
+
+// Records every job instead of printing it.
+class SaidaGravada : public SaidaImpressora {
+public:
+    struct Job {
+        QString impressora, trabalho;
+        QByteArray bytes;
+    };
+    std::vector<Job> jobs;
+    ResultadoEnvio envia(const QString& i, const QString& t, const QByteArray& b) override {
+        jobs.push_back({i, t, b});
+        return {};
+    }
+};
+
+class Receipts : public testsupport::BothBackends {
+protected:
+    void SetUp() override {
+        BothBackends::SetUp();
+        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
+        data::applySchema(local.db(), data::SchemaCatalog::standard(), "dblocal");
+        insereModelo(local.db(), 1, 40);
+        insereModelo(local.db(), 2, 42);
+        insereModelo(local.db(), 3, 48);
+        insereConfiguracao(local.db(), "BALCAO80", 1);
+        insereLoja(db());
+        insereForma(db(), "DINHEIRO", 0, false);
+        insereForma(db(), "CREDIARIO", 1, false, true);
+        insereForma(db(), "CARTAO DEBITO", 2, true);
+    }
+    QStringList jobTrace(const Documentos& docs, int modelo, size_t i = 0) {
+        SaidaGravada saida;
+        Impressao imp(local.db(), db(), prompt, saida);
+        EXPECT_TRUE(i < docs.size());
+        return trace(imp.documento(docs.at(i).linhas, QString::number(modelo), docs.at(i).cabecalho));
+    }
+    VendaGravada venda() {
+        auto v = carregaVenda(db(), 42);
+        EXPECT_TRUE(v.has_value());
+        return v.value_or(VendaGravada{});
+    }
+    OpcoesComprovante opcoes() {
+        OpcoesComprovante o;
+        o.idpdv[0] = "PEDIDO";
+        o.idpdv[1] = "OBRA";
+        return o;
+    }
+    testsupport::ScratchDatabase local{data::Backend::SQLite};
+    testsupport::ScriptedPrompt prompt;
+};
+
+QString sep(int w, char c) { return "TEXT \"" + QString(w, c) + "\""; }
+
+TEST_P(Receipts, TheSaleReceiptLineByLine) {
+    insereVenda(db(), 3.0, {{"DINHEIRO", 0, 20.0}, {"CARTAO DEBITO", 2, 10.0}});
+    const auto docs = cupom40(venda(), ModeloImpressora::carrega(local.db(), 1), opcoes());
+    const QStringList esperado = {
+        "ESC @",
+        QString::fromUtf8("ESC E 1 TEXT \"             ARMAZÉM DO BAIRRO          \" ESC E 0"),
+        "ESC E 1 TEXT \"          ARMAZEM DO BAIRRO LTDA        \" ESC E 0",
+        "TEXT \"            RUA DAS FLORES, 120         \"",
+        "TEXT \"                  CENTRO                \"",
+        "TEXT \"                PELOTAS RS              \"",
+        "TEXT \"           Fone(s)(53) 3222-1000        \"",
+        "TEXT \"CNPJ 12.345.678/0001-90 I.E. 0930001234\"",
+        sep(40, '='),
+        "GS ! 17 TEXT \"COMPROVANTE DE VENDA\" GS ! 0",
+        sep(40, '='),
+        "TEXT \"Terminal..:CAIXA01\"",
+        "TEXT \"Nro.......:000042\"",
+        "TEXT \"Emitido em:09/03/2026    Hora 14:05:30\"",
+        "TEXT \"Vendedor..:3 - JOAO\"",
+        "TEXT \"Cliente...:15 MARIA SILVA\"",
+        "TEXT \"AV BRASIL 55 \"",
+        "TEXT \"PELOTAS RS\"",
+        "TEXT \"CNPJ / CPF 123.456.789-09\"",
+        sep(40, '='),
+        QString::fromUtf8("ESC M 1 TEXT \"2,000   x CAFÉ TORRADO 500G          UN\" ESC M 0"),
+        "ESC M 1 TEXT \"         CAF500 R$ 10,00 -10,00% = 18,00\" ESC M 0",
+        QString::fromUtf8("ESC M 1 TEXT \"1,500   x AÇÚCAR CRISTAL 1KG         KG\" ESC M 0"),
+        "ESC M 1 TEXT \"          ACU1K R$         8,000 =        12,00\" ESC M 0",
+        sep(40, '-'),
+        "TEXT \" Total           --->          30,00\"",
+        "TEXT \" Desconto        --->           3,00\"",
+        "TEXT \" Valor liquido   --->          27,00\"",
+        sep(40, '-'),
+        "TEXT \"  F O R M A   D E   P A G A M E N T O  \"",
+        sep(39, '='),
+        "TEXT \"DINHEIRO        *>PAGO<*           20,00\"",
+        "TEXT \"CARTAO DEBITO  *>CARTAO<*          10,00\"",
+        sep(40, '-'),
+        "TEXT \" Pagamentos -> R$          30,00\"",
+        "TEXT \" Troco ------> R$           3,00\"",
+        sep(40, '='),
+        "TEXT \" \"",
+        "CUT 1",
+        "DRAWER 0 25 250",
+    };
+    EXPECT_EQ(jobTrace(docs, 1), esperado);
+    // The card's form asks for an extra copy.
+    ASSERT_EQ(docs.size(), 2u);
+    EXPECT_EQ(docs[0], docs[1]);
+}
+
+TEST_P(Receipts, TotalsChangeAndWidthFollowTheSaleAndTheModel) {
+    struct Caso {
+        const char* nome;
+        int modelo;
+        double desconto;
+        std::vector<Pagamento> pagamentos;
+        bool codigoDeBarras;
+        size_t copias;
+        QStringList tem, naoTem;
+    };
+    const QString titulo24 = "GS ! 17 TEXT \"   COMPROVANTE DE VENDA \" GS ! 0";
+    const std::vector<Caso> casos = {
+        {"payments equal the total: no change lines, no net line without discount", 2, 0.0,
+         {{"DINHEIRO", 0, 30.0}}, false, 1,
+         {sep(42, '-'), sep(42, '='), "TEXT \"DINHEIRO        *>PAGO<*           30,00\""},
+         {"TEXT \" Pagamentos -> R$          30,00\"", "TEXT \" Valor liquido   --->          30,00\"",
+          "TEXT \" Desconto        --->           0,00\""}},
+        {"48 columns: header centred in 48, title in 24; bar codes instead of references", 3, 0.0,
+         {{"DINHEIRO", 0, 50.0}}, true, 1,
+         {sep(48, '='), titulo24, "ESC M 1 TEXT \"  7891234567895 R$ 10,00 -10,00% = 18,00\" ESC M 0",
+          "TEXT \" Troco ------> R$          20,00\""},
+         {sep(40, '=')}},
+        {"instalments show their due date; the commitment term follows", 1, 0.0,
+         {{"CREDIARIO", 1, 30.0, "5100000000427", QDate(2026, 4, 9)}}, false, 1,
+         {"TEXT \"CREDIARIO        09/04/2026           30,00\"",
+          "TEXT \"    T E R M O   D E   C O M P R O M I S S O     \"", "TEXT \"PAGAREI EM DIA.\"",
+          "TEXT \"     15 MARIA SILVA\""},
+         {}},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        db().exec("delete from cupom2");
+        db().exec("delete from cupom1");
+        db().exec("delete from cupom");
+        db().exec("delete from produtos");
+        insereVenda(db(), c.desconto, c.pagamentos);
+        auto o = opcoes();
+        o.codigoDeBarras = c.codigoDeBarras;
+        o.termo = {"PAGAREI EM DIA."};
+        const auto docs = cupom40(venda(), ModeloImpressora::carrega(local.db(), c.modelo), o);
+        EXPECT_EQ(docs.size(), c.copias);
+        const QStringList t = jobTrace(docs, c.modelo);
+        for (const QString& l : c.tem) EXPECT_TRUE(t.contains(l)) << qPrintable(l) << "\n" << qPrintable(t.join('\n'));
+        for (const QString& l : c.naoTem) EXPECT_FALSE(t.contains(l)) << qPrintable(l);
+    }
+}
+
+TEST_P(Receipts, BookletTicketAndDeliveryAddress) {
+    insereVenda(db(), 0.0, {{"CREDIARIO", 1, 15.0, "5100000000427", QDate(2026, 4, 9)},
+                            {"CREDIARIO", 1, 15.0, "5100000000434", QDate(2026, 5, 9)}});
+    db().insert("cupom10", {{"numero", 42}, {"enderecoentrega", "RUA B 10"}, {"obsentrega", "FUNDOS"}});
+    db().insert("cupom9", {{"numero", 42}, {"id1", "778"}, {"descricao_id1", "PEDIDO"}});
+    const auto m = ModeloImpressora::carrega(local.db(), 1);
+
+    const QStringList carne = jobTrace(carne40(venda(), m, opcoes()), 1);
+    EXPECT_TRUE(carne.contains("TEXT \"Parcela Nr. 002\""));
+    EXPECT_TRUE(carne.contains("TEXT \"Documento..: \" ESC E 1 TEXT \"510000000043\" ESC E 0"));
+    EXPECT_TRUE(carne.contains("GS k 2 TEXT \"510000000043\" NUL"));  // bar code: 12 digits and NUL
+
+    const auto ticket = imprime_vale_retirada_40(venda(), m);
+    ASSERT_EQ(ticket.size(), 2u);
+    EXPECT_EQ(jobTrace(ticket, 1, 0),
+              QStringList({"ESC @", "GS ! 17 TEXT \"TIKET RETIRADA\" GS ! 0", "TEXT \"Terminal...:CAIXA01\"",
+                           "TEXT \"Nro........: \" ESC E 1 TEXT \"000042\" ESC E 0",
+                           "TEXT \"Emitido em.: 09/03/2026        Hora.:14:05:30\"", sep(40, '='), "TEXT \" \"",
+                           "CUT 1", "DRAWER 0 25 250"}));
+    const QStringList segunda = jobTrace(ticket, 1, 1);
+    EXPECT_TRUE(segunda.contains("TEXT \"Cliente....: 15 MARIA SILVA\""));
+    EXPECT_TRUE(segunda.contains("TEXT \"PEDIDO 778\""));
+    EXPECT_TRUE(segunda.contains("TEXT \"CNPJ 12.345.678/0001-90 I.E. 0930001234\""));
+
+    const QStringList recibo = jobTrace(cupom40(venda(), m, opcoes()), 1);
+    const auto i = recibo.indexOf("TEXT \"       * * * > ENDERECO DE ENTREGA < * * *  \"");
+    ASSERT_GT(i, 0);
+    EXPECT_EQ(recibo.mid(i + 1, 3), QStringList({sep(40, '-'), "TEXT \"RUA B 10\"", "TEXT \"FUNDOS\""}));
+}
+
+TEST_P(Receipts, JobsGoToTheConfiguredPrinterAndAMissingOneIsTold) {
+    struct Saida : SaidaGravada {
+        ResultadoEnvio envia(const QString& i, const QString& t, const QByteArray& b) override {
+            if (i != "BALCAO80") return {ResultadoEnvio::NaoEncontrada, {}};
+            return SaidaGravada::envia(i, t, b);
+        }
+    } saida;
+    Impressao imp(local.db(), db(), prompt, saida);
+    EXPECT_TRUE(imp.imprimetexto({QString::fromUtf8("AÇÃO")}));
+    EXPECT_TRUE(imp.enviacomando(imp.modelo().gaveta));
+    ASSERT_EQ(saida.jobs.size(), 2u);
+    EXPECT_EQ(saida.jobs[0].impressora, "BALCAO80");
+    EXPECT_EQ(saida.jobs[0].trabalho, "Balcora");
+    EXPECT_TRUE(saida.jobs[0].bytes.contains("A\xc7\xc3O\r\n"));
+    EXPECT_EQ(saida.jobs[1].trabalho, "NFCe - Comando");
+    EXPECT_EQ(trace(saida.jobs[1].bytes), QStringList({"DRAWER 0 25 250 (no CR LF)"}));
+
+    prompt.esperaAlerta("Impressora não encontrada");
+    EXPECT_FALSE(imp.imprimetexto({"X"}, "OUTRA"));
+    prompt.verify();
+    EXPECT_EQ(saida.jobs.size(), 2u);
+
+    // Without a model: plain text, 40 columns, no feed, cut or drawer.
+    const QStringList semModelo = trace(imp.documento({"X"}, "99"));
+    EXPECT_EQ(semModelo.first(), QString::fromUtf8("TEXT \"             ARMAZÉM DO BAIRRO          \""));
+    EXPECT_EQ(semModelo.last(), sep(40, '='));
+}
+
+}  // namespace
+
+BALCORA_ON_BOTH_BACKENDS(Receipts);
