@@ -178,6 +178,7 @@ public:
     SaleHooks& hooks() { return venda_; }
 
     Tdm& tdm() { return *dm_; }
+    const StartupEnvironment& ambiente() const { return amb_; }
     data::Operador& operador() { return operador_; }
     link::RegistroAtividades& log() { return log_; }
     cash::Turno& turno() { return turno_; }

@@ -8,6 +8,7 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "closing/fechacupom.h"
 #include "data/sqltext.h"
 
 namespace balcora::app {
@@ -91,6 +92,13 @@ void Terminal::ativa() {
 void Terminal::veste(const Activation& a) {
     sale::Tfrmprinc& t = *tela_;
     if (a.primeira) {
+        // A sale whose recording was cut short by a crash: when it reached
+        // the shop's database, the local copy goes (and the operator is told).
+        const StartupEnvironment& amb = inicio_->ambiente();
+        closing::GravacaoVenda(inicio_->tdm().banco(), inicio_->tdm().dblocal(), amb.computador,
+                               amb.endereco, inicio_->tdm().workdir())
+            .resolvePendente(*prompt_);
+        venda_->soma();
         t.setWindowTitle(a.legenda);
         t.mostraEstoque(inicio_->estado().terminal_mostrar_custo);
         venda_->turno_numero = inicio_->turno().estado().turno_numero;
