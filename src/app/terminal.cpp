@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "closing/fechacupom.h"
+#include "printing/gaveta.h"
 #include "data/sqltext.h"
 
 namespace balcora::app {
@@ -63,6 +64,15 @@ Terminal::Terminal(const QString& workdir) {
         if (codigo != 0) venda_->Venda_Nome_Cliente = nome;
     };
     h.zeravalorcp = [this] { venda_->Valor_CP = 0; };
+
+    impressao_ = std::make_unique<printing::Impressao>(tdm.dblocal(), tdm.banco(), *prompt_, saida_);
+    tela_->abreGaveta = [this] {
+        data::Acesso acesso(inicio_->tdm().banco(), *prompt_, inicio_->operador());
+        if (!printing::abregaveta(acesso, *impressao_, inicio_->log())) {
+            prompt_->beep();
+            prompt_->alerta("Usuário não autorizado a realizar a operação !", data::Mensagem, "* * *");
+        }
+    };
 
     tela_->liga(*venda_, *localiza_);
     tela_->aoAtivar = [this] { ativa(); };

@@ -11,6 +11,8 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "printing/impressao.h"
+#include "printing/saida.h"
 #include "sale/localizaproduto.h"
 #include "sale/ui/telasprodutoqt.h"
 #include "sale/ui/tfrmprinc.h"
@@ -43,6 +45,8 @@ private:
     std::unique_ptr<sale::VendaAtual> venda_;
     std::unique_ptr<sale::TelasProdutoQt> telas_;
     std::unique_ptr<sale::LocalizaProduto> localiza_;
+    printing::SaidaSistema saida_;
+    std::unique_ptr<printing::Impressao> impressao_;
     QTimer faxina_;
 };
 

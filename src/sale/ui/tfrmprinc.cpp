@@ -44,6 +44,7 @@ const Comando kComandos[] = {
     {"F5 Finalizar", "F5 - Finalizar operação"},
     {"F11 Utilitários", "F11 - Acionar a tela de utilitários adicionais"},
 };
+constexpr int kComandoGaveta = 0;
 constexpr int kComandoSerie = 7;
 
 bool campoNumerico(const QLineEdit* e) {
@@ -66,8 +67,12 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         QAction* a = barra->addAction(QString::fromUtf8(kComandos[i].rotulo));
         a->setObjectName(QStringLiteral("comando%1").arg(i + 1));
         a->setToolTip(QString::fromUtf8(kComandos[i].dica));
-        a->setEnabled(i == kComandoSerie);
+        a->setEnabled(i == kComandoSerie || i == kComandoGaveta);
     }
+    connect(barra->actions().at(kComandoGaveta), &QAction::triggered, this, [this] {
+        if (abreGaveta) abreGaveta();
+        focaCampo(Foco::Codigo);
+    });
     connect(barra->actions().at(kComandoSerie), &QAction::triggered, this, [this] {
         if (!venda_ || !venda_->podeLiberarSerie()) return;
         venda_->liberaSerie();
@@ -449,6 +454,10 @@ bool Tfrmprinc::teclaCampo(QLineEdit* campo, QKeyEvent* e) {
         if (enter && (e->modifiers() & Qt::ControlModifier)) return true;
         if (enter) {
             enterCodigo();
+            return true;
+        }
+        if (k == Qt::Key_F3) {
+            if (abreGaveta) abreGaveta();
             return true;
         }
         if (k == Qt::Key_F10) {

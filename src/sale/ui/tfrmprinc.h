@@ -34,6 +34,8 @@ public:
     std::function<void()> aoAtivar;
     // Runs when the window closes (the exit log line).
     std::function<void()> aoFechar;
+    // Toolbar and function-key commands that live outside the sale screen.
+    std::function<void()> abreGaveta;  // F3 in the code field, "F3 -  Abrir gaveta"
 
     QLabel* titulo() const { return titulo_; }
     QWidget* placatitulo() const { return placatitulo_; }
