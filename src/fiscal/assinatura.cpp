@@ -1,0 +1,249 @@
+#include "fiscal/assinatura.h"
+
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <openssl/evp.h>
+#include <openssl/x509.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/keys.h>
+#include <xmlsec/keysmngr.h>
+#include <xmlsec/openssl/evp.h>
+#include <xmlsec/openssl/x509.h>
+#include <xmlsec/templates.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmltree.h>
+
+#include <functional>
+
+#include "fiscal/certificado.h"
+#include "fiscal/xmlcomum.h"
+
+namespace balcora::fiscal {
+
+namespace {
+
+// xmlsec finds the Reference's target through the document's ID table;
+// without a DTD nobody has told it that `Id` is an ID.
+bool registraId(xmlDoc* doc, xmlNode* infNFe, QString* id) {
+    xmlAttr* attr = xmlHasProp(infNFe, BAD_CAST "Id");
+    if (!attr) return false;
+    xmlChar* valor = xmlNodeListGetString(doc, attr->children, 1);
+    *id = QString::fromUtf8(reinterpret_cast<const char*>(valor));
+    if (!xmlGetID(doc, valor)) xmlAddID(nullptr, doc, valor, attr);
+    xmlFree(valor);
+    return !id->isEmpty();
+}
+
+xmlSecKeyPtr chaveXmlsec(const CertificadoA1& certificado) {
+    EVP_PKEY_up_ref(certificado.chave());
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(certificado.chave());
+    if (!valor) {
+        EVP_PKEY_free(certificado.chave());
+        return nullptr;
+    }
+    xmlSecKeyPtr chave = xmlSecKeyCreate();
+    if (!chave || xmlSecKeySetValue(chave, valor) < 0) {
+        xmlSecKeyDataDestroy(valor);
+        if (chave) xmlSecKeyDestroy(chave);
+        return nullptr;
+    }
+    // The key's own certificate, and it alone in the list KeyInfo is written from.
+    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(chave, xmlSecOpenSSLKeyDataX509Id);
+    X509* daChave = X509_dup(certificado.x509());
+    X509* daLista = X509_dup(certificado.x509());
+    if (!x509 || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, daChave) < 0) {
+        X509_free(daChave);
+        X509_free(daLista);
+        xmlSecKeyDestroy(chave);
+        return nullptr;
+    }
+    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, daLista) < 0) {
+        X509_free(daLista);
+        xmlSecKeyDestroy(chave);
+        return nullptr;
+    }
+    return chave;
+}
+
+QString comDetalhe(const QString& texto) {
+    const QString detalhe = xml::ultimoErroXmlsec();
+    return detalhe.isEmpty() ? texto : texto + QStringLiteral(" (") + detalhe + u')';
+}
+
+}  // namespace
+
+ResultadoAssinatura assinaNFe(const QByteArray& entrada, const CertificadoA1& certificado) {
+    ResultadoAssinatura r;
+    if (!xml::inicia()) {
+        r.erro = QStringLiteral("A biblioteca de assinatura XML não pôde ser iniciada.");
+        return r;
+    }
+    xml::Doc doc = xml::le(entrada, true, &r.erro);
+    if (!doc) return r;
+    xmlNode* infNFe = xml::procura(xmlDocGetRootElement(doc.get()), "infNFe", xml::kNsNFe);
+    xmlNode* nfe = infNFe ? infNFe->parent : nullptr;
+    QString id;
+    if (!infNFe || !xml::eh(nfe, "NFe", xml::kNsNFe) || !registraId(doc.get(), infNFe, &id)) {
+        r.erro = QStringLiteral("O XML não contém uma NFe com infNFe identificada (Id).");
+        return r;
+    }
+    while (xmlNode* antiga = xml::filho(nfe, "Signature", xml::kNsDsig)) {
+        xmlUnlinkNode(antiga);
+        xmlFreeNode(antiga);
+    }
+
+    xmlNode* sig = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId,
+                                             xmlSecTransformRsaSha1Id, nullptr);
+    if (!sig) {
+        r.erro = comDetalhe(QStringLiteral("Falha ao montar a assinatura."));
+        return r;
+    }
+    xmlAddChild(nfe, sig);
+    const QByteArray uri = (u'#' + id).toUtf8();
+    xmlNode* ref = xmlSecTmplSignatureAddReference(sig, xmlSecTransformSha1Id, nullptr,
+                                                   BAD_CAST uri.constData(), nullptr);
+    xmlNode* keyInfo = xmlSecTmplSignatureEnsureKeyInfo(sig, nullptr);
+    xmlNode* x509Data = keyInfo ? xmlSecTmplKeyInfoAddX509Data(keyInfo) : nullptr;
+    if (!ref || !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformEnvelopedId) ||
+        !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId) || !x509Data ||
+        !xmlSecTmplX509DataAddCertificate(x509Data)) {
+        r.erro = comDetalhe(QStringLiteral("Falha ao montar a assinatura."));
+        return r;
+    }
+
+    xmlSecKeyPtr chave = chaveXmlsec(certificado);
+    if (!chave) {
+        r.erro = comDetalhe(QStringLiteral("A chave do certificado não pôde ser usada."));
+        return r;
+    }
+    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+    if (!ctx) {
+        xmlSecKeyDestroy(chave);
+        r.erro = comDetalhe(QStringLiteral("Falha ao montar a assinatura."));
+        return r;
+    }
+    ctx->signKey = chave;  // owned by the context from here on
+    const int assinou = xmlSecDSigCtxSign(ctx, sig);
+    xmlSecDSigCtxDestroy(ctx);
+    if (assinou < 0) {
+        r.erro = comDetalhe(QStringLiteral("Falha ao assinar a NFC-e."));
+        return r;
+    }
+    r.digestValue = xml::texto(xml::procura(sig, "DigestValue", xml::kNsDsig)).trimmed();
+    r.xml = xml::grava(doc.get());
+    return r;
+}
+
+namespace {
+
+QString verificaUma(xmlDoc* doc, xmlNode* nfe, xmlSecKeysMngrPtr gerente, bool confiaCadeia,
+                    ResultadoVerificacao* r) {
+    xmlNode* infNFe = xml::filho(nfe, "infNFe", xml::kNsNFe);
+    QString id;
+    if (!infNFe || !registraId(doc, infNFe, &id)) return QStringLiteral("NFe sem infNFe identificada");
+    r->id = id;
+    xmlNode* sig = xml::filho(nfe, "Signature", xml::kNsDsig);
+    if (!sig) return QStringLiteral("%1 não está assinada").arg(id);
+
+    // One Reference, and to this note's own infNFe: a signature over some
+    // other element of the document proves nothing about this note.
+    xmlNode* signedInfo = xml::filho(sig, "SignedInfo", xml::kNsDsig);
+    int referencias = 0;
+    for (xmlNode* c = signedInfo ? signedInfo->children : nullptr; c; c = c->next)
+        if (xml::eh(c, "Reference", xml::kNsDsig)) ++referencias;
+    xmlNode* ref = xml::filho(signedInfo, "Reference", xml::kNsDsig);
+    if (referencias != 1 || xml::atributo(ref, "URI") != u'#' + id)
+        return QStringLiteral("a assinatura de %1 não se refere a ela").arg(id);
+
+    r->certificadosNaKeyInfo = 0;
+    if (xmlNode* x509Data = xml::procura(xml::filho(sig, "KeyInfo", xml::kNsDsig), "X509Data",
+                                         xml::kNsDsig))
+        for (xmlNode* c = x509Data->children; c; c = c->next)
+            if (xml::eh(c, "X509Certificate", xml::kNsDsig)) ++r->certificadosNaKeyInfo;
+
+    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(gerente);
+    if (!ctx) return comDetalhe(QStringLiteral("falha ao preparar a verificação"));
+    if (!confiaCadeia) ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
+    ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
+    xmlSecDSigCtxEnableSignatureTransform(ctx, xmlSecTransformInclC14NId);
+    xmlSecDSigCtxEnableSignatureTransform(ctx, xmlSecTransformRsaSha1Id);
+    xmlSecDSigCtxEnableReferenceTransform(ctx, xmlSecTransformEnvelopedId);
+    xmlSecDSigCtxEnableReferenceTransform(ctx, xmlSecTransformInclC14NId);
+    xmlSecDSigCtxEnableReferenceTransform(ctx, xmlSecTransformSha1Id);
+
+    QString erro;
+    if (xmlSecDSigCtxVerify(ctx, sig) < 0) {
+        erro = comDetalhe(QStringLiteral("a assinatura de %1 não pôde ser verificada").arg(id));
+    } else if (ctx->status != xmlSecDSigStatusSucceeded) {
+        bool resumoConfere = true;
+        for (xmlSecSize i = 0; i < xmlSecPtrListGetSize(&ctx->signedInfoReferences); ++i) {
+            auto* refCtx = static_cast<xmlSecDSigReferenceCtxPtr>(
+                xmlSecPtrListGetItem(&ctx->signedInfoReferences, i));
+            if (refCtx && refCtx->status != xmlSecDSigStatusSucceeded) resumoConfere = false;
+        }
+        erro = resumoConfere
+                   ? QStringLiteral("o valor da assinatura de %1 não confere").arg(id)
+                   : QStringLiteral("o conteúdo de %1 mudou depois de assinado").arg(id);
+    }
+    if (ctx->signKey) {
+        if (xmlSecKeyDataPtr x509 = xmlSecKeyGetData(ctx->signKey, xmlSecOpenSSLKeyDataX509Id)) {
+            if (X509* cert = xmlSecOpenSSLKeyDataX509GetKeyCert(x509)) {
+                unsigned char* buf = nullptr;
+                const int n = i2d_X509(cert, &buf);
+                if (n > 0) r->certificadoDer = QByteArray(reinterpret_cast<const char*>(buf), n);
+                OPENSSL_free(buf);
+            }
+        }
+    }
+    xmlSecDSigCtxDestroy(ctx);
+    return erro;
+}
+
+}  // namespace
+
+ResultadoVerificacao verificaAssinatura(const QByteArray& entrada,
+                                        const QList<QByteArray>& autoridadesPem) {
+    ResultadoVerificacao r;
+    if (!xml::inicia()) {
+        r.erro = QStringLiteral("A biblioteca de assinatura XML não pôde ser iniciada.");
+        return r;
+    }
+    xml::Doc doc = xml::le(entrada, false, &r.erro);
+    if (!doc) return r;
+
+    xmlSecKeysMngrPtr gerente = xmlSecKeysMngrCreate();
+    if (!gerente || xmlSecCryptoAppDefaultKeysMngrInit(gerente) < 0) {
+        if (gerente) xmlSecKeysMngrDestroy(gerente);
+        r.erro = comDetalhe(QStringLiteral("falha ao preparar a verificação"));
+        return r;
+    }
+    for (const QByteArray& pem : autoridadesPem) {
+        if (xmlSecCryptoAppKeysMngrCertLoadMemory(
+                gerente, reinterpret_cast<const xmlSecByte*>(pem.constData()),
+                static_cast<xmlSecSize>(pem.size()), xmlSecKeyDataFormatPem,
+                xmlSecKeyDataTypeTrusted) < 0) {
+            xmlSecKeysMngrDestroy(gerente);
+            r.erro = comDetalhe(QStringLiteral("certificado de autoridade ilegível"));
+            return r;
+        }
+    }
+
+    int notas = 0;
+    std::function<void(xmlNode*)> percorre = [&](xmlNode* no) {
+        for (; no && r.erro.isEmpty(); no = no->next) {
+            if (xml::eh(no, "NFe", xml::kNsNFe)) {
+                ++notas;
+                r.erro = verificaUma(doc.get(), no, gerente, !autoridadesPem.isEmpty(), &r);
+            } else if (no->type == XML_ELEMENT_NODE) {
+                percorre(no->children);
+            }
+        }
+    };
+    percorre(xmlDocGetRootElement(doc.get()));
+    xmlSecKeysMngrDestroy(gerente);
+    if (r.erro.isEmpty() && notas == 0) r.erro = QStringLiteral("o XML não contém nenhuma NFe");
+    r.valida = r.erro.isEmpty();
+    return r;
+}
+
+}  // namespace balcora::fiscal

@@ -1,0 +1,49 @@
+#pragma once
+// The note's XML signature: XMLDSig enveloped, over `infNFe` only (by its Id),
+// RSA-SHA1 with inclusive C14N, transforms enveloped-signature and C14N, and
+// the signer's certificate alone in KeyInfo/X509Data. The Signature element
+// is the last child of `NFe`, after `infNFeSupl` when there is one (that
+// group stays outside the signed part, so it may be added after signing).
+//
+// Built on libxmlsec1 with OpenSSL. Any thread; calls do not share state.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace balcora::fiscal {
+
+class CertificadoA1;
+
+struct ResultadoAssinatura {
+    QByteArray xml;       // the signed document, UTF-8, no formatting whitespace
+    QString digestValue;  // the Reference's DigestValue (Base64), for the offline QR code
+    QString erro;         // for the operator; empty when signed
+    bool ok() const { return erro.isEmpty(); }
+};
+
+// Signs the first `infNFe` of `xml` (a document whose root is `NFe`). Any
+// Signature already in that `NFe` is replaced, and indentation between
+// elements is dropped first.
+ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoA1& certificado);
+
+struct ResultadoVerificacao {
+    bool valida = false;
+    QString erro;              // why not, for diagnosis
+    QString id;                // the signed infNFe's Id
+    QByteArray certificadoDer; // the signer's certificate as found in KeyInfo
+    int certificadosNaKeyInfo = 0;
+};
+
+// Checks the signature of every `NFe` in `xml` (one note or a batch): the
+// Reference must point at its own `infNFe` and use only the transforms and
+// algorithms above, the digest must match and the signature value must be
+// the certificate's. With `autoridadesPem` (PEM certificates) the signer's
+// certificate must also chain to one of them and be within its validity;
+// without, the certificate is taken as it is (the authority checks the
+// chain against ICP-Brasil). The document is read as it is: whitespace
+// added after signing makes the digest fail, as it would at the authority.
+ResultadoVerificacao verificaAssinatura(const QByteArray& xml,
+                                        const QList<QByteArray>& autoridadesPem = {});
+
+}  // namespace balcora::fiscal

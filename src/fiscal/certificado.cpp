@@ -1,0 +1,167 @@
+#include "fiscal/certificado.h"
+
+#include <openssl/asn1.h>
+#include <openssl/bio.h>
+#include <openssl/bn.h>
+#include <openssl/err.h>
+#include <openssl/evp.h>
+#include <openssl/pkcs12.h>
+#include <openssl/provider.h>
+#include <openssl/x509.h>
+
+#include <QFile>
+#include <QTimeZone>
+#include <mutex>
+
+namespace balcora::fiscal {
+
+namespace {
+
+// The legacy provider holds RC2, 3DES and friends used by older .pfx files.
+// Loading any provider explicitly stops OpenSSL from loading the default one
+// by itself, so both are loaded, once per process, and kept.
+void carregaProvedores() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        OSSL_PROVIDER_load(nullptr, "default");
+        OSSL_PROVIDER_load(nullptr, "legacy");
+        ERR_clear_error();
+    });
+}
+
+QDateTime dataAsn1(const ASN1_TIME* t) {
+    struct tm tm {};
+    if (!t || ASN1_TIME_to_tm(t, &tm) != 1) return {};
+    return QDateTime(QDate(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday),
+                     QTime(tm.tm_hour, tm.tm_min, tm.tm_sec), Qt::UTC);
+}
+
+CargaCertificado falha(CargaCertificado::Falha f, const QString& erro) {
+    ERR_clear_error();
+    CargaCertificado c;
+    c.falha = f;
+    c.erro = erro;
+    return c;
+}
+
+}  // namespace
+
+CargaCertificado CertificadoA1::carregaArquivo(const QString& caminho, const QByteArray& senha) {
+    QFile arquivo(caminho);
+    if (caminho.isEmpty() || !arquivo.open(QIODevice::ReadOnly))
+        return falha(CargaCertificado::ArquivoAusente,
+                     QStringLiteral("Arquivo do certificado não encontrado: %1").arg(caminho));
+    return carregaDados(arquivo.readAll(), senha);
+}
+
+CargaCertificado CertificadoA1::carregaDados(const QByteArray& pfx, const QByteArray& senha) {
+    carregaProvedores();
+    ERR_clear_error();
+    const QString invalido = QStringLiteral("O arquivo não é um certificado A1 (PKCS#12) válido.");
+
+    BIO* bio = BIO_new_mem_buf(pfx.constData(), static_cast<int>(pfx.size()));
+    PKCS12* p12 = bio ? d2i_PKCS12_bio(bio, nullptr) : nullptr;
+    BIO_free(bio);
+    if (!p12) return falha(CargaCertificado::ArquivoInvalido, invalido);
+    std::unique_ptr<PKCS12, decltype(&PKCS12_free)> guarda(p12, PKCS12_free);
+
+    // An empty password may have been written as "no password" or as "".
+    QByteArray copia = senha;  // a NUL-terminated buffer of our own
+    const char* pass = copia.constData();
+    if (PKCS12_mac_present(p12)) {
+        if (PKCS12_verify_mac(p12, pass, static_cast<int>(copia.size())) != 1) {
+            if (!copia.isEmpty() || PKCS12_verify_mac(p12, nullptr, 0) != 1)
+                return falha(CargaCertificado::SenhaIncorreta,
+                             QStringLiteral("Senha do certificado incorreta."));
+            pass = nullptr;
+        }
+    }
+
+    EVP_PKEY* chave = nullptr;
+    X509* folha = nullptr;
+    STACK_OF(X509)* cadeia = nullptr;
+    const int parsed = PKCS12_parse(p12, pass, &chave, &folha, &cadeia);
+    copia.fill('\0');
+    if (parsed != 1) {
+        const unsigned long e = ERR_peek_last_error();
+        const bool algoritmo = ERR_GET_REASON(e) == ERR_R_UNSUPPORTED ||
+                               ERR_GET_LIB(e) == ERR_LIB_EVP;
+        return falha(CargaCertificado::ArquivoInvalido,
+                     algoritmo ? QStringLiteral("O certificado usa uma cifra que não pôde ser "
+                                                "carregada (%1).")
+                                     .arg(QString::fromLatin1(ERR_reason_error_string(e)))
+                               : invalido);
+    }
+    if (!chave) {
+        X509_free(folha);
+        sk_X509_pop_free(cadeia, X509_free);
+        return falha(CargaCertificado::SemChave,
+                     QStringLiteral("O certificado não contém a chave privada."));
+    }
+    // Some tools leave the leaf among the others; pick the one of the key.
+    if (!folha && cadeia) {
+        for (int i = 0; i < sk_X509_num(cadeia); ++i) {
+            X509* c = sk_X509_value(cadeia, i);
+            if (X509_check_private_key(c, chave) == 1) {
+                folha = X509_dup(c);
+                break;
+            }
+        }
+    }
+    sk_X509_pop_free(cadeia, X509_free);
+    if (!folha) {
+        EVP_PKEY_free(chave);
+        return falha(CargaCertificado::SemChave,
+                     QStringLiteral("O arquivo não contém o certificado da chave privada."));
+    }
+    if (!EVP_PKEY_is_a(chave, "RSA")) {
+        EVP_PKEY_free(chave);
+        X509_free(folha);
+        return falha(CargaCertificado::ChaveNaoRsa,
+                     QStringLiteral("A chave do certificado não é RSA."));
+    }
+    ERR_clear_error();
+    CargaCertificado c;
+    c.certificado.reset(new CertificadoA1(chave, folha));
+    return c;
+}
+
+CertificadoA1::~CertificadoA1() {
+    EVP_PKEY_free(chave_);
+    X509_free(x509_);
+}
+
+QString CertificadoA1::titular() const {
+    X509_NAME* nome = X509_get_subject_name(x509_);
+    const int i = X509_NAME_get_index_by_NID(nome, NID_commonName, -1);
+    if (i < 0) return {};
+    unsigned char* utf8 = nullptr;
+    const int n = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, i)));
+    if (n < 0) return {};
+    const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(utf8), n);
+    OPENSSL_free(utf8);
+    return texto;
+}
+
+QString CertificadoA1::numeroSerie() const {
+    BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(x509_), nullptr);
+    char* hex = bn ? BN_bn2hex(bn) : nullptr;
+    const QString texto = hex ? QString::fromLatin1(hex) : QString();
+    OPENSSL_free(hex);
+    BN_free(bn);
+    return texto;
+}
+
+QDateTime CertificadoA1::validoDesde() const { return dataAsn1(X509_get0_notBefore(x509_)); }
+QDateTime CertificadoA1::validoAte() const { return dataAsn1(X509_get0_notAfter(x509_)); }
+
+QByteArray CertificadoA1::der() const {
+    unsigned char* buf = nullptr;
+    const int n = i2d_X509(x509_, &buf);
+    if (n <= 0) return {};
+    QByteArray saida(reinterpret_cast<const char*>(buf), n);
+    OPENSSL_free(buf);
+    return saida;
+}
+
+}  // namespace balcora::fiscal

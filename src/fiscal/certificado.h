@@ -1,0 +1,58 @@
+#pragma once
+// The shop's A1 certificate: a PKCS#12 (.pfx) file and its password.
+//
+// OpenSSL 3 loads it with the default and the legacy providers, so files
+// made by older tools (RC2 or 3DES encrypted) load as well as AES ones. Only
+// the leaf certificate (the one that matches the private key) is kept; the
+// chain in the file is dropped, because the signature carries the signer's
+// certificate alone. The password is used for the load and not kept; no
+// message ever contains it.
+//
+// A loaded certificate is read-only and may be used from any thread.
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <memory>
+
+typedef struct evp_pkey_st EVP_PKEY;
+typedef struct x509_st X509;
+
+namespace balcora::fiscal {
+
+class CertificadoA1;
+
+struct CargaCertificado {
+    enum Falha { Nenhuma, ArquivoAusente, SenhaIncorreta, ArquivoInvalido, SemChave, ChaveNaoRsa };
+    Falha falha = Nenhuma;
+    QString erro;  // for the operator
+    std::shared_ptr<const CertificadoA1> certificado;
+    bool ok() const { return falha == Nenhuma; }
+};
+
+class CertificadoA1 {
+public:
+    static CargaCertificado carregaArquivo(const QString& caminho, const QByteArray& senha);
+    static CargaCertificado carregaDados(const QByteArray& pfx, const QByteArray& senha);
+
+    ~CertificadoA1();
+    CertificadoA1(const CertificadoA1&) = delete;
+    CertificadoA1& operator=(const CertificadoA1&) = delete;
+
+    QString titular() const;       // the subject's common name
+    QString numeroSerie() const;   // upper-case hex
+    QDateTime validoDesde() const; // UTC
+    QDateTime validoAte() const;   // UTC
+    QByteArray der() const;        // the leaf certificate, DER
+
+    // Borrowed; valid while this object lives.
+    EVP_PKEY* chave() const { return chave_; }
+    X509* x509() const { return x509_; }
+
+private:
+    CertificadoA1(EVP_PKEY* chave, X509* x509) : chave_(chave), x509_(x509) {}
+    EVP_PKEY* chave_;
+    X509* x509_;
+};
+
+}  // namespace balcora::fiscal

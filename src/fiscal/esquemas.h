@@ -1,0 +1,31 @@
+#pragma once
+// Validation of fiscal XML against the official layout-4.00 schemas, kept in
+// a folder (the working folder's "Schemas") with their original file names,
+// so the includes between them resolve. A note is checked against
+// nfe_v4.00.xsd, a batch against enviNFe_v4.00.xsd. The schema checks
+// structure and formats only: not the key's check digit, the QR hash nor
+// the signature.
+//
+// Compiled schemas are kept per file for the life of the process. Any thread.
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+namespace balcora::fiscal {
+
+enum class DocumentoFiscal { Nota, Lote };
+
+struct ResultadoValidacao {
+    bool valido = false;
+    QStringList erros;  // "linha 12: Element 'cNF': … ", one per problem
+    QString texto() const { return erros.join(u'\n'); }
+};
+
+// The schema file for a document kind ("nfe_v4.00.xsd", "enviNFe_v4.00.xsd").
+QString arquivoEsquema(DocumentoFiscal tipo);
+
+ResultadoValidacao validaEsquema(const QByteArray& xml, const QString& pastaEsquemas,
+                                 DocumentoFiscal tipo);
+
+}  // namespace balcora::fiscal

@@ -1,0 +1,82 @@
+// QR code v2 texts, with a test CSC the hashes can be recomputed from.
+#include <gtest/gtest.h>
+
+#include <QCryptographicHash>
+
+#include "fiscal/qrcode.h"
+
+using namespace balcora::fiscal;
+
+namespace {
+
+const Csc kCscTeste{QStringLiteral("000001"), QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
+const QString kUrl = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
+
+QString sha1Hex(const QString& s) {
+    return QString::fromLatin1(QCryptographicHash::hash(s.toLatin1(), QCryptographicHash::Sha1).toHex()).toUpper();
+}
+
+}  // namespace
+
+TEST(QrCode, OnlineAndOfflineFormsMatchTheWorkedExamples) {
+    DadosQrCode online;
+    online.chave = QStringLiteral("35250111222333000181650010000001231123456785");
+    online.tpAmb = 2;
+    EXPECT_EQ(textoQrCode(kUrl, online, kCscTeste),
+              kUrl + QStringLiteral("?p=35250111222333000181650010000001231123456785|2|2|1|"
+                                    "00580DC6470B1090352E01150D7122C9E72383BA"));
+
+    DadosQrCode offline;
+    offline.chave = QStringLiteral("35250111222333000181650010000001249876543211");
+    offline.tpAmb = 2;
+    offline.diaEmissao = 15;
+    offline.vNF = QStringLiteral("150.00");
+    offline.digestValue = QStringLiteral("m9ZrQTKMxv7A1Blnf/nmNGVX+N8=");
+    EXPECT_EQ(parametroQrCode(offline, kCscTeste),
+              QStringLiteral("35250111222333000181650010000001249876543211|2|2|15|150.00|"
+                             "6d395a7251544b4d7876374131426c6e662f6e6d4e4756582b4e383d|1|"
+                             "BDDB68DAABB4253368EB7944B12C363AB97820FD"));
+}
+
+TEST(QrCode, HashIsSha1OfTheFieldsAndTheTokenWhichNeverAppears) {
+    DadosQrCode d;
+    d.chave = QStringLiteral("35250111222333000181650010000001231123456785");
+    d.tpAmb = 1;
+    const QString p = parametroQrCode(d, kCscTeste);
+    const QString campos = p.left(p.lastIndexOf(u'|'));
+    EXPECT_EQ(p.mid(p.lastIndexOf(u'|') + 1), sha1Hex(campos + kCscTeste.token));
+    EXPECT_FALSE(p.contains(kCscTeste.token));
+    EXPECT_FALSE(p.contains(u'&'));
+
+    // Another CSC gives another hash.
+    Csc outro = kCscTeste;
+    outro.token = QStringLiteral("ZYXWVUTSRQPONMLKJIHGFEDCBA9876543210");
+    EXPECT_NE(parametroQrCode(d, outro), p);
+}
+
+TEST(QrCode, IdWithoutLeadingZerosAndUrlForms) {
+    EXPECT_EQ(idCscQrCode(QStringLiteral("000001")), QStringLiteral("1"));
+    EXPECT_EQ(idCscQrCode(QStringLiteral("000120")), QStringLiteral("120"));
+    EXPECT_EQ(idCscQrCode(QStringLiteral("000000")), QStringLiteral("0"));
+    EXPECT_EQ(idCscQrCode(QStringLiteral("2")), QStringLiteral("2"));
+
+    DadosQrCode d;
+    d.chave = QStringLiteral("35250111222333000181650010000001231123456785");
+    const QString p = parametroQrCode(d, kCscTeste);
+    for (const QString& url : {kUrl, kUrl + u'?', kUrl + QStringLiteral("?p=")})
+        EXPECT_EQ(textoQrCode(url, d, kCscTeste), kUrl + QStringLiteral("?p=") + p) << qPrintable(url);
+}
+
+TEST(QrCode, MissingDataGivesNoText) {
+    DadosQrCode offline;
+    offline.chave = QStringLiteral("35250111222333000181650010000001249876543211");
+    offline.diaEmissao = 15;
+    offline.vNF = QStringLiteral("150.00");
+    // Offline without the signature's digest: not yet signed.
+    EXPECT_TRUE(parametroQrCode(offline, kCscTeste).isEmpty());
+    offline.digestValue = QStringLiteral("m9ZrQTKMxv7A1Blnf/nmNGVX+N8=");
+    EXPECT_FALSE(parametroQrCode(offline, kCscTeste).isEmpty());
+    EXPECT_TRUE(parametroQrCode(offline, Csc{}).isEmpty());
+    offline.chave.chop(1);
+    EXPECT_TRUE(parametroQrCode(offline, kCscTeste).isEmpty());
+}
