@@ -1,15 +1,18 @@
 #include "printing/layouts.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTextStream>
 #include <cmath>
 
 #include "data/textos.h"
 #include "data/valores.h"
+#include "link/retaguarda.h"
 
 namespace balcora::printing {
 
 using data::alinhadireita;
+using data::arredondaABNT;
 using data::alinhaesquerda;
 using data::centraliza;
 using data::Valor2d;
@@ -234,6 +237,82 @@ Documentos valecompras40(const ValeCompras& vale, const ModeloImpressora& m) {
     return {Documento{L, true}};
 }
 
+Documentos comprovantepagamento40(const TituloPago& t, const ModeloImpressora&) {
+    QStringList L{"        COMPROVANTE DE PAGAMENTO        ", linha(40, u'-')};
+    L << "Terminal.........:" + t.terminal;
+    L << "Data do documento:" + dataBr(t.data);
+    L << "Documento.......:" + t.documento;
+    L << "Valor........R$.:" + v2(t.valor);
+    const double corrigido = t.corrigido();
+    if (centavos(corrigido) > centavos(t.valor)) {
+        L << "Encargos ....R$.:" + v2(corrigido - t.valor);
+        L << "Vl.Corrigido R$.:" + v2(corrigido);
+    }
+    L << "Vencimento :" + dataBr(t.vencimento);
+    L << "Nominal a " + t.nome;
+    L << "CPF / CNPJ :" + t.cnpj + " RG/IE:" + t.ie;
+    if (!t.descricao.isEmpty()) L << t.descricao;
+    L << "";
+    if (centavos(t.juro) > 0) L << "Juro......:" + v2(t.juro) + " (" + v2(t.jurop) + "% ao Mes)";
+    if (centavos(t.multa) > 0) L << "Multa.....:" + v2(t.multa) + " (" + v2(t.multap) + " %)";
+    L << "Data Pgto.:" + dataBr(t.dtbaixa);
+    L << "Vl. Pgto..:" + v2(t.vlpgto);
+    if (centavos(t.vlpgto) < centavos(corrigido)) L << "* * * > Pagamento parcial < * * *";
+    return {Documento{L, true}};
+}
+
+Documentos devolucao40(const DevolucaoGravada& d, const ModeloImpressora& m) {
+    const int w = m.largura;
+    const QString& cl = m.comprimidoLiga;
+    const QString& cd = m.comprimidoDesliga;
+    QStringList L{"                D E V O L U C A O               ", linha(w, u'-')};
+    L << "Terminal..:" + d.terminal;
+    L << "Nro.......:" + zerosesquerda(d.numero, 6);
+    L << "Emitido em:" + dataBr(d.data) + "     Hora " + d.hora.toString("hh:mm:ss");
+    L << "Vendedor..:" + QString::number(d.vendedor) + " - " + d.nomevendedor;
+    L << "Cliente...:" + QString::number(d.codigo) + " " + d.nome_cliente;
+    L << linha(w, u'-');
+    double total = 0;
+    for (const auto& i : d.itens) {
+        L << cl + Valor3d(i.qtde).trimmed() + " x " + alinhaesquerda(i.descricao, 43) + cd;
+        L << cl + alinhaesquerda(i.ref, 20) + " " + alinhaesquerda(i.marca, 30) + cd;
+        L << "    R$ " + v2(i.valor) + " ==> " + v2(i.total);
+        total += arredondaABNT(i.total, 2);
+    }
+    L << linha(w, u'-');
+    L << "        Total          ---> " + Valor2d(total);
+    return {Documento{L, true}};
+}
+
+Documentos guiaentrega40(const VendaGravada& v, const ModeloImpressora&) {
+    QStringList L{"GUIA DE ENTREGA", linha(40, u'-')};
+    L << "Terminal.:" + v.terminal;
+    L << "Venda Nr.:" + zerosesquerda(v.numero, 6) + "  Em:" + dataBr(v.data) + " T " + v.hora.toString("hh:mm:ss");
+    L << "Cliente:" + QString::number(v.codigo) + " " + v.nome_cliente;
+    L << "CPF / CNPJ:" + v.cnpj + "  RG/IE:" + v.ie;
+    L << "Endereco:" + v.endereco + " " + v.numerocli + " " + v.complemento;
+    L << "Bairro:" + v.bairro;
+    L << "Cidade:" + v.cidade + " " + v.uf;
+    L << "Telefone:" + v.telefone;
+    L << "Email:" + v.emailnfe;
+    L << "   ==================================   ";
+    L << "   * * * > ENDERECO DE ENTREGA < * * *  ";
+    if (v.entrega)
+        for (const QString& t : {v.entrega->enderecoentrega, v.entrega->bairroentrega, v.entrega->cidadeentrega,
+                                 v.entrega->obsentrega})
+            if (!t.isEmpty()) L << t;
+    L << " Qtde     Ref.           Descricao             ";
+    L << "====== ========== =============================";
+    for (const auto& i : v.aentregar)
+        L << alinhadireita(Valor3d(i.qtde).trimmed(), 6) + " " + alinhaesquerda(i.ref, 10) + " " +
+                 alinhaesquerda(i.descricao, 29);
+    L << "Recebi o(s) produto(s) acima descritos";
+    L << QString::fromUtf8("em perfeitas condições conforme combinado");
+    L << "Ass.:___________________________________";
+    L << "CPF / Nome do recebedor";
+    return {Documento{L, true}};
+}
+
 QStringList lertermo(const QString& arquivo) {
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text)) return {};
@@ -241,11 +320,25 @@ QStringList lertermo(const QString& arquivo) {
     const QByteArray bruto = f.readAll();
     QString texto = QString::fromUtf8(bruto);
     if (texto.contains(QChar::ReplacementCharacter)) texto = QString::fromLatin1(bruto);
+    return linhasdotermo(texto);
+}
+
+QStringList linhasdotermo(const QString& texto) {
+    if (texto.isEmpty()) return {};
     QStringList linhas = texto.split('\n');
     for (QString& l : linhas)
         if (l.endsWith('\r')) l.chop(1);
     while (!linhas.isEmpty() && linhas.last().isEmpty()) linhas.removeLast();
     return linhas;
+}
+
+QStringList carregatermo(const LeTexto& le, const QString& pastadados) {
+    return linhasdotermo(le(QDir(pastadados).filePath("documentos"), "termo.txt"));
+}
+
+QStringList carregatermo(link::Retaguarda& retaguarda, const QString& pastadados) {
+    return carregatermo([&](const QString& p, const QString& a) { return retaguarda.recebetexto(p, a); },
+                        pastadados);
 }
 
 }  // namespace balcora::printing

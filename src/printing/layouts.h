@@ -7,10 +7,16 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <vector>
 
 #include "printing/modelo.h"
+#include "printing/registros.h"
 #include "printing/vendagravada.h"
+
+namespace balcora::link {
+class Retaguarda;
+}
 
 namespace balcora::printing {
 
@@ -49,7 +55,27 @@ struct ValeCompras {
 };
 Documentos valecompras40(const ValeCompras& vale, const ModeloImpressora& m);
 
+// The payment receipt of a receivable title, 40 columns whatever the model.
+Documentos comprovantepagamento40(const TituloPago& titulo, const ModeloImpressora& m);
+// The receipt of goods a customer brought back.
+Documentos devolucao40(const DevolucaoGravada& d, const ModeloImpressora& m);
+// The delivery guide of a sale: the customer, the delivery address and the
+// items scheduled for delivery, with room for the receiver's signature.
+Documentos guiaentrega40(const VendaGravada& v, const ModeloImpressora& m);
+
 // Lines of the commitment term file `arquivo` (empty when it is missing).
 QStringList lertermo(const QString& arquivo);
+// A term's text as lines (CR LF or LF), without the blank lines at the end.
+QStringList linhasdotermo(const QString& texto);
+
+// The text of file `arquivo` in folder `pasta` of the back office's data
+// folder; empty when it is missing or did not come.
+using LeTexto = std::function<QString(const QString& pasta, const QString& arquivo)>;
+// The commitment term: "termo.txt" of the folder "documentos" under the
+// data folder `pastadados`, read through `le`.
+QStringList carregatermo(const LeTexto& le, const QString& pastadados);
+// The same through the back-office link: the file service's RECTXT when
+// the shop database is remote, the folder itself when it is local.
+QStringList carregatermo(link::Retaguarda& retaguarda, const QString& pastadados);
 
 }  // namespace balcora::printing

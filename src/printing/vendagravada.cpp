@@ -37,6 +37,7 @@ std::optional<VendaGravada> carregaVenda(data::Database& banco, int numero) {
     v.telefone = t("telefone");
     v.cnpj = t("cnpj");
     v.ie = t("ie");
+    v.emailnfe = t("emailnfe");
     v.produtos = d("produtos");
     v.servicos = d("servicos");
     v.desconto = d("desconto");
@@ -101,6 +102,9 @@ std::optional<VendaGravada> carregaVenda(data::Database& banco, int numero) {
     if (const auto r = banco.selectOne("select * from cupom10 where numero = ?", {numero}))
         v.entrega = EntregaGravada{r->value("enderecoentrega").toString(), r->value("bairroentrega").toString(),
                                    r->value("cidadeentrega").toString(), r->value("obsentrega").toString()};
+    for (const auto& r : banco.select("select ref, descricao, qtde from cupom11 where numero = ? order by item",
+                                      {numero}))
+        v.aentregar.push_back({r.value("ref").toString(), r.value("descricao").toString(), r.value("qtde").toDouble()});
     return v;
 }
 
