@@ -36,22 +36,11 @@ double bareRun(const data::ConnectionSettings& s, qint64 n) {
         auto db = data::Database::open(s);  // only to create the schema
         data::applySchema(*db, db->catalog(), "banco");
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(s.backend == data::Backend::SQLite ? "QSQLITE" : "QPSQL", "bare");
-    if (s.backend == data::Backend::SQLite) {
-        db.setDatabaseName(s.file);
-    } else {
-        db.setHostName(s.host);
-        db.setPort(s.port);
-        db.setDatabaseName(s.database);
-        db.setUserName(s.user);
-    }
-    db.open();
+    QSqlDatabase db = bench::bareConnection(s);
     QSqlQuery q(db);
     if (s.backend == data::Backend::SQLite) {
         q.exec("PRAGMA journal_mode=WAL");
         q.exec("PRAGMA synchronous=FULL");
-    } else {
-        q.exec("SET search_path TO " + s.schema);
     }
     QStringList names, marks;
     for (const QString& c : admin::catalogueColumns()) {

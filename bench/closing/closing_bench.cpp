@@ -59,22 +59,6 @@ closing::DadosFechamento vendaLocal(data::Database& local, int itens) {
     return d;
 }
 
-QSqlDatabase conexaoNua(const data::ConnectionSettings& s) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(
-        s.backend == data::Backend::SQLite ? "QSQLITE" : "QPSQL", "nua");
-    if (s.backend == data::Backend::SQLite) {
-        db.setDatabaseName(s.file);
-    } else {
-        db.setHostName(s.host);
-        db.setPort(s.port);
-        db.setDatabaseName(s.database);
-        db.setUserName(s.user);
-    }
-    db.open();
-    if (s.backend == data::Backend::PostgreSQL) QSqlQuery(db).exec("SET search_path TO " + s.schema);
-    return db;
-}
-
 double mediana(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0 : v[v.size() / 2];
@@ -89,7 +73,7 @@ std::pair<double, double> mede(const data::ConnectionSettings& s, const QString&
     auto local = data::Database::open(ls);
     closing::GravacaoVenda g(*banco, *local, "BENCH", "127.0.0.1", pasta);
     std::vector<double> nossos, nus;
-    QSqlDatabase nua = conexaoNua(s);
+    QSqlDatabase nua = bench::bareConnection(s, "nua");
     for (int r = 0; r < repeticoes; ++r) {
         closing::DadosFechamento d = vendaLocal(*local, itens);
         d.identificador = data::proximomovimento(*banco);

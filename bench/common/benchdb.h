@@ -5,6 +5,9 @@
 
 #include <QDir>
 #include <QProcessEnvironment>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <optional>
 
@@ -39,6 +42,26 @@ inline data::ConnectionSettings freshDatabase(data::Backend backend, const QStri
     admin->exec("CREATE SCHEMA " + name);
     s.schema = name;
     return s;
+}
+
+// A plain QtSql connection named `nome` to the same database, without the
+// layer: the baseline the figures are measured against. Remove it with
+// QSqlDatabase::removeDatabase(nome) once its handles are gone.
+inline QSqlDatabase bareConnection(const data::ConnectionSettings& s, const QString& nome = "bare") {
+    QSqlDatabase db = QSqlDatabase::addDatabase(
+        s.backend == data::Backend::SQLite ? "QSQLITE" : "QPSQL", nome);
+    if (s.backend == data::Backend::SQLite) {
+        db.setDatabaseName(s.file);
+        db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=15000");
+    } else {
+        db.setHostName(s.host);
+        db.setPort(s.port);
+        db.setDatabaseName(s.database);
+        db.setUserName(s.user);
+    }
+    if (!db.open()) qFatal("bare connection: %s", qPrintable(db.lastError().text()));
+    if (s.backend == data::Backend::PostgreSQL) QSqlQuery(db).exec("SET search_path TO " + s.schema);
+    return db;
 }
 
 inline const char* backendName(data::Backend b) {

@@ -52,19 +52,8 @@ int worker(QStringList a) {
     QSqlQuery q;
     if (kind == "bare") {
         db.reset();
-        bare = QSqlDatabase::addDatabase(s.backend == data::Backend::SQLite ? "QSQLITE" : "QPSQL", "bare");
-        if (s.backend == data::Backend::SQLite) {
-            bare.setDatabaseName(s.file);
-            bare.setConnectOptions("QSQLITE_BUSY_TIMEOUT=15000");
-        } else {
-            bare.setHostName(s.host);
-            bare.setPort(s.port);
-            bare.setDatabaseName(s.database);
-            bare.setUserName(s.user);
-        }
-        bare.open();
+        bare = bench::bareConnection(s);
         q = QSqlQuery(bare);
-        if (s.backend == data::Backend::PostgreSQL) q.exec("SET search_path TO " + s.schema);
         q.prepare("update sistema set CUPOM_Numero_sequencial=CUPOM_Numero_sequencial+1 "
                   "returning CUPOM_Numero_sequencial");
     }

@@ -62,21 +62,6 @@ Tempos resume(std::vector<qint64> ns) {
     return {at(0.5), at(0.99)};
 }
 
-QSqlDatabase bareConnection(const data::ConnectionSettings& s) {
-    QSqlDatabase db = QSqlDatabase::addDatabase(s.backend == data::Backend::SQLite ? "QSQLITE" : "QPSQL", "bare");
-    if (s.backend == data::Backend::SQLite) {
-        db.setDatabaseName(s.file);
-    } else {
-        db.setHostName(s.host);
-        db.setPort(s.port);
-        db.setDatabaseName(s.database);
-        db.setUserName(s.user);
-    }
-    if (!db.open()) qFatal("bare connection: %s", qPrintable(db.lastError().text()));
-    if (s.backend == data::Backend::PostgreSQL) QSqlQuery(db).exec("SET search_path TO " + s.schema);
-    return db;
-}
-
 QString fmt(double ms) { return QString::number(ms, 'f', 3); }
 
 void linha(const char* backend, const char* caminho, Tempos nosso, Tempos base) {
@@ -131,7 +116,7 @@ void roda(data::Backend backend, qint64 tamanho, int entradas, QTemporaryDir& di
         if (!r.itemAdicionado) qFatal("bar code %s not sold", qPrintable(barras[i]));
     }
     {
-        QSqlDatabase db = bareConnection(settings);
+        QSqlDatabase db = bench::bareConnection(settings);
         {
             QSqlQuery q(db);
             q.prepare("select * from produtos where barra=?");

@@ -164,15 +164,15 @@ bool zeroWhenEmpty(const char* name) {
 
 // One value of a row read into what the column stores; an empty text
 // gives a null value. On a bad value returns false with the reason.
-bool readValue(const ColumnSpec& spec, const QString& raw, QVariant& out, QString& reason) {
+bool readValue(const ColumnSpec& coluna, const QString& raw, QVariant& out, QString& reason) {
     const QString t = raw.trimmed();
-    const QString name = QString::fromLatin1(spec.name);
+    const QString name = QString::fromLatin1(coluna.name);
     out = QVariant();
     if (t.isEmpty()) {
-        if (spec.required) reason = QStringLiteral("%1 em branco").arg(name);
-        return !spec.required;
+        if (coluna.required) reason = QStringLiteral("%1 em branco").arg(name);
+        return !coluna.required;
     }
-    switch (spec.kind) {
+    switch (coluna.kind) {
         case Kind::Text:
             out = t;
             return true;
