@@ -250,138 +250,105 @@ ResultadoCodigo LocalizaProduto::cartaoCliente(const QString& texto) {
     return r;
 }
 
-ResultadoCodigo LocalizaProduto::tituloReceber(const QString& texto) {
+std::optional<data::Row> LocalizaProduto::abreTitulo(const QString& tabela, int acesso,
+                                                     const QString& aberto, const QString& texto) {
     auto& prompt = venda_.prompt();
     auto& banco = venda_.banco();
-    if (!venda_.acesso().temacesso(227)) {
-        prompt.beep();
-        prompt.alerta(kNaoAutorizado, data::Mensagem, "* * *");
-        return {};
-    }
-    // Open titles only: a paid or cancelled title is not found.
-    const QString aberto = " AND " + data::isNotTrue("baixado") + " AND " +
-                           data::isNotTrue("anulado") + " ORDER BY nro LIMIT 1";
-    auto cr = banco.selectOne("SELECT * FROM cr WHERE documento=?" + aberto, {texto});
-    if (!cr) cr = porNumero(banco, "SELECT * FROM cr WHERE nro=?" + aberto, texto);
     auto& it = venda_.item();
-    if (!cr) {
+    const auto recusa = [&](const QString& mensagem) {
         prompt.beep();
-        prompt.alerta(kTituloNaoEncontrado, data::Mensagem, "* * *");
-        it.ref.clear();
-        return {};
+        prompt.alerta(mensagem, data::Mensagem, "* * *");
+    };
+    if (!venda_.acesso().temacesso(acesso)) {
+        recusa(kNaoAutorizado);
+        return std::nullopt;
     }
-    const auto& t = *cr;
-    const int cliente = t["codigo"].toInt();
+    const QString filtro = " AND " + aberto + " ORDER BY nro LIMIT 1";
+    auto t = banco.selectOne("SELECT * FROM " + tabela + " WHERE documento=?" + filtro, {texto});
+    if (!t) t = porNumero(banco, "SELECT * FROM " + tabela + " WHERE nro=?" + filtro, texto);
+    if (!t) {
+        recusa(kTituloNaoEncontrado);
+        it.ref.clear();
+        return std::nullopt;
+    }
+    const int cliente = (*t)["codigo"].toInt();
     if (venda_.Venda_Codigo_Cliente != 0 && venda_.Venda_Codigo_Cliente != cliente) {
-        prompt.beep();
-        prompt.alerta("O título não é do cliente solicitado. Selecione o cliente adequado !!",
-                      data::Mensagem, "* * *");
+        recusa("O título não é do cliente solicitado. Selecione o cliente adequado !!");
         it.ref.clear();
         it.tipovenda = 0;
-        return {};
+        return std::nullopt;
     }
-    const QDate hoje = venda_.agora().date();
-    const int tolerancia = banco.scalar("SELECT tolerancia FROM sistema ORDER BY codigo").toInt();
-    const double valor = t["valor"].toDouble();
-    const double total = valorcorrigido(valor, t["jurop"].toDouble(), t["multap"].toDouble(),
-                                        t["vencimento"].toDate(), tolerancia, hoje)
-                             .vl_total;
+    return t;
+}
 
+ResultadoCodigo LocalizaProduto::tomaTitulo(const data::Row& t, const QString& descricao,
+                                            double preco, double minimo, TipoLinha tipo) {
+    const int cliente = t["codigo"].toInt();
     venda_.Venda_Codigo_Cliente = cliente;
     venda_.Venda_Nome_Cliente = t["nome"].toString();
     venda_.novoprod();
-    const QString documento = t["documento"].toString();
+    auto& it = venda_.item();
     it.Venda_Produto_Codigo = t["nro"].toInt();
-    it.ref = documento;
-    it.descricao = t["descricao"].toString();
-    if (it.descricao.trimmed().isEmpty())
-        it.descricao = "RECTO. " + documento + " VENC." + t["vencimento"].toDate().toString("dd/MM/yyyy");
-    it.descricao_produto = it.descricao;
+    it.ref = t["documento"].toString();
+    it.descricao = descricao;
+    it.descricao_produto = descricao;
     it.Venda_Produto_Estoque = 0;
     it.qtde = 1;
-    it.valor = VendaAtual::r3(total);
+    it.valor = VendaAtual::r3(preco);
     it.descontop = 0;
-    it.Venda_Produto_Vl_Liquido = total;
-    it.Venda_Produto_Vl_Preco = total;
+    it.Venda_Produto_Vl_Liquido = preco;
+    it.Venda_Produto_Vl_Preco = preco;
+    it.Venda_Produto_Vl_Minimo = minimo;
     it.Venda_Produto_Vl_Desconto = 0;
-    it.Venda_Produto_Vl_Minimo = valor;
-    it.Venda_Produto_Vl_Total = VendaAtual::r3(total);
+    it.Venda_Produto_Vl_Total = VendaAtual::r3(preco);
     it.titulo_cliente = cliente;
-    it.tipovenda = LinhaTituloReceber;
+    it.tipovenda = tipo;
 
     ResultadoCodigo r;
-    r.tipo = ResultadoCodigo::TituloReceber;
+    r.tipo = tipo == LinhaTituloReceber ? ResultadoCodigo::TituloReceber : ResultadoCodigo::TituloPagar;
     r.foco = Foco::Desconto;
     r.clienteMudou = true;
     return r;
 }
 
-ResultadoCodigo LocalizaProduto::tituloPagar(const QString& texto) {
-    auto& prompt = venda_.prompt();
+ResultadoCodigo LocalizaProduto::tituloReceber(const QString& texto) {
+    // Open titles only: a paid or cancelled title is not found.
+    const auto cr = abreTitulo("cr", 227,
+                               data::isNotTrue("baixado") + " AND " + data::isNotTrue("anulado"), texto);
+    if (!cr) return {};
+    const auto& t = *cr;
     auto& banco = venda_.banco();
-    if (!venda_.acesso().temacesso(252)) {
-        prompt.beep();
-        prompt.alerta(kNaoAutorizado, data::Mensagem, "* * *");
-        return {};
-    }
-    const QString aberto = " AND " + data::isNotTrue("baixado") + " ORDER BY nro LIMIT 1";
-    auto cp = banco.selectOne("SELECT * FROM cp WHERE documento=?" + aberto, {texto});
-    if (!cp) cp = porNumero(banco, "SELECT * FROM cp WHERE nro=?" + aberto, texto);
-    auto& it = venda_.item();
-    if (!cp) {
-        prompt.beep();
-        prompt.alerta(kTituloNaoEncontrado, data::Mensagem, "* * *");
-        it.ref.clear();
-        return {};
-    }
+    const int tolerancia = banco.scalar("SELECT tolerancia FROM sistema ORDER BY codigo").toInt();
+    const double valor = t["valor"].toDouble();
+    const double total = valorcorrigido(valor, t["jurop"].toDouble(), t["multap"].toDouble(),
+                                        t["vencimento"].toDate(), tolerancia, venda_.agora().date())
+                             .vl_total;
+    const QString documento = t["documento"].toString();
+    QString descricao = t["descricao"].toString();
+    if (descricao.trimmed().isEmpty())
+        descricao = "RECTO. " + documento + " VENC." + t["vencimento"].toDate().toString("dd/MM/yyyy");
+    return tomaTitulo(t, descricao, total, valor, LinhaTituloReceber);
+}
+
+ResultadoCodigo LocalizaProduto::tituloPagar(const QString& texto) {
+    const auto cp = abreTitulo("cp", 252, data::isNotTrue("baixado"), texto);
+    if (!cp) return {};
     const auto& t = *cp;
-    const int cliente = t["codigo"].toInt();
-    const int nro = t["nro"].toInt();
-    if (venda_.Venda_Codigo_Cliente != 0 && venda_.Venda_Codigo_Cliente != cliente) {
-        prompt.beep();
-        prompt.alerta("O título não é do cliente solicitado. Selecione o cliente adequado !!",
-                      data::Mensagem, "* * *");
-        it.ref.clear();
-        it.tipovenda = 0;
-        return {};
-    }
     // A payable title is paid once: scanned again it is refused.
     if (venda_.dblocal()
             .scalar("SELECT count(*) FROM venda WHERE codigo=? AND tipo=?",
-                    {nro, int(LinhaTituloPagar)})
+                    {t["nro"].toInt(), int(LinhaTituloPagar)})
             .toInt() > 0) {
-        prompt.beep();
-        prompt.alerta("O título solicitado já está na venda !!", data::Mensagem, "* * *");
-        it.ref.clear();
+        venda_.prompt().beep();
+        venda_.prompt().alerta("O título solicitado já está na venda !!", data::Mensagem, "* * *");
+        venda_.item().ref.clear();
         return {};
     }
     const double valor = t["valor"].toDouble();
-    venda_.Venda_Codigo_Cliente = cliente;
-    venda_.Venda_Nome_Cliente = t["nome"].toString();
-    venda_.novoprod();
-    const QString documento = t["documento"].toString();
-    it.Venda_Produto_Codigo = nro;
-    it.ref = documento;
-    it.descricao = t["descricao"].toString();
-    if (it.descricao.trimmed().isEmpty()) it.descricao = documento;
-    it.descricao_produto = it.descricao;
-    it.Venda_Produto_Estoque = 0;
-    it.qtde = 1;
-    it.valor = VendaAtual::r3(valor);
-    it.descontop = 0;
-    it.Venda_Produto_Vl_Liquido = valor;
-    it.Venda_Produto_Vl_Preco = valor;
-    it.Venda_Produto_Vl_Minimo = valor;
-    it.Venda_Produto_Vl_Desconto = 0;
-    it.Venda_Produto_Vl_Total = VendaAtual::r3(valor);
-    it.titulo_cliente = cliente;
-    it.tipovenda = LinhaTituloPagar;
+    QString descricao = t["descricao"].toString();
+    if (descricao.trimmed().isEmpty()) descricao = t["documento"].toString();
+    ResultadoCodigo r = tomaTitulo(t, descricao, valor, valor, LinhaTituloPagar);
     venda_.Valor_CP += valor;
-
-    ResultadoCodigo r;
-    r.tipo = ResultadoCodigo::TituloPagar;
-    r.foco = Foco::Desconto;
-    r.clienteMudou = true;
     return r;
 }
 

@@ -85,6 +85,14 @@ private:
     ResultadoCodigo tomaProduto(const data::Row& produto, bool balanca);
     ResultadoCodigo etiqueta(const QString& texto);
     ResultadoCodigo cartaoCliente(const QString& texto);
+    // An open title of `tabela` ("cr" or "cp") by document or number, after
+    // access `acesso`; refused (alert shown) when not allowed, not found or
+    // another customer's.
+    std::optional<data::Row> abreTitulo(const QString& tabela, int acesso, const QString& aberto,
+                                        const QString& texto);
+    // The item becomes title `t` at `preco`, and the sale's customer its owner.
+    ResultadoCodigo tomaTitulo(const data::Row& t, const QString& descricao, double preco,
+                               double minimo, TipoLinha tipo);
     ResultadoCodigo tituloReceber(const QString& texto);
     ResultadoCodigo tituloPagar(const QString& texto);
     ResultadoCodigo naoEncontrado();

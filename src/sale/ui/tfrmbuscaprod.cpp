@@ -333,21 +333,14 @@ double Tfrmbuscaprod::qtdeAtual() const {
     return logica_.grade().rows().at(i.row()).value(QStringLiteral("qtde")).toDouble();
 }
 
-void Tfrmbuscaprod::escolhe() {
-    const int codigo = atual();
-    if (codigo <= 0) {
-        prompt_.beep();
-        prompt_.alerta(QStringLiteral("Não foi selecionado propduto !"), data::Mensagem,
-                       QStringLiteral("* * *"));
-        return;
-    }
-    escolhido_ = codigo;
-    accept();
-}
+void Tfrmbuscaprod::escolhe() { escolheCodigo(atual()); }
 
 void Tfrmbuscaprod::escolheSimilar() {
     const QModelIndex i = gridsimilares_->currentIndex();
-    const int codigo = i.isValid() ? similares_->codigo(i.row()) : 0;
+    escolheCodigo(i.isValid() ? similares_->codigo(i.row()) : 0);
+}
+
+void Tfrmbuscaprod::escolheCodigo(int codigo) {
     if (codigo <= 0) {
         prompt_.beep();
         prompt_.alerta(QStringLiteral("Não foi selecionado propduto !"), data::Mensagem,

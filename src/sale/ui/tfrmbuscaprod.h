@@ -98,6 +98,7 @@ class Tfrmbuscaprod : public QDialog {
     double qtdeAtual() const;
     void escolhe();
     void escolheSimilar();
+    void escolheCodigo(int codigo);  // closes on `codigo`, or alerts when none
     void sai();
     void etiquetas();
     void observacoes();
