@@ -296,10 +296,7 @@ void Tfrmprinc::mostraItem() {
     edtdescricao_->setText(i.descricao);
     edtdescricao_->setReadOnly(!i.descricao_alterada);
     edtun_->setText(i.un);
-    edtqtde_->setText(i.textoQtde());
-    edtvalor_->setText(i.textoValor());
-    edtdescontop_->setText(i.textoDescontop());
-    edtsubtotal_->setText(i.textoSubtotal());
+    mostraNumeros();
     lbestoque_->setText(i.textoEstoque());
     edtdescontop_->setVisible(i.descontoVisivel);
     lbdescontop_->setVisible(i.descontoVisivel);
@@ -427,15 +424,18 @@ void Tfrmprinc::saiDeCampo(QLineEdit* campo) {
     } else {
         return;
     }
-    // Show the recalculated numbers without moving the cursor of the field
-    // that keeps the focus.
+    mostraNumeros();
+    edtdescricao_->setText(venda_->item().descricao);
+    edtdescricao_->setReadOnly(!venda_->item().descricao_alterada);
+}
+
+// The item's recalculated numbers into their fields.
+void Tfrmprinc::mostraNumeros() {
     const ItemVenda& i = venda_->item();
     edtqtde_->setText(i.textoQtde());
     edtvalor_->setText(i.textoValor());
     edtdescontop_->setText(i.textoDescontop());
     edtsubtotal_->setText(i.textoSubtotal());
-    edtdescricao_->setText(i.descricao);
-    edtdescricao_->setReadOnly(!i.descricao_alterada);
 }
 
 bool Tfrmprinc::teclaCampo(QLineEdit* campo, QKeyEvent* e) {

@@ -73,6 +73,7 @@ private:
     bool teclaCampo(QLineEdit* campo, QKeyEvent* e);
     bool teclaGrade(QKeyEvent* e);
     void saiDeCampo(QLineEdit* campo);
+    void mostraNumeros();
     void enterCodigo();
     void adiciona();
     void aplicaResultado(const ResultadoCodigo& r);
