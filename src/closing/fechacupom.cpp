@@ -139,6 +139,17 @@ DadosFechamento DadosFechamento::daVenda(const sale::VendaAtual& venda) {
     d.vldesconto_prod = venda.totais().Venda_Total_Desconto;
     d.vltotal = venda.totais().total;
     d.turno_numero = venda.turno_numero;
+    d.terminal_codigo_servico = venda.terminal_codigo_servico;
+    d.terminal_descricao_servico = venda.terminal_descricao_servico;
+    d.terminal_valor_servico = venda.terminal_valor_servico;
+    d.Venda_ID1 = venda.Venda_ID1;
+    d.Venda_ID2 = venda.Venda_ID2;
+    d.Venda_ID3 = venda.Venda_ID3;
+    d.Venda_ID4 = venda.Venda_ID4;
+    d.enderecoentrega = venda.enderecoentrega;
+    d.bairroentrega = venda.bairroentrega;
+    d.cidadeentrega = venda.cidadeentrega;
+    d.obsentrega = venda.obsentrega;
     return d;
 }
 

@@ -78,7 +78,8 @@ struct DadosFechamento {
     int turno_numero = 0;
     int turno_quemabriu = 0;
 
-    // Customer, seller and totals taken from the sale in progress.
+    // Customer, seller, totals and the sale-data values (identification,
+    // delivery address, service) taken from the sale in progress.
     static DadosFechamento daVenda(const sale::VendaAtual& venda);
 };
 

@@ -93,6 +93,23 @@ void VendaAtual::novoprod() {
     item_ = limpo;
 }
 
+void VendaAtual::limpaDadosVenda() {
+    Venda_Codigo_Cliente = 0;
+    Venda_Nome_Cliente.clear();
+    terminal_NFe_Destinatario = {};
+    Venda_ID1.clear();
+    Venda_ID2.clear();
+    Venda_ID3.clear();
+    Venda_ID4.clear();
+    enderecoentrega.clear();
+    bairroentrega.clear();
+    cidadeentrega.clear();
+    obsentrega.clear();
+    terminal_codigo_servico = 0;
+    terminal_descricao_servico.clear();
+    terminal_valor_servico = 0;
+}
+
 void VendaAtual::digitaQuantidade(const QString& texto) { item_.qtde = leia(texto); }
 void VendaAtual::digitaPreco(const QString& texto) { item_.valor = leia(texto); }
 void VendaAtual::digitaDesconto(const QString& texto) { item_.descontop = leia(texto); }

@@ -27,6 +27,7 @@
 #include "data/acesso.h"
 #include "data/database.h"
 #include "data/prompt.h"
+#include "link/cadastros.h"
 #include "sale/ofertas.h"
 
 namespace balcora::sale {
@@ -187,6 +188,22 @@ public:
     QString Venda_Nome_Cliente;    // the customer field
     double Valor_CP = 0;           // payable titles taken into the sale
     int turno_numero = 0;          // the open shift, for the removed-items rows
+
+    // What the sale-data dialog sets: the fiscal recipient, the sale's four
+    // identification texts (captions in `path.idpdv1`..`idpdv4`), the
+    // delivery address and a service charged to the customer (recorded as
+    // a line of its own). The customer complement goes to the item's
+    // `Venda_Produto_complementos`.
+    link::TCadastro_cliente terminal_NFe_Destinatario;
+    QString Venda_ID1, Venda_ID2, Venda_ID3, Venda_ID4;
+    QString enderecoentrega, bairroentrega, cidadeentrega, obsentrega;
+    int terminal_codigo_servico = 0;  // 0: no service
+    QString terminal_descricao_servico;
+    double terminal_valor_servico = 0;
+    // A new sale starts without them: clears the customer (code and name),
+    // the recipient, the identification texts, the delivery address and the
+    // service. The seller, the lines and the item are left alone.
+    void limpaDadosVenda();
 
     ItemVenda& item() { return item_; }
     const ItemVenda& item() const { return item_; }

@@ -1,0 +1,133 @@
+#pragma once
+// The finished-sale screen ("Venda finalizada") without its window: the
+// documents of one recorded sale, each behind a letter key, and when the
+// screen closes after them.
+//
+// Text documents print through `printing::Impressao`; the NFC-e emission is
+// a hook (emiteNfce) wired by the fiscal layer. Documents of the report
+// engine, the NF-e hand-over, the e-mails, the delivery-address dialog, the
+// sale detail and the NFC-e reset are listed with their keys but not yet
+// available: their command tells the operator so and changes nothing.
+//
+// Thread: user-interface thread. The databases, prompt and printer must
+// outlive the object.
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <vector>
+
+#include "data/database.h"
+#include "data/prompt.h"
+#include "printing/impressao.h"
+
+namespace balcora::closing {
+
+// The screen's settings (local `path`).
+struct ConfigFimVenda {
+    bool imprimirAutomatico = false;     // WQ_Imprimir_Cupom_Automatico
+    bool emitirNfceAutomatico = false;   // WQ_Emitir_NFCe_Automatico
+    bool fecharTelaDocumentos = false;   // WQ_Fechar_Tela_Documentos
+    bool codigoDeBarras = false;         // WQ_Imprimir_Codigo_de_Barra_Comprovante
+    QString idpdv[4];                    // captions of the identification fields
+    static ConfigFimVenda doPath(data::Database& dblocal);
+};
+
+// The commands of the screen.
+enum class ComandoFim {
+    ComprovantePadrao,        // A (report)
+    ComprovanteSimplificado,  // B (report)
+    ComprovanteCanhoto,       // C (report)
+    CanhotoLetraMaior,        // mouse only (report)
+    NFe,                      // D
+    Comprovante80,            // E
+    ComprovanteComposicao,    // F (report)
+    DevolucaoGrafico,         // G (report)
+    Devolucao80,              // H
+    NfceSemImprimir,          // I (key only)
+    GuiaEntrega80,            // J
+    ValeCompras80,            // K
+    ValeComprasGrafico,       // L (report)
+    EmailNFe,                 // M
+    Nfce,                     // N
+    TicketRetirada,           // key O
+    GuiaEntregaGrafico,       // key P (report)
+    EnderecoEntrega,          // key Q
+    ComprovanteSemDesconto,   // R
+    Carne,                    // S
+    ComprovantePagamento,     // T
+    EmailNfce,                // U
+    EmailVenda,               // X
+    VerReceita,               // Z
+    ResetarNfce,              // mouse only
+};
+
+// A command as the screen shows it: the key that runs it (0: none), the
+// hint of its button (empty: no button) and the button's object name.
+struct BotaoFim {
+    ComandoFim comando;
+    QChar tecla;
+    QString dica;
+    QString nome;
+};
+// Every command in the order of the screen's buttons.
+const std::vector<BotaoFim>& botoesFimVenda();
+// The command of a letter key (either case); false when the key has none.
+bool comandoDaTecla(QChar tecla, ComandoFim& comando);
+
+class FimVenda {
+public:
+    // `numero`: the recorded sale; `operando_venda`: opened by the recording
+    // of that sale (the automatic documents run then); `terminal`: this
+    // workstation's name, printed on the receipts it makes.
+    // REQUIRES: numero > 0.
+    FimVenda(data::Database& banco, data::OperatorPrompt& prompt, printing::Impressao& impressao,
+             int numero, bool operando_venda, QString terminal, ConfigFimVenda config);
+
+    // The commitment term's lines, for receipts whose forms print it
+    // (printing::carregatermo); unset: no term.
+    std::function<QStringList()> termo;
+    // Emits the NFC-e of sale `numero`, printing the DANFCe when
+    // `imprimir`; true when the note was authorised or emitted in
+    // contingency. Unset: the NFC-e commands are not available.
+    std::function<bool(int numero, bool imprimir)> emiteNfce;
+    // The heading text and whether it shows work in progress (red).
+    std::function<void(const QString& titulo, bool processando)> mostraTitulo;
+    // Today, for the voucher.
+    std::function<QDate()> hoje = &QDate::currentDate;
+
+    int numero() const { return numero_; }
+    bool imprimiu() const { return imprimiu_; }
+    bool podeNfce() const { return nfceLiberada_; }
+    bool podeEmailNfce() const { return emailNfce_; }
+
+    // The automatic documents of a sale just recorded, once per opening:
+    // the text receipt, then the NFC-e. True when the screen is to close
+    // once activation ends.
+    bool ativa();
+    // Runs a command; true when the screen is to close afterwards.
+    bool executa(ComandoFim comando);
+
+private:
+    bool imprimeVenda(ComandoFim comando);
+    bool imprimeDevolucao();
+    bool imprimeVales();
+    bool imprimePagamentos();
+    bool nfce(bool imprimir);
+    bool fechaSe(bool produzido) const { return produzido && config_.fecharTelaDocumentos; }
+    void avisa(const QString& mensagem);
+
+    data::Database& banco_;
+    data::OperatorPrompt& prompt_;
+    printing::Impressao& impressao_;
+    int numero_;
+    bool operando_venda_;
+    QString terminal_;
+    ConfigFimVenda config_;
+    bool imprimiu_ = false;
+    bool nfceLiberada_ = true;  // N runs once per opening
+    bool emailNfce_ = false;    // U: after an NFC-e emitted here
+};
+
+}  // namespace balcora::closing
