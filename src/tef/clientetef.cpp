@@ -1,0 +1,213 @@
+#include "tef/clientetef.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QSaveFile>
+#include <QTimer>
+
+#include "data/valores.h"
+#include "link/registralog.h"
+
+namespace balcora::tef {
+
+namespace {
+
+QString pastaSemBarraFinal(QString p) {
+    p = p.trimmed().replace(u'\\', u'/');
+    while (p.size() > 1 && p.endsWith(u'/')) p.chop(1);
+    return p;
+}
+
+// Lets the event loop run for `ms` (the wait dialog, the process's signals).
+void aguarda(int ms) {
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool terminaEmLinha(const QString& arquivo) {
+    QFile f(arquivo);
+    if (!f.open(QIODevice::ReadOnly) || f.size() == 0) return false;
+    f.seek(f.size() - 1);
+    char c = 0;
+    return f.getChar(&c) && c == '\n';
+}
+
+QString reais(double v) { return "R$ " + data::Valor2d(v).trimmed(); }
+
+class Ocupacao {
+public:
+    explicit Ocupacao(bool& flag) : flag_(flag) { flag_ = true; }
+    ~Ocupacao() { flag_ = false; }
+
+private:
+    bool& flag_;
+};
+
+}  // namespace
+
+ConfigTef ConfigTef::doPath(const data::Row& path) {
+    ConfigTef c;
+    c.pasta = pastaSemBarraFinal(path.value("TEF_Pasta_Integrar").toString());
+    c.programa = path.value("TEF_Programa").toString().trimmed();
+    const QVariant limite = path.value("TEF_Tempo_Limite");
+    if (limite.isValid() && !limite.isNull()) c.tempoLimiteMs = qMax(0, limite.toInt()) * 1000;
+    return c;
+}
+
+QString ConfigTef::programaEfetivo() const {
+    return programa.isEmpty() ? pasta + "/tef.exe" : programa;
+}
+QString ConfigTef::arquivoRequisicao() const { return pasta + "/req/tef.txt"; }
+QString ConfigTef::arquivoResposta() const { return pasta + "/resp/tef.txt"; }
+
+QString mensagemResultado(ResultadoTef r) {
+    switch (r) {
+        case ResultadoTef::Respondeu: return {};
+        case ResultadoTef::Ocupado: return QStringLiteral("Já existe uma transação com TEF em andamento");
+        case ResultadoTef::SemPasta: return QStringLiteral("Pasta de integração do TEF não configurada");
+        case ResultadoTef::ErroArquivo:
+            return QStringLiteral("Não foi possível gravar os arquivos de troca com o TEF");
+        case ResultadoTef::NaoIniciou: return QStringLiteral("Não foi possível iniciar o programa do TEF");
+        case ResultadoTef::TempoEsgotado: return QStringLiteral("O TEF não respondeu no tempo limite");
+        case ResultadoTef::Desistiu: return QStringLiteral("Transação com TEF abandonada pelo operador");
+    }
+    return {};
+}
+
+ClienteTef::ClienteTef(ConfigTef config, link::RegistroAtividades* log, Relogio relogio)
+    : config_(std::move(config)), log_(log), relogio_(std::move(relogio)) {}
+
+ClienteTef::~ClienteTef() { paraCliente(); }
+
+bool ClienteTef::clienteRodando() const {
+    return processo_ && processo_->state() != QProcess::NotRunning;
+}
+
+void ClienteTef::paraCliente() {
+    if (!clienteRodando()) return;
+    processo_->terminate();
+    if (!processo_->waitForFinished(config_.esperaParadaMs)) {
+        processo_->kill();
+        processo_->waitForFinished(2000);
+    }
+}
+
+void ClienteTef::registra(const QString& texto) {
+    if (!log_) return;
+    try {
+        log_->registralog(texto);
+    } catch (const link::ErroLog&) {
+        // The payment goes on: a log that cannot be written is not a reason
+        // to lose a card transaction.
+    }
+}
+
+bool ClienteTef::leretornotef(TRetorno_TEF& r) const {
+    if (config_.pasta.isEmpty()) return false;
+    QFile f(config_.arquivoResposta());
+    if (!f.open(QIODevice::ReadOnly)) return false;
+    r = leRetorno(f.readAll(), relogio_());
+    return true;
+}
+
+ResultadoTef ClienteTef::solicitatef(const RequisicaoTef& requisicao, EsperaTef& espera) {
+    if (ocupado_) return ResultadoTef::Ocupado;
+    Ocupacao ocupacao(ocupado_);
+    if (config_.pasta.isEmpty()) return ResultadoTef::SemPasta;
+
+    // 1. The client of the last exchange must not write into this one.
+    paraCliente();
+
+    // 2. The request, replacing any earlier one.
+    const QDir pasta(config_.pasta);
+    if (!pasta.mkpath(QStringLiteral("req")) || !pasta.mkpath(QStringLiteral("resp")))
+        return ResultadoTef::ErroArquivo;
+    QSaveFile req(config_.arquivoRequisicao());
+    if (!req.open(QIODevice::WriteOnly) || req.write(textoRequisicao(requisicao)) < 0 || !req.commit())
+        return ResultadoTef::ErroArquivo;
+
+    // 3. An earlier answer can never be taken for this one.
+    const QString resp = config_.arquivoResposta();
+    if (QFileInfo::exists(resp)) {
+        TRetorno_TEF antigo;
+        if (abandonadaSemNsu_ && leretornotef(antigo) && antigo.aprovado())
+            registra("TEF APROVADO APOS ABANDONO " + antigo.resumoLog());
+        if (!QFile::remove(resp)) return ResultadoTef::ErroArquivo;
+    }
+    abandonadaSemNsu_ = false;
+
+    // 4. The client, in the exchange folder.
+    processo_ = std::make_unique<QProcess>();
+    processo_->setProgram(config_.programaEfetivo());
+    processo_->setWorkingDirectory(config_.pasta);
+    processo_->setStandardInputFile(QProcess::nullDevice());
+    processo_->setStandardOutputFile(QProcess::nullDevice());
+    processo_->setStandardErrorFile(QProcess::nullDevice());
+    processo_->start();
+    if (!processo_->waitForStarted(10000)) {
+        processo_.reset();
+        return ResultadoTef::NaoIniciou;
+    }
+
+    // 5. The wait.
+    espera.comeca(requisicao.valor);
+    const ResultadoTef r = aguardaResposta(requisicao.valor, espera);
+    espera.termina();
+    return r;
+}
+
+ResultadoTef ClienteTef::aguardaResposta(double valor, EsperaTef& espera) {
+    const QString resp = config_.arquivoResposta();
+    QElapsedTimer relogio;
+    relogio.start();
+    qint64 tamanhoAnterior = -1;
+    qint64 tamanhoDesde = 0;
+    for (;;) {
+        aguarda(config_.intervaloMs);
+        // Whether the client has ended is read before the file: an ended
+        // client has written all it will write.
+        const bool encerrado = !clienteRodando();
+        const QFileInfo info(resp);
+        if (info.exists()) {
+            const qint64 tamanho = info.size();
+            if (encerrado) return ResultadoTef::Respondeu;
+            if (tamanho > 0 && tamanho == tamanhoAnterior) {
+                if (terminaEmLinha(resp) || relogio.elapsed() - tamanhoDesde >= config_.estavelMs)
+                    return ResultadoTef::Respondeu;
+            } else {
+                tamanhoAnterior = tamanho;
+                tamanhoDesde = relogio.elapsed();
+            }
+        }
+        if (config_.tempoLimiteMs > 0 && relogio.elapsed() >= config_.tempoLimiteMs)
+            return abandona(ResultadoTef::TempoEsgotado, valor);
+        if (!espera.continua(relogio.elapsed())) return abandona(ResultadoTef::Desistiu, valor);
+    }
+}
+
+ResultadoTef ClienteTef::abandona(ResultadoTef motivo, double valor) {
+    paraCliente();
+    // The client has ended: its answer, if any, is whole. An approval that
+    // came while the operator was deciding is kept - the card was charged,
+    // and dropping it would charge it again at the next attempt.
+    TRetorno_TEF r;
+    const bool desistiu = motivo == ResultadoTef::Desistiu;
+    if (leretornotef(r) && r.aprovado()) {
+        registra((desistiu ? QStringLiteral("TEF APROVADO APOS DESISTENCIA DO OPERADOR ")
+                           : QStringLiteral("TEF APROVADO APOS O TEMPO LIMITE ")) +
+                 r.resumoLog());
+        return ResultadoTef::Respondeu;
+    }
+    registra((desistiu ? QStringLiteral("TEF ABANDONADO PELO OPERADOR ")
+                       : QStringLiteral("TEF SEM RESPOSTA NO TEMPO LIMITE ")) +
+             reais(valor));
+    abandonadaSemNsu_ = true;
+    return motivo;
+}
+
+}  // namespace balcora::tef
