@@ -1,0 +1,60 @@
+#include "fiscal/emissao.h"
+
+#include "fiscal/assinatura.h"
+#include "fiscal/esquemas.h"
+#include "fiscal/infnfesupl.h"
+#include "fiscal/xmlnota.h"
+
+namespace balcora::fiscal {
+
+QString verificaPreRequisitos(const Nota& nota, const ParametrosEmissao& p) {
+    if (nota.ide.cMunFG <= 0 || nota.emit.enderEmit.cMun <= 0)
+        return QStringLiteral(
+            "Código do município do emitente não encontrado: confira a cidade e a UF da empresa "
+            "na tabela de cidades.");
+    if (p.csc.vazio())
+        return QStringLiteral("CSC ou identificador do CSC não configurado.");
+    if (!p.certificado) return QStringLiteral("Nenhum certificado digital carregado.");
+    if (p.urlQrCode.trimmed().isEmpty() || p.urlChave.trimmed().isEmpty())
+        return QStringLiteral("Endereços do QR Code e da consulta da NFC-e não configurados.");
+    return {};
+}
+
+NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p) {
+    NotaPreparada r;
+    r.erro = verificaPreRequisitos(nota, p);
+    if (!r.erro.isEmpty()) return r;
+    if (!atualizaChave(nota)) {
+        r.erro = QStringLiteral("Não foi possível montar a chave de acesso da NFC-e.");
+        return r;
+    }
+    const ResultadoXml x = escreveNota(nota);
+    if (!x.ok()) {
+        r.erro = x.erro;
+        return r;
+    }
+    r.chave = x.chave;
+    const ResultadoAssinatura a = assinaNFe(x.xml, *p.certificado);
+    if (!a.ok()) {
+        r.erro = QStringLiteral("Falha ao assinar a NFC-e: %1").arg(a.erro);
+        return r;
+    }
+    r.digestValue = a.digestValue;
+    const ResultadoSupl s = adicionaInfNFeSupl(a.xml, p.urlQrCode, p.urlChave, p.csc);
+    if (!s.ok()) {
+        r.erro = s.erro;
+        return r;
+    }
+    const ResultadoValidacao v = validaEsquema(s.xml, p.pastaEsquemas, DocumentoFiscal::Nota);
+    if (!v.valido) {
+        r.erro = QStringLiteral("A NFC-e não passou na validação do esquema:\n%1").arg(v.texto());
+        return r;
+    }
+    r.xml = s.xml;
+    r.qrCode = s.qrCode;
+    nota.qrCode = s.qrCode;
+    nota.urlChave = p.urlChave.trimmed();
+    return r;
+}
+
+}  // namespace balcora::fiscal

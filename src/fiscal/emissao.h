@@ -1,0 +1,43 @@
+#pragma once
+// From a filled note to the signed document that is sent: XML → signature
+// → infNFeSupl with the QR code (online or offline form by tpEmis) →
+// schema validation. Checks first what the operator can mend (municipality,
+// CSC, certificate), so a note is never half-built for a missing setting.
+//
+// Any thread; calls share nothing.
+
+#include <QByteArray>
+#include <QString>
+#include <memory>
+
+#include "fiscal/nota.h"
+#include "fiscal/qrcode.h"
+
+namespace balcora::fiscal {
+
+class CertificadoA1;
+
+struct ParametrosEmissao {
+    std::shared_ptr<const CertificadoA1> certificado;
+    Csc csc;
+    QString urlQrCode;      // the state's QR code address (without "?p=")
+    QString urlChave;       // the state's consult-by-key address
+    QString pastaEsquemas;  // the working folder's "Schemas"
+};
+
+struct NotaPreparada {
+    QByteArray xml;      // signed, with infNFeSupl, valid against the schemas
+    QString chave;       // 44 digits
+    QString qrCode;      // the QR code text as written
+    QString digestValue; // the signature's DigestValue
+    QString erro;        // for the operator; empty when ready
+    bool ok() const { return erro.isEmpty(); }
+};
+
+// What keeps this note from being built, or empty.
+QString verificaPreRequisitos(const Nota& nota, const ParametrosEmissao& p);
+
+// Sets nota.chave, ide.cDV, qrCode and urlChave when it succeeds.
+NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p);
+
+}  // namespace balcora::fiscal

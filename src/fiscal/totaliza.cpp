@@ -1,0 +1,54 @@
+#include "fiscal/totaliza.h"
+
+#include <cmath>
+
+#include "data/valores.h"
+
+namespace balcora::fiscal {
+
+namespace {
+
+qint64 centavos(double v) { return std::llround(data::arredondaABNT(v, 2) * 100); }
+double reais(qint64 c) { return double(c) / 100; }
+
+}  // namespace
+
+void totalizanfce(Nota& nota) {
+    qint64 vProd = 0, vFrete = 0, vSeg = 0, vDesc = 0, vOutro = 0, vBC = 0, vICMS = 0, vPIS = 0,
+           vCOFINS = 0, vTotTrib = 0;
+    for (const Det& d : nota.det) {
+        vProd += centavos(d.prod.vProd);
+        vFrete += centavos(d.prod.vFrete);
+        vSeg += centavos(d.prod.vSeg);
+        vDesc += centavos(d.prod.vDesc);
+        vOutro += centavos(d.prod.vOutro);
+        vBC += centavos(d.icms.vBC);
+        vICMS += centavos(d.icms.vICMS);
+        vPIS += centavos(d.pis.valor);
+        vCOFINS += centavos(d.cofins.valor);
+        vTotTrib += centavos(d.vTotTrib);
+    }
+    const qint64 vNF = vProd + vFrete + vSeg + vOutro - vDesc;
+    IcmsTot& t = nota.total;
+    t.vProd = reais(vProd);
+    t.vFrete = reais(vFrete);
+    t.vSeg = reais(vSeg);
+    t.vDesc = reais(vDesc);
+    t.vOutro = reais(vOutro);
+    t.vBC = reais(vBC);
+    t.vICMS = reais(vICMS);
+    t.vPIS = reais(vPIS);
+    t.vCOFINS = reais(vCOFINS);
+    t.vTotTrib = reais(vTotTrib);
+    t.vNF = reais(vNF);
+
+    qint64 pago = 0;
+    for (const DetPag& p : nota.pag.detPag) pago += centavos(p.vPag);
+    nota.pag.vTroco = 0;
+    if (pago > vNF)
+        nota.pag.vTroco = reais(pago - vNF);
+    else if (pago < vNF && !nota.pag.detPag.isEmpty())
+        nota.pag.detPag.first().vPag = reais(centavos(nota.pag.detPag.first().vPag) + vNF - pago);
+}
+
+}  // namespace balcora::fiscal

@@ -1,0 +1,20 @@
+#pragma once
+// The totals of a note and the match of its payments.
+//
+// Pure function; any thread.
+
+#include "fiscal/nota.h"
+
+namespace balcora::fiscal {
+
+// Over every item, each value rounded to 2 places (ABNT) before it is added:
+// vProd, vFrete, vSeg, vDesc, vOutro of the product, vBC and vICMS of the
+// ICMS, vPIS, vCOFINS and the item's vTotTrib give the ICMSTot fields of
+// the same names; vNF = vProd + vFrete + vSeg + vOutro − vDesc. Then the
+// payments meet vNF: above it the difference becomes vTroco (change);
+// below it the first payment grows by the shortfall. Other ICMSTot fields
+// are left as they are. Sums are kept in cents, so no binary residue
+// reaches the comparison.
+void totalizanfce(Nota& nota);
+
+}  // namespace balcora::fiscal
