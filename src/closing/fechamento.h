@@ -1,0 +1,296 @@
+#pragma once
+// The closing of a sale (the closing screen `Tfrmfimg` without its widgets):
+// totals, discounts, charges and rounding; the payment lines of `venda1`
+// entered by payment form; instalment plans; change and the change voucher;
+// the customer and seller of the sale; and the finishing F12: stock check,
+// change attribution, credit limit, payments covering the total, then the
+// recording (`fechacupom`), the activity log and a fresh sale.
+//
+// Every amount is held as the money text it is shown as would read back
+// (rounded to cents) and compared in cents.
+//
+// Who owns what: the sale in progress, the recording, the log and the
+// screens belong to the caller and outlive the object. The screen binds its
+// fields to valores() and the field texts below, calls one action per key
+// and moves the focus where the returned Passo says.
+// Thread: user-interface thread.
+
+#include <QDate>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "closing/fechacupom.h"
+#include "closing/pagamentos.h"
+#include "closing/parcelas.h"
+#include "data/database.h"
+#include "data/prompt.h"
+
+namespace balcora::link {
+class RegistroAtividades;
+}
+namespace balcora::sale {
+class VendaAtual;
+}
+
+namespace balcora::closing {
+
+// The terminal's settings the closing reads (local `path`), and the
+// terminal state it needs.
+struct ConfigFechamento {
+    bool prevenda = false;             // WQ_prevenda: the closing saves pre-sales
+    bool solicitarCliente = false;     // WQ_Solicitar_Cliente
+    bool solicitarVendedor = false;    // WQ_Solicitar_Vendedor
+    bool fecharAutomatico = false;     // WQ_Fechar_Tela_de_Fim_Automatico
+    bool senhaSemEstoque = false;      // WQ_Senha_Vender_Sem_Estoque
+    bool editarTaxa = false;           // WQ_Editar_Taxa_Encargos
+    QString formatroca;                // WQ_formatroca: form of returned goods
+    QString formatroco;                // WQ_formatroco: the change form
+    QString nomeid[3];                 // idpdv1..idpdv3
+    int terminal_consumidor = 0;       // the anonymous consumer's code
+    int turno_quemabriu = 0;           // who opened the shift
+
+    static ConfigFechamento doPath(data::Database& dblocal);
+};
+
+// What the caller sets before the screen shows.
+struct EntradaFechamento {
+    int tipo_operacao = 0;       // 0 sale, 4 sale of a service order, others: payment operations
+    double valor_operacao = 0;   // gross
+    double valor_desconto = 0;   // item discounts
+    double valor_acrescimo = 0;  // charges already due
+    bool forma_pgto = false;     // opened from a pre-sale or quote
+    double devolucoes = 0;       // returned goods credited in this sale
+    double minimo = 0;           // the sale's minimum total (shown only)
+    QString id;                  // pre-sale identifier
+    QString chave;               // purchase key (return to a supplier)
+    int numero_os_carregada = 0; // the service order loaded into the sale
+
+    // A sale: gross, item discounts, minimum and returned goods of the sale
+    // in progress (type 4 when a service order is loaded).
+    static EntradaFechamento daVenda(const sale::VendaAtual& venda, int numero_os_carregada = 0);
+};
+
+// The sale handed to the finished-sale screen.
+struct VendaFinalizada {
+    int numero = 0;
+    double total = 0;
+    double pagamento = 0;
+    double troco = 0;
+};
+
+// Dialogs of the closing (Qt in the terminal, scripted in the tests). Each
+// returns nothing when the operator leaves with ESC.
+class TelasFechamento {
+public:
+    virtual ~TelasFechamento() = default;
+    // "Formas de Pagamento": the chosen form's description.
+    virtual std::optional<QString> buscaForma() = 0;
+    // "Formas de parcelamento": the chosen plan's code.
+    virtual std::optional<int> buscaPlano() = 0;
+    // "Taxa de encargos": the confirmed rate in % (0 on ESC).
+    virtual double taxa(double valor, double taxa) = 0;
+    // "Pagamento com VALE COMPRAS": the voucher chosen for form `forma`.
+    virtual std::optional<ValeCompras> pagamentoVale(const QString& forma) = 0;
+    // "Entrada de venda parcelada": the rows of a plan with a down payment.
+    virtual std::optional<std::vector<Parcela>> entrada(const Plano& plano, double valor) = 0;
+    // The date dialog with `titulo`, proposing `proposta`.
+    virtual std::optional<QDate> data(const QString& titulo, const QDate& proposta) = 0;
+    // Customer and employee searches.
+    virtual std::optional<int> buscaCliente() { return std::nullopt; }
+    virtual std::optional<int> buscaFuncionario() { return std::nullopt; }
+};
+
+// Steps built by other parts of the terminal. An unset hook is safe: the
+// command says it is not available, or nothing happens.
+struct GanchosFechamento {
+    // F2, and before instalments or agreement without a customer: the
+    // sale-data dialog; true when it wrote the sale.
+    std::function<bool()> dadosVenda;
+    // F5: the discount dialog on gross, discount % and discount value; the
+    // net the operator chose, nothing on ESC.
+    std::function<std::optional<double>(double bruto, double percentual, double valor)> pedeDesconto;
+    // After the recording: the finished-sale screen.
+    std::function<void(const VendaFinalizada&)> vendaFinalizada;
+    // F11 / F3: save a pre-sale / a quote; true when saved (the screen closes).
+    std::function<bool()> preVenda;
+    std::function<bool()> orcamento;
+    // F12 with card lines: the TEF client confirms every card line.
+    std::function<bool()> confirmaTef;
+    // A form of evento 4: the typed-card dialog appends its line; true when it did.
+    std::function<bool(const QString& forma, double valor)> cartaoDigitado;
+    // A customer chosen on the closing screen became the sale's (fiscal
+    // recipient, the customer's notices).
+    std::function<void(int codigo)> clienteEscolhido;
+    // The sale's additional service changed with its customer (code 0: none).
+    std::function<void(int codigo, const QString& descricao, double valor)> servicoDaVenda;
+    // The sale screen's own fields of a finished sale are to be cleared.
+    std::function<void()> vendaReiniciada;
+};
+
+// Where the focus goes after an action.
+enum class Passo {
+    Nada,               // stays where it is
+    Pagamento,          // the payment field, its text selected
+    Fim,                // F12 (F11 in pre-sale mode)
+    FinalizaAutomatico, // F12 (F11) is pressed for the operator
+    Cliente,
+    Vendedor,
+    Identificador,
+    TotalOperacao,      // edtvltotal (operations whose amount is typed)
+    PlanoCodigo,        // the instalment panel's plan code
+    PlanoInicio,        // the panel's "Início"
+    Fecha,              // the screen closes
+};
+
+// The amounts of the screen.
+struct ValoresFechamento {
+    double bruto = 0;           // edtvenda
+    double minimo = 0;          // edtminimo
+    double desconto_prod = 0;   // edtvldesconto_prod
+    double juros = 0;           // edtvljuros: charges
+    double vldesconto = 0;      // edtvldesconto: total discount
+    double vlserv = 0;          // edtvlserv: additional service
+    double desconto = 0;        // edtdesconto: discount %
+    double arredondamento = 0;  // edtvlarredondamento
+    double total = 0;           // edtvltotal: total to pay
+    double pgto = 0;            // edtpgto: amount of the next payment
+    double pagamento = 0;       // edtpagamento: payments
+    double troco = 0;           // edttroco: change
+    double liquido = 0;         // edtliquido: net
+    double saldo = 0;           // edtsaldo: balance
+    double vlvale = 0;          // edtvlvale: change kept as a voucher
+};
+
+// The instalment panel (`painel`).
+struct PainelParcelas {
+    bool visivel = false;
+    double juros = 0;   // "Juros %"
+    QString plano;      // "Parcelamento": plan code
+    int qtde = 0, inicio = 0, prazo = 0;
+};
+
+class Fechamento {
+public:
+    using Relogio = std::function<QDateTime()>;
+
+    // REQUIRES: everything passed outlives the object; `log` may be null.
+    Fechamento(sale::VendaAtual& venda, GravacaoVenda& gravacao, link::RegistroAtividades* log,
+               ConfigFechamento config, TelasFechamento& telas, GanchosFechamento ganchos = {});
+
+    // ----- activation -----
+    // Every activation: the quick-plan buttons (monthly plans).
+    std::vector<Plano> ativa();
+    // The first activation: totals, customer, seller, the returned-goods
+    // line. Later calls return Nada.
+    Passo inicia(const EntradaFechamento& entrada);
+    QString titulo() const;
+    bool lancarPreVenda() const { return lancar_pre_venda_; }
+    bool pagamentoHabilitado() const { return !config_.prevenda; }
+    bool totalEditavel() const;  // types whose amount is typed
+
+    // ----- state shown -----
+    const ValoresFechamento& valores() const { return v_; }
+    const QString& formapgto() const { return formapgto_; }
+    bool cbvale() const { return cbvale_; }
+    const PainelParcelas& painel() const { return painel_; }
+    std::vector<LinhaPagamento> pagamentos() const { return linhas_.linhas(); }
+    QString clienteCodigo() const { return clienteCodigo_; }
+    QString clienteNome() const { return clienteNome_; }
+    QString vendedorCodigo() const { return vendedorCodigo_; }
+    QString vendedorNome() const { return vendedorNome_; }
+    const QString& id() const { return entrada_.id; }
+    const QString& chave() const { return entrada_.chave; }
+    const ConfigFechamento& config() const { return config_; }
+    bool entrou() const { return entrou_; }
+
+    // ----- payments -----
+    // Enter in the payment field with the text `valor`.
+    Passo enterPagamento(const QString& valor);
+    // A letter typed in the payment field: the form with that shortcut; with
+    // a positive amount the payment is added at once.
+    Passo atalho(QChar letra, const QString& valor);
+    // F8: change as a voucher, or back.
+    void alternaVale();
+    // Double-click on a payment line: a new due date for an instalment.
+    void mudaVencimento(qint64 rowid);
+    // Leaving edtvltotal (payment operations whose amount is typed).
+    Passo saiTotal(const QString& valor);
+
+    // ----- instalment panel -----
+    Passo enterPlano(const QString& codigo, const QString& valor);
+    Passo enterInicio(int qtde, int inicio, int prazo, double juros, const QString& valor);
+    void fechaPainel();  // ESC in the panel
+    Passo planoRapido(int codigo, const QString& valor);
+
+    // ----- customer, seller, identifier -----
+    Passo enterCliente(const QString& codigo);
+    Passo enterVendedor(const QString& codigo);
+    Passo enterId(const QString& id);
+
+    // ----- commands -----
+    Passo dados();        // F2
+    Passo descontos();    // F5
+    Passo orcamento();    // F3
+    Passo preVenda();     // F11
+    Passo finaliza();     // F12
+    Passo teleEntrega();  // "Tele Entrega"
+    void desiste();       // ESC: the payment lines go, the sale stays
+
+    // The sale recorded by the last finaliza() (0: none).
+    int ultimaVenda() const { return ultimaVenda_; }
+
+    // The net the discount dialog chose becomes the closing's (and, above
+    // the current net, raises the last line of the sale).
+    void aplicaDesconto(double liquido_escolhido);
+
+private:
+    Passo regraN();
+    Passo depoisDoPagamento();
+    Passo adicionaPagamento(const Forma& forma, double valor);
+    Passo abrePainel();
+    Passo aplicaMensal(const Plano& plano, const QString& valor);
+    Passo aplicaParcelas(const std::vector<Parcela>& parcelas, double valor, bool pgto_por_forma);
+    void atualizaSaldo();
+    void totalizaComServico();
+    void mostraTroco();
+    bool temCliente() const;
+    void escolheCliente(const data::Row& cliente);
+    std::optional<data::Row> procuraCliente(int codigo);
+    bool verificaEstoque();
+    bool verificaCredito();
+    Passo grava();
+    void reiniciaVenda();
+    void mensagem(const QString& texto);
+    Passo passoFinal() const;
+
+    sale::VendaAtual& venda_;
+    data::Database& banco_;
+    data::Database& dblocal_;
+    data::OperatorPrompt& prompt_;
+    GravacaoVenda& gravacao_;
+    link::RegistroAtividades* log_;
+    ConfigFechamento config_;
+    TelasFechamento& telas_;
+    GanchosFechamento ganchos_;
+    PagamentosVenda linhas_;
+
+    EntradaFechamento entrada_;
+    ValoresFechamento v_;
+    PainelParcelas painel_;
+    QString formapgto_;
+    QString clienteCodigo_, clienteNome_, vendedorCodigo_, vendedorNome_;
+    bool entrou_ = false;
+    bool lancar_pre_venda_ = false;
+    bool cbvale_ = false;
+    bool junta_descontos_ = false;
+    bool tele_entrega_ = false;
+    double valor_vldesconto_ = 0;
+    double identificador_ = 0;
+    int ultimaVenda_ = 0;
+    // The additional service, when the customer chosen here changed it.
+    std::optional<std::tuple<int, QString, double>> servico_;
+};
+
+}  // namespace balcora::closing

@@ -1,0 +1,214 @@
+#include "closing/pagamentos.h"
+
+#include "data/sqltext.h"
+
+namespace balcora::closing {
+
+namespace {
+
+Forma leForma(const data::Row& r) {
+    Forma f;
+    f.codigo = r.value("codigo").toInt();
+    f.descricao = r.value("descricao").toString();
+    f.evento = r.value("evento").isNull() ? -1 : r.value("evento").toInt();
+    f.atalho = r.value("atalho").toString();
+    f.taxa_encargo = r.value("taxa_encargo").toDouble();
+    f.imprimeadicional = r.value("imprimeadicional").toBool();
+    return f;
+}
+
+// Amounts of the dialogs are money texts: two decimals.
+double d2(double x) { return r2(x); }
+
+}  // namespace
+
+std::optional<Forma> Forma::porDescricao(data::Database& banco, const QString& descricao) {
+    const auto r = banco.selectOne("SELECT * FROM formas WHERE descricao=? ORDER BY codigo LIMIT 1",
+                                   {descricao});
+    if (!r) return std::nullopt;
+    return leForma(*r);
+}
+
+std::optional<Forma> Forma::porAtalho(data::Database& banco, QChar letra) {
+    const auto r = banco.selectOne(
+        "SELECT * FROM formas WHERE atalho=? AND descricao IS NOT NULL AND descricao<>'' "
+        "ORDER BY codigo LIMIT 1",
+        {QString(letra.toUpper())});
+    if (!r) return std::nullopt;
+    return leForma(*r);
+}
+
+std::vector<Forma> Forma::todas(data::Database& banco) {
+    std::vector<Forma> r;
+    for (const data::Row& row : banco.select("SELECT * FROM formas ORDER BY codigo"))
+        r.push_back(leForma(row));
+    return r;
+}
+
+QString nomeEventoForma(int evento) {
+    switch (evento) {
+        case 0: return "Lcto.Caixa";
+        case 1: return "Ct.Receber";
+        case 2: return "TEF Integrado";
+        case 3: return "Cartao POS - c/encargo";
+        case 4: return "TEF ou POS digitável";
+        case 5: return "VALE";
+        case 6: return "Nenhuma ação";
+        case 7: return "Convênio";
+        default: return {};
+    }
+}
+
+QString nomeEventoLinha(int evento) {
+    switch (evento) {
+        case 0: return "Lcto.Caixa";
+        case 1: return "Ct.Receber";
+        case 2: case 3: case 4: return "TEF";
+        case 5: return "VALE/CONTRAVALE";
+        case 7: return "CONVENIO";
+        default: return {};
+    }
+}
+
+std::optional<ValeCompras> ValeCompras::busca(data::Database& banco, const QString& numero) {
+    if (numero.trimmed().isEmpty()) return std::nullopt;
+    const auto r = banco.selectOne("SELECT documento, codigo, nome, data, valor FROM cp "
+                                   "WHERE tipo=3 AND " + data::isNotTrue("baixado") +
+                                       " AND documento=? ORDER BY nro LIMIT 1",
+                                   {numero.trimmed()});
+    if (!r) return std::nullopt;
+    ValeCompras v;
+    v.numero = r->value("documento").toString();
+    v.cliente = r->value("codigo").toInt();
+    v.nome = r->value("nome").toString();
+    v.data = r->value("data").toDate();
+    v.valor = r2(r->value("valor").toDouble());
+    return v;
+}
+
+// --- payment lines ------------------------------------------------------------------
+
+void PagamentosVenda::adiciona(const LinhaPagamento& l) {
+    dblocal_.insert("venda1", {{"venc", l.venc},
+                               {"valor", l.valor},
+                               {"forma", l.forma},
+                               {"pgto", l.pgto},
+                               {"evento", l.evento},
+                               {"numero", l.numero},
+                               {"vlnominal", l.vlnominal},
+                               {"saldo", l.saldo},
+                               {"abatertroco", l.abatertroco},
+                               {"valortroco", l.valortroco},
+                               {"imprimeadicional", l.imprimeadicional},
+                               {"imprimecarne", l.imprimecarne}});
+}
+
+std::vector<LinhaPagamento> PagamentosVenda::linhas() const {
+    std::vector<LinhaPagamento> r;
+    for (const data::Row& row : dblocal_.select("SELECT rowid AS id, * FROM venda1 ORDER BY rowid")) {
+        LinhaPagamento l;
+        l.rowid = row.value("id").toLongLong();
+        l.venc = row.value("venc").toDate();
+        l.valor = row.value("valor").toDouble();
+        l.forma = row.value("forma").toString();
+        l.pgto = row.value("pgto").toBool();
+        l.evento = row.value("evento").isNull() ? -1 : row.value("evento").toInt();
+        l.numero = row.value("numero").toString();
+        l.vlnominal = row.value("vlnominal");
+        l.saldo = row.value("saldo");
+        l.abatertroco = row.value("abatertroco").toBool();
+        l.valortroco = row.value("valortroco").toDouble();
+        l.imprimeadicional = row.value("imprimeadicional").toBool();
+        l.imprimecarne = row.value("imprimecarne").toBool();
+        r.push_back(l);
+    }
+    return r;
+}
+
+double PagamentosVenda::soma() const {
+    qint64 c = 0;
+    for (const LinhaPagamento& l : linhas()) c += centavos(l.valor);
+    return double(c) / 100;
+}
+
+bool PagamentosVenda::temCartao() const {
+    return temEvento(EventoTef) || temEvento(EventoCartaoEncargo) || temEvento(EventoCartaoDigitado);
+}
+
+bool PagamentosVenda::temEvento(int evento) const {
+    return dblocal_.scalar("SELECT count(*) FROM venda1 WHERE evento=?", {evento}).toInt() > 0;
+}
+
+bool PagamentosVenda::temVale(const QString& numero) const {
+    return dblocal_.scalar("SELECT count(*) FROM venda1 WHERE evento=? AND numero=?",
+                           {int(EventoVale), numero.trimmed()})
+               .toInt() > 0;
+}
+
+double PagamentosVenda::credito() const {
+    qint64 c = 0;
+    for (const LinhaPagamento& l : linhas())
+        if (l.evento == EventoReceber || l.evento == EventoConvenio) c += centavos(l.valor);
+    return double(c) / 100;
+}
+
+bool PagamentosVenda::imprimeAdicional() const {
+    for (const LinhaPagamento& l : linhas())
+        if (l.imprimeadicional) return true;
+    return false;
+}
+
+void PagamentosVenda::apagaTodas() { dblocal_.exec("DELETE FROM venda1"); }
+
+void PagamentosVenda::mudaVencimento(qint64 rowid, const QDate& venc) {
+    dblocal_.exec("UPDATE venda1 SET venc=? WHERE rowid=?", {venc, rowid});
+}
+
+void PagamentosVenda::atribuiTroco(double excesso, const QString& formatroco) {
+    // A line marked by an earlier, refused attempt loses its mark too.
+    dblocal_.exec("UPDATE venda1 SET saldo=valor, abatertroco=?, valortroco=?", {false, 0.0});
+    if (centavos(excesso) <= 0) return;
+    const std::vector<LinhaPagamento> ls = linhas();
+    if (ls.empty()) return;
+    const LinhaPagamento* alvo = nullptr;
+    for (const LinhaPagamento& l : ls)
+        if (!alvo && !formatroco.isEmpty() && l.forma == formatroco) alvo = &l;
+    for (const LinhaPagamento& l : ls)
+        if (!alvo && centavos(l.valor) > centavos(excesso)) alvo = &l;
+    if (!alvo) alvo = &ls.back();
+    dblocal_.exec("UPDATE venda1 SET abatertroco=?, valortroco=?, saldo=? WHERE rowid=?",
+                  {true, r2(excesso), r2(alvo->valor - excesso), alvo->rowid});
+}
+
+// --- card charge ----------------------------------------------------------------------
+
+CalculoTaxa CalculoTaxa::de(double valor, double taxa) {
+    CalculoTaxa c{d2(valor), d2(taxa), 0, 0};
+    c.saiTaxa();
+    return c;
+}
+
+void CalculoTaxa::saiTaxa() {
+    vl_encargos = d2(valor * taxa / 100);
+    total = d2(valor + vl_encargos);
+}
+
+void CalculoTaxa::saiEncargos() {
+    if (valor > 0) taxa = d2(vl_encargos / valor * 100);
+    else vl_encargos = d2(valor * taxa / 100);
+    total = d2(valor + vl_encargos);
+}
+
+void CalculoTaxa::saiTotal() {
+    if (total > 0) {
+        vl_encargos = d2(total - valor);
+        taxa = valor > 0 ? d2(vl_encargos / valor * 100) : taxa;
+    } else {
+        vl_encargos = d2(valor * taxa / 100);
+    }
+    total = d2(valor + vl_encargos);
+}
+
+bool CalculoTaxa::valido() const { return centavos(valor) > 0 && centavos(valor) <= centavos(total); }
+
+}  // namespace balcora::closing

@@ -1,0 +1,444 @@
+// The closing of a sale without its screen: payments by form, change and
+// the change voucher, instalments, discounts, returned goods, the F12
+// checks and the recording with its log line.
+#include <QDir>
+#include <QFile>
+#include <deque>
+
+#include "closing/fechamento.h"
+#include "fechamentofixture.h"
+#include "link/registralog.h"
+#include "support/scriptedprompt.h"
+
+namespace balcora::closingtest {
+namespace {
+
+using testsupport::ScriptedPrompt;
+using testsupport::Tentativa;
+
+// The dialogs, played from queues; an empty queue answers ESC.
+struct TelasRoteiro : TelasFechamento {
+    std::deque<QString> formas;
+    std::deque<int> planos;
+    std::deque<ValeCompras> vales;
+    std::deque<QDate> datas;
+    std::deque<int> clientes;
+    double taxaConfirmada = -1;  // < 0: the proposed rate
+    int aberturasForma = 0;
+
+    template <class T>
+    static std::optional<T> tira(std::deque<T>& q) {
+        if (q.empty()) return std::nullopt;
+        T v = q.front();
+        q.pop_front();
+        return v;
+    }
+    std::optional<QString> buscaForma() override { ++aberturasForma; return tira(formas); }
+    std::optional<int> buscaPlano() override { return tira(planos); }
+    double taxa(double, double t) override { return taxaConfirmada < 0 ? t : taxaConfirmada; }
+    std::optional<ValeCompras> pagamentoVale(const QString&) override { return tira(vales); }
+    std::optional<std::vector<Parcela>> entrada(const Plano&, double) override { return std::nullopt; }
+    std::optional<QDate> data(const QString&, const QDate&) override { return tira(datas); }
+    std::optional<int> buscaCliente() override { return tira(clientes); }
+};
+
+class Fechamento_ : public FechamentoFixture {
+protected:
+    void SetUp() override {
+        FechamentoFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        db().insert("formas", {{"descricao", "POS"}, {"evento", 3}, {"taxa_encargo", 2.0}, {"atalho", "P"}});
+        db().exec("UPDATE formas SET atalho='D' WHERE descricao='DINHEIRO'");
+        db().exec("UPDATE sistema SET juro=0");
+        db().insert("desdobra", {{"codigo", 3}, {"descricao", "3X MENSAL"}, {"parcelas", 3},
+                                 {"forma", "CREDIARIO"}, {"tipo", 1}, {"vencimento_dia", 31},
+                                 {"inicio_parcelamento_mes_atual", 1}});
+        db().insert("desdobra", {{"codigo", 4}, {"descricao", "30/60/90"}, {"parcelas", 3},
+                                 {"partida", 30}, {"periodo", 30}, {"forma", "CREDIARIO"}, {"tipo", 2}});
+        db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
+        op.pedirsenha = false;  // operations that ask for access are granted
+        venda = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt, op, sale::ConfigVenda{},
+                                                   [this] { return agora; });
+        venda->Venda_Atendente_Codigo = venda->Venda_Vendedor_Codigo = 1;
+        venda->Venda_Atendente_Nome = venda->Venda_Vendedor_Nome = "ANA CAIXA";
+        venda->turno_numero = 41;
+        log = std::make_unique<link::RegistroAtividades>(pasta.path(), "CAIXA01", op,
+                                                         [this] { return agora; });
+        config = ConfigFechamento::doPath(dblocal());
+        config.terminal_consumidor = 1;
+    }
+    void TearDown() override {
+        prompt.verify();
+        fecha.reset();
+        venda.reset();
+        FechamentoFixture::TearDown();
+    }
+    // A sale of customer 7 with items worth `total` (one line per value).
+    void vende(std::initializer_list<double> valores, int cliente = 7) {
+        for (double v : valores) item({.codigo = produto(), .valor = v});
+        venda->Venda_Codigo_Cliente = cliente;
+        venda->Venda_Nome_Cliente = cliente == 7 ? "JOANA SILVA" : "";
+        venda->soma();
+    }
+    Passo abre(EntradaFechamento e) {
+        fecha = std::make_unique<Fechamento>(*venda, *gravacao, log.get(), config, telas, ganchos);
+        fecha->ativa();
+        return fecha->inicia(e);
+    }
+    Passo abre() { return abre(EntradaFechamento::daVenda(*venda)); }
+    Passo paga(const QString& forma, const QString& valor) {
+        telas.formas.push_back(forma);
+        return fecha->enterPagamento(valor);
+    }
+    const ValoresFechamento& v() { return fecha->valores(); }
+    static qint64 c(double x) { return centavos(x); }
+    QString linhaDoLog() {
+        QFile f(log->arquivoDoDia(agora.date()));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).trimmed();
+    }
+
+    ScriptedPrompt prompt;
+    data::Operador op;
+    std::unique_ptr<sale::VendaAtual> venda;
+    std::unique_ptr<link::RegistroAtividades> log;
+    ConfigFechamento config;
+    TelasRoteiro telas;
+    GanchosFechamento ganchos;
+    std::unique_ptr<Fechamento> fecha;
+};
+
+TEST_P(Fechamento_, CashWithChangeIsRecordedWithTheChangeTakenFromTheCashLine) {
+    vende({20, 22});
+    std::optional<VendaFinalizada> finalizada;
+    ganchos.vendaFinalizada = [&](const VendaFinalizada& f) { finalizada = f; };
+    EXPECT_EQ(abre(), Passo::Pagamento);
+    EXPECT_EQ(fecha->titulo(), "Encerramento de venda");
+    EXPECT_EQ(c(v().total), 4200);
+    EXPECT_EQ(c(v().pgto), 4200);
+    EXPECT_EQ(fecha->clienteCodigo(), "7");
+    EXPECT_EQ(fecha->vendedorNome(), "ANA CAIXA");
+
+    EXPECT_EQ(paga("DINHEIRO", "50,00"), Passo::Fim);
+    EXPECT_EQ(c(v().troco), 800);
+    EXPECT_EQ(c(v().pagamento), 5000);
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+
+    const auto pg = linhas("SELECT valor, vl_pgto_liquido, forma FROM cupom2");
+    ASSERT_EQ(pg.size(), 1u);
+    EXPECT_EQ(centavos(pg[0].value("valor")), 5000);
+    EXPECT_EQ(centavos(pg[0].value("vl_pgto_liquido")), 4200);
+    EXPECT_EQ(centavos(db().scalar("SELECT entrada FROM pdv1")), 4200);
+    EXPECT_EQ(centavos(db().scalar("SELECT total FROM cupom")), 4200);
+    EXPECT_EQ(conta(db(), "cp"), 0);
+    ASSERT_TRUE(finalizada);
+    EXPECT_EQ(finalizada->numero, 1);
+    EXPECT_EQ(c(finalizada->troco), 800);
+    EXPECT_TRUE(linhaDoLog().contains(":LANÇAMENTO DE VENDA NRo.:1 R$ 42,00 CLIENTE:7 JOANA SILVA:"))
+        << qPrintable(linhaDoLog());
+    // A fresh sale.
+    EXPECT_EQ(conta(dblocal(), "venda"), 0);
+    EXPECT_EQ(conta(dblocal(), "venda1"), 0);
+    EXPECT_EQ(venda->Venda_Codigo_Cliente, 0);
+    EXPECT_EQ(fecha->ultimaVenda(), 1);
+}
+
+TEST_P(Fechamento_, F8KeepsTheChangeAsAVoucher) {
+    vende({42});
+    abre();
+    paga("DINHEIRO", "50");
+    fecha->alternaVale();
+    EXPECT_TRUE(fecha->cbvale());
+    EXPECT_EQ(c(v().troco), 0);
+    EXPECT_EQ(c(v().vlvale), 800);
+    fecha->alternaVale();  // and back
+    EXPECT_EQ(c(v().troco), 800);
+    fecha->alternaVale();
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    const auto vale = db().selectOne("SELECT valor, tipo, documento FROM cp");
+    ASSERT_TRUE(vale);
+    EXPECT_EQ(centavos(vale->value("valor")), 800);
+    EXPECT_EQ(vale->value("tipo").toInt(), 3);
+    EXPECT_EQ(vale->value("documento").toString(), documentoVale(1));
+    EXPECT_EQ(centavos(db().scalar("SELECT valor FROM cupom6")), 800);
+    EXPECT_EQ(centavos(db().scalar("SELECT entrada FROM pdv1 WHERE status=4")), 800);
+}
+
+TEST_P(Fechamento_, InstalmentsByMonthAndByTermsBecomeReceivables) {
+    struct Caso {
+        const char* plano;
+        std::vector<qint64> valores;
+        std::vector<QDate> vencimentos;
+    };
+    // Today is 05/03/2024; the monthly plan is due on the 31st from next month.
+    const std::vector<Caso> casos = {
+        {"3", {3333, 3333, 3334}, {QDate(2024, 4, 30), QDate(2024, 5, 31), QDate(2024, 6, 30)}},
+        {"4", {3334, 3333, 3333}, {QDate(2024, 4, 4), QDate(2024, 5, 4), QDate(2024, 6, 3)}},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.plano);
+        dblocal().exec("DELETE FROM venda");
+        vende({100});
+        abre();
+        ASSERT_EQ(paga("CREDIARIO", "100,00"), Passo::PlanoCodigo);
+        EXPECT_TRUE(fecha->painel().visivel);
+        Passo p = fecha->enterPlano(caso.plano, "100,00");
+        if (p == Passo::PlanoInicio) {
+            EXPECT_EQ(fecha->painel().qtde, 3);
+            p = fecha->enterInicio(fecha->painel().qtde, fecha->painel().inicio,
+                                   fecha->painel().prazo, 0, "100,00");
+        }
+        EXPECT_EQ(p, Passo::Fim);
+        EXPECT_FALSE(fecha->painel().visivel);
+        std::vector<qint64> vs;
+        std::vector<QDate> ds;
+        for (const LinhaPagamento& l : fecha->pagamentos()) {
+            vs.push_back(centavos(l.valor));
+            ds.push_back(l.venc);
+            EXPECT_EQ(l.evento, 1);
+            EXPECT_FALSE(l.pgto);
+        }
+        EXPECT_EQ(vs, caso.valores);
+        EXPECT_EQ(ds, caso.vencimentos);
+        EXPECT_EQ(c(v().juros), 0);
+        ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    }
+    const auto crs = linhas("SELECT valor, vencimento, codigo FROM cr ORDER BY nro");
+    ASSERT_EQ(crs.size(), 6u);
+    EXPECT_EQ(crs[2].value("vencimento").toDate(), QDate(2024, 6, 30));
+    EXPECT_EQ(crs[3].value("codigo").toInt(), 7);
+}
+
+TEST_P(Fechamento_, InstalmentsWithoutACustomerAskForTheSaleData) {
+    vende({100}, 0);
+    int dados = 0;
+    ganchos.dadosVenda = [&] { ++dados; return false; };
+    abre();
+    EXPECT_EQ(paga("CREDIARIO", "100"), Passo::Pagamento);
+    EXPECT_EQ(dados, 1);
+    EXPECT_FALSE(fecha->painel().visivel);
+    EXPECT_TRUE(fecha->pagamentos().empty());
+    // With the customer given there, the panel opens.
+    ganchos.dadosVenda = [&] { venda->Venda_Codigo_Cliente = 7; return true; };
+    fecha = std::make_unique<Fechamento>(*venda, *gravacao, log.get(), config, telas, ganchos);
+    fecha->inicia(EntradaFechamento::daVenda(*venda));
+    EXPECT_EQ(paga("CREDIARIO", "100"), Passo::PlanoCodigo);
+    EXPECT_EQ(fecha->clienteCodigo(), "7");
+}
+
+// Each refusal leaves the sale and its payments as they were.
+TEST_P(Fechamento_, RefusalsLeaveTheSaleUntouched) {
+    struct Caso {
+        const char* nome;
+        std::function<void()> prepara;
+        Passo passo;
+    };
+    const std::vector<Caso> casos = {
+        {"payments short of the total",
+         [&] {
+             paga("DINHEIRO", "10");
+             prompt.esperaAlerta("Falta pagamento para a venda !");
+         },
+         Passo::Pagamento},
+        {"credit limit exceeded, not released",
+         [&] {
+             db().exec("UPDATE cliente SET limitar=?, limite=? WHERE codigo=7", {true, 30.0});
+             db().insert("cr", {{"nro", 1}, {"codigo", 7}, {"valor", 5.0}, {"baixado", false}});
+             paga("CREDIARIO", "42");
+             fecha->enterPlano("3", "42");
+             prompt.esperaAlerta("O limite de crédito será excedido em R$ 17,00. Liberar ?!", false)
+                 .esperaAlerta("Venda não autorizada !");
+         },
+         Passo::Nada},
+        {"a blocked customer has limit 0; the supervisor does not sign",
+         [&] {
+             db().exec("UPDATE cliente SET bloqueio=? WHERE codigo=7", {true});
+             paga("CREDIARIO", "42");
+             fecha->enterPlano("3", "42");
+             prompt.esperaAlerta("excedido em R$ 42,00", true)
+                 .esperaSenha(237, {Tentativa::cancela()})
+                 .esperaAlerta("Venda não autorizada !");
+         },
+         Passo::Nada},
+        {"above stock without access 220",
+         [&] {
+             config.senhaSemEstoque = true;
+             fecha = std::make_unique<Fechamento>(*venda, *gravacao, log.get(), config, telas, ganchos);
+             fecha->inicia(EntradaFechamento::daVenda(*venda));
+             paga("DINHEIRO", "42");
+             op.pedirsenha = true;
+             prompt.esperaAlerta("Falta estoque para realizar a venda !", true)
+                 .esperaSenha(220, {Tentativa::cancela()});
+         },
+         Passo::Nada},
+        {"a TEF line before the card exchange exists",
+         [&] {
+             paga("CARTAO", "42");
+             prompt.esperaAlerta("Pagamento com TEF não disponível");
+         },
+         Passo::Nada},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        dblocal().exec("DELETE FROM venda");
+        dblocal().exec("DELETE FROM venda1");
+        config.senhaSemEstoque = false;
+        op.pedirsenha = false;
+        vende({20, 22});
+        abre();
+        caso.prepara();
+        const int pagamentos = conta(dblocal(), "venda1");
+        EXPECT_EQ(fecha->finaliza(), caso.passo);
+        prompt.verify();
+        EXPECT_EQ(conta(db(), "cupom"), 0);
+        EXPECT_EQ(conta(db(), "cupom2"), 0);
+        EXPECT_EQ(conta(dblocal(), "venda"), 2);
+        EXPECT_EQ(conta(dblocal(), "venda1"), pagamentos);
+        EXPECT_EQ(venda->Venda_Codigo_Cliente, 7);
+        db().exec("UPDATE cliente SET limitar=?, bloqueio=? WHERE codigo=7", {false, false});
+        db().exec("DELETE FROM cr");
+    }
+}
+
+TEST_P(Fechamento_, ReturnedGoodsAboveTheTotalOpenWithTheirLineAndTheVoucherChoice) {
+    vende({40});
+    config.formatroca = "TROCA";
+    EntradaFechamento e = EntradaFechamento::daVenda(*venda);
+    e.devolucoes = 55;
+    EXPECT_EQ(abre(e), Passo::Fim);
+    const auto ls = fecha->pagamentos();
+    ASSERT_EQ(ls.size(), 1u);
+    EXPECT_EQ(ls[0].evento, 99);
+    EXPECT_EQ(ls[0].forma, "TROCA");
+    EXPECT_TRUE(fecha->cbvale());
+    EXPECT_EQ(c(v().vlvale), 1500);
+    EXPECT_EQ(c(v().troco), 0);
+}
+
+TEST_P(Fechamento_, ShortcutLettersAddAtOnce) {
+    vende({42});
+    abre();
+    EXPECT_EQ(fecha->atalho('x', "42,00"), Passo::Nada);  // no form: swallowed
+    EXPECT_TRUE(fecha->pagamentos().empty());
+    EXPECT_EQ(fecha->atalho('d', "40,00"), Passo::Pagamento);
+    ASSERT_EQ(fecha->pagamentos().size(), 1u);
+    EXPECT_EQ(fecha->pagamentos()[0].forma, "DINHEIRO");
+    EXPECT_EQ(c(v().pgto), 200);
+    EXPECT_TRUE(fecha->formapgto().isEmpty());
+    // Card with a charge of 2 %: the line carries it and so does the total.
+    EXPECT_EQ(fecha->atalho('P', "2,00"), Passo::Fim);
+    EXPECT_EQ(centavos(fecha->pagamentos()[1].valor), 204);
+    EXPECT_EQ(c(v().juros), 4);
+    EXPECT_EQ(c(v().total), 4204);
+    EXPECT_EQ(telas.aberturasForma, 0);
+}
+
+TEST_P(Fechamento_, EscDiscardsThePaymentsButKeepsTheItems) {
+    vende({20, 22});
+    abre();
+    paga("DINHEIRO", "10");
+    paga("CARTAO", "10");
+    fecha->desiste();
+    EXPECT_EQ(conta(dblocal(), "venda1"), 0);
+    EXPECT_EQ(conta(dblocal(), "venda"), 2);
+}
+
+TEST_P(Fechamento_, ASecondTefLineIsRefused) {
+    vende({42});
+    abre();
+    paga("CARTAO", "10");
+    prompt.esperaAlerta("Já existe um pagamento com TEF !");
+    EXPECT_EQ(paga("CARTAO", "10"), Passo::Pagamento);
+    EXPECT_EQ(fecha->pagamentos().size(), 1u);
+    EXPECT_EQ(c(v().pgto), 3200);
+}
+
+TEST_P(Fechamento_, Discounts) {
+    vende({100});
+    // Refused for payment operations, even to authorised operators.
+    EntradaFechamento e = EntradaFechamento::daVenda(*venda);
+    e.tipo_operacao = 3;
+    abre(e);
+    prompt.esperaAlerta("Operação não permite desconto !");
+    EXPECT_EQ(fecha->descontos(), Passo::Nada);
+    prompt.verify();
+
+    // Refused without access 236.
+    abre();
+    op.pedirsenha = true;
+    prompt.esperaSenha(236, {Tentativa::cancela()})
+        .esperaAlerta("Usuário não autorizado a realizar a operação !");
+    EXPECT_EQ(fecha->descontos(), Passo::Nada);
+    prompt.verify();
+    op.pedirsenha = false;
+
+    // A net of 90,00: 10 % off, kept as rounding.
+    std::optional<double> escolhido = 90;
+    ganchos.pedeDesconto = [&](double bruto, double, double) {
+        EXPECT_EQ(centavos(bruto), 10000);
+        return escolhido;
+    };
+    abre();
+    EXPECT_EQ(fecha->descontos(), Passo::Pagamento);
+    EXPECT_EQ(c(v().total), 9000);
+    EXPECT_EQ(c(v().vldesconto), 1000);
+    EXPECT_EQ(c(v().desconto), 1000);
+    EXPECT_EQ(c(v().arredondamento), 1000);
+    EXPECT_EQ(c(v().pgto), 9000);
+    paga("DINHEIRO", "90");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    const auto cupom = db().selectOne("SELECT total, arredondamento, taxa_desc_total FROM cupom");
+    EXPECT_EQ(centavos(cupom->value("total")), 9000);
+    EXPECT_EQ(centavos(cupom->value("arredondamento")), 1000);
+    EXPECT_EQ(centavos(cupom->value("taxa_desc_total")), 1000);
+
+    // A net above the current one raises the last line.
+    vende({30, 70});
+    escolhido = 110;
+    abre();
+    prompt.esperaAlerta("desconto negativo");
+    fecha->descontos();
+    EXPECT_EQ(c(v().total), 11000);
+    EXPECT_EQ(c(v().bruto), 11000);
+    EXPECT_EQ(c(v().arredondamento), 0);
+    EXPECT_EQ(centavos(dblocal().scalar("SELECT liquido FROM venda ORDER BY rowid DESC LIMIT 1")), 8000);
+    EXPECT_EQ(c(venda->totais().total), 11000);
+}
+
+TEST_P(Fechamento_, VouchersPayWithTheirWholeValueAndOnlyOnce) {
+    vende({30});
+    ValeCompras vale{"5340000000017", 7, "JOANA SILVA", agora.date(), 50};
+    telas.vales = {vale, vale};
+    abre();
+    EXPECT_EQ(paga("VALE", "30"), Passo::Fim);
+    // What the voucher exceeds becomes a new voucher.
+    EXPECT_TRUE(fecha->cbvale());
+    EXPECT_EQ(c(v().vlvale), 2000);
+    prompt.esperaAlerta("Este vale já foi lançado nesta venda !");
+    paga("VALE", "1");
+    EXPECT_EQ(fecha->pagamentos().size(), 1u);
+    EXPECT_EQ(fecha->pagamentos()[0].numero, vale.numero);
+    EXPECT_FALSE(fecha->pagamentos()[0].pgto);
+}
+
+TEST_P(Fechamento_, ADueDateMovesOnlyForInstalmentsAndNotIntoThePast) {
+    vende({100});
+    abre();
+    paga("DINHEIRO", "10");
+    paga("CREDIARIO", "90");
+    fecha->enterPlano("4", "90");
+    fecha->enterInicio(3, 30, 30, 0, "90");
+    const auto ls = fecha->pagamentos();
+    prompt.esperaAlerta("Este pagamento não é passivo de definir vencimento !");
+    fecha->mudaVencimento(ls[0].rowid);
+    telas.datas = {agora.date().addDays(-1), QDate(2024, 12, 24)};
+    prompt.esperaAlerta("Vencimento inválido !");
+    fecha->mudaVencimento(ls[1].rowid);
+    fecha->mudaVencimento(ls[1].rowid);
+    EXPECT_EQ(fecha->pagamentos()[1].venc, QDate(2024, 12, 24));
+}
+
+BALCORA_ON_BOTH_BACKENDS(Fechamento_);
+
+}  // namespace
+}  // namespace balcora::closingtest
