@@ -252,7 +252,7 @@ ConfiguracaoNfce configuranfce(FontesConfiguracao f) {
     c.tlsProtocolo = f.confnf.NFCE_NFE_TLS_Protocolo;
     c.tlsMinimo = tlsMinimo(c.tlsProtocolo);
     if (tlsElevado(c.tlsProtocolo))
-        qCInfo(lcConfiguracaoNfce) << "NFCE_NFE_TLS_Protocolo" << c.tlsProtocolo
+        qCDebug(lcConfiguracaoNfce) << "NFCE_NFE_TLS_Protocolo" << c.tlsProtocolo
                                    << "elevado ao mínimo TLS 1.2";
 
     if (c.csc.vazio())
