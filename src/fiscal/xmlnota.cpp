@@ -62,9 +62,11 @@ QString textoFiscal(const QString& texto, int maximo) {
 }
 
 QString decimalFiscal(double valor, int minCasas, int maxCasas) {
-    double v = data::arredondaABNT(valor, maxCasas);
-    if (v == 0) v = 0;  // never "-0.00"
+    // The ABNT rule works up to 8 decimals; beyond (unit prices), the
+    // nearest decimal of the binary value is as exact as the value itself.
+    double v = maxCasas <= 8 ? data::arredondaABNT(valor, maxCasas) : valor;
     QString t = QString::number(v, 'f', maxCasas);
+    if (QString(t).remove(u'0').remove(u'.').remove(u'-').isEmpty()) t.remove(u'-');  // never "-0.00"
     int corte = t.size();
     const int ponto = t.indexOf(u'.');
     while (corte - ponto - 1 > minCasas && t.at(corte - 1) == u'0') --corte;
@@ -78,7 +80,7 @@ QString dataHoraFiscal(const QDateTime& dh) {
     const int absoluto = std::abs(desvio);
     return dh.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
            QStringLiteral("%1%2:%3")
-               .arg(desvio < 0 ? u'-' : u'+')
+               .arg(desvio < 0 ? QStringLiteral("-") : QStringLiteral("+"))
                .arg(absoluto / 60, 2, 10, QLatin1Char('0'))
                .arg(absoluto % 60, 2, 10, QLatin1Char('0'));
 }

@@ -1,0 +1,112 @@
+#pragma once
+// The NFC-e of a recorded sale: the note filled from the sale's rows in the
+// shop's database (`cupom` and its detail tables), the catalogue's fiscal
+// data (`produtos`, `cf`), the shop (`sistema`) and its fiscal settings
+// (`confignf`). What comes out is a fiscal::Nota, totalled, ready for
+// fiscal::preparaNota (XML, signature, QR code, schemas).
+//
+// The note's number is tied to the sale in the database before the note
+// exists anywhere else, so a sale rebuilt after a failed send keeps its
+// number (the caller passes it back in).
+//
+// Reads with bound values only. Thread: the one that owns `banco`.
+
+#include <QDateTime>
+#include <QString>
+#include <functional>
+#include <optional>
+
+#include "data/database.h"
+#include "data/textos.h"
+#include "fiscal/nota.h"
+
+namespace balcora::nfce {
+
+// The fiscal data of one product, as `buscadadosncm` fills it. One record
+// serves every row of a note: Qtde_trib and UN_Trib are written only when
+// the product is found, so otherwise they keep the previous row's values.
+struct TDados_NCM {
+    QString NCM;
+    QString CEST;
+    QString CFOP;  // the three digits after the leading 5
+    QString descricao;
+    double IBPT_ibpt_aliq_est = 0;
+    double IBPT_ibpt_aliq_fed = 0;
+    double IBPT_ibpt_aliq_mun = 0;
+    double IBPT_Total_tributos = 0;  // percent
+    QString ICMS_CST_CSOSN;          // 3 characters ("060", "102", "500")
+    double aliquota_ICMS = 0;
+    double reducao_ICMS = 0;
+    QString CST_PIS_COFINS;  // two digits
+    double aliquota_COFINS = 0;
+    double aliquota_PIS = 0;
+    double mva = 0;
+    double Aliq_ICMS_Destino = 0;
+    double Qtde_trib = 0;
+    QString UN_Trib;
+};
+
+struct ResultadoGeracao {
+    fiscal::Nota nota;
+    int numero_nfce = 0;  // the number tied to the sale (also when a later step failed)
+    QString erro;         // for the operator; empty when the note is filled
+    bool ok() const { return erro.isEmpty(); }
+};
+
+class GeradorNfce {
+public:
+    explicit GeradorNfce(data::Database& banco);
+
+    // The consumer-identification dialog (`Tfrmcpfcupom`): asked for the
+    // CPF/CNPJ when the sale's customer exists but the sale carries no
+    // document. Returns what was typed (may be empty). Unset: no document.
+    std::function<QString()> identificaConsumidor;
+    // Now, for dhEmi. Unset: the system clock.
+    std::function<QDateTime()> relogio;
+
+    // Fills the note of sale `numero_venda` (its `cupom.numero`). A
+    // `numero_nfce` below 1 draws a new number from the shop's counter;
+    // a positive one is the number the sale already holds. The sale is
+    // tied to the number (`cupom.nfce_numero`) in one transaction first.
+    // A failing database raises data::DatabaseError.
+    ResultadoGeracao geranfce(int numero_nfce, const QString& numero_venda);
+
+    // Fiscal data of product `codigo_produto` into `dados` (see TDados_NCM).
+    // True when the product exists; it is then the current product row.
+    bool buscadadosncm(const QString& codigo_produto, TDados_NCM& dados);
+
+    // The layout's payment code ("01" cash … "99" others) of a payment form
+    // by its description in `formas`.
+    QString formanfce(const QString& forma);
+    // The ANP description of a fuel code; "GENERICO" when unknown.
+    QString descricaoanp(const QString& codigo);
+    // The IBGE code of a city from `cidades`; -1 when not found.
+    int codigomunicipio(const QString& cidade, const QString& uf);
+
+private:
+    bool buscadados(const QString& codigo, TDados_NCM& dados);
+    QVariant config(const char* coluna) const;
+    void leConfiguracao();
+
+    data::Database& banco_;
+    std::optional<data::Row> confignf_;
+    std::optional<data::Row> produto_;  // the current `produtos` row
+};
+
+// A CPF (11 digits) or CNPJ (14 digits) with right check digits; one
+// digit repeated throughout is not a document.
+bool cpfValido(const QString& digitos);
+bool cnpjValido(const QString& digitos);
+
+// The shop's text helpers, used here by name: the digits of a text, and
+// the GTIN check (EAN-8, UPC-A, EAN-13, GTIN-14 with a right check digit).
+using data::somentenumeros;
+using data::validagtin;
+
+// A tax situation code as the comparisons expect it: one or two digits are
+// zero-padded to three ("60" → "060"), anything else is kept ("0060").
+QString codigoIcms(const QString& codigo);
+// PIS/COFINS situation in two digits ("1" → "01", "001" → "01").
+QString codigoPisCofins(const QString& codigo);
+
+}  // namespace balcora::nfce
