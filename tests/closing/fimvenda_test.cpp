@@ -1,0 +1,229 @@
+// The finished-sale screen's commands on a recorded sale: which document
+// each key prints (the printer's bytes), the messages when a sale has no
+// such document, when the screen closes, and the automatic receipt.
+#include <gtest/gtest.h>
+
+#include "closing/fimvenda.h"
+#include "data/schemabuilder.h"
+#include "data/schemacatalog.h"
+#include "printing/fixture.h"
+#include "printing/layouts.h"
+#include "printing/registros.h"
+#include "printing/trace.h"
+#include "support/scriptedprompt.h"
+#include "support/testdb.h"
+
+using namespace balcora;
+using namespace balcora::closing;
+using namespace balcora::printing;
+using namespace balcora::testprinting;
+
+namespace {
+
+// Records every job instead of printing it; refuses them all when `falha`.
+class SaidaGravada : public SaidaImpressora {
+public:
+    std::vector<QByteArray> jobs;
+    bool falha = false;
+    ResultadoEnvio envia(const QString&, const QString&, const QByteArray& b) override {
+        if (falha) return {ResultadoEnvio::Falhou, "sem papel"};
+        jobs.push_back(b);
+        return {};
+    }
+};
+
+class FimDeVenda : public testsupport::BothBackends {
+protected:
+    void SetUp() override {
+        BothBackends::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
+        data::applySchema(local.db(), data::SchemaCatalog::standard(), "dblocal");
+        insereModelo(local.db(), 1, 40);
+        insereConfiguracao(local.db(), "BALCAO80", 1);
+        insereLoja(db());
+        insereForma(db(), "DINHEIRO", 0, false);
+        insereForma(db(), "CREDIARIO", 1, false, true);
+        insereVenda(db(), 0.0, {{"DINHEIRO", 0, 20.0}, {"CREDIARIO", 1, 10.0, "5140000042016", QDate(2026, 4, 9)}});
+        config = ConfigFimVenda::doPath(local.db());
+        imp = std::make_unique<Impressao>(local.db(), db(), prompt, saida);
+    }
+    FimVenda& abre(bool operando = true) {
+        fim = std::make_unique<FimVenda>(db(), prompt, *imp, 42, operando, "CAIXA07", config);
+        fim->termo = [] { return QStringList{"RECONHECO A DIVIDA."}; };
+        fim->hoje = [] { return QDate(2026, 3, 9); };
+        return *fim;
+    }
+    // The jobs a layout gives, as the printer receives them.
+    std::vector<QByteArray> esperado(const Documentos& docs) {
+        std::vector<QByteArray> r;
+        for (const Documento& d : docs) r.push_back(imp->documento(d.linhas, {}, d.cabecalho));
+        return r;
+    }
+    OpcoesComprovante opcoes() {
+        OpcoesComprovante o;
+        o.idpdv[0] = "PEDIDO";
+        o.idpdv[1] = "OBRA";
+        o.termo = {"RECONHECO A DIVIDA."};
+        return o;
+    }
+    VendaGravada venda() { return carregaVenda(db(), 42).value(); }
+    ModeloImpressora modelo() { return ModeloImpressora::carrega(local.db(), 1); }
+
+    testsupport::ScratchDatabase local{data::Backend::SQLite};
+    testsupport::ScriptedPrompt prompt;
+    SaidaGravada saida;
+    std::unique_ptr<Impressao> imp;
+    ConfigFimVenda config;
+    std::unique_ptr<FimVenda> fim;
+};
+
+TEST_P(FimDeVenda, EachKeyPrintsItsDocument) {
+    db().insert("cupom5", {{"numero", 42}, {"ref", "CAF500"}, {"descricao", "CAFE"}, {"qtde", 1.0},
+                           {"valor", 9.0}, {"total", 9.0}});
+    db().insert("cupom11", {{"numero", 42}, {"item", 42001}, {"ref", "CAF500"}, {"qtde", 2.0}});
+    db().insert("cupom6", {{"numero", 42}, {"documento", "5340000000421"}, {"valor", 3.0}});
+    db().insert("cr", {{"nro", 501}, {"codigo", 15}, {"nome", "MARIA SILVA"}, {"documento", "X1"},
+                       {"valor", 50.0}, {"vlpgto", 50.0}});
+    db().insert("cupom16", {{"numero", 42}, {"cr_nro", 501}});
+
+    ValeCompras vale{"CAIXA07", 15, "MARIA SILVA", "AV BRASIL 55", "PELOTAS", "RS",
+                     "123.456.789-09", "", QDate(2026, 3, 9), "5340000000421", 3.0};
+    struct Caso {
+        char tecla;
+        Documentos docs;
+    };
+    const std::vector<Caso> casos = {
+        {'e', cupom40(venda(), modelo(), opcoes())},
+        {'R', cupom40_sem_desconto(venda(), modelo(), opcoes())},
+        {'s', carne40(venda(), modelo(), opcoes())},
+        {'o', imprime_vale_retirada_40(venda(), modelo())},
+        {'h', devolucao40(*carregaDevolucaoDaVenda(db(), 42), modelo())},
+        {'J', guiaentrega40(venda(), modelo())},
+        {'k', valecompras40(vale, modelo())},
+        {'t', comprovantepagamento40(*carregaTitulo(db(), 501, "CAIXA07"), modelo())},
+    };
+    for (const Caso& c : casos) {
+        saida.jobs.clear();
+        ComandoFim comando;
+        ASSERT_TRUE(comandoDaTecla(QChar(c.tecla), comando)) << c.tecla;
+        abre().executa(comando);
+        EXPECT_EQ(saida.jobs, esperado(c.docs)) << c.tecla;
+    }
+    // The receipt is the sale's, with its term (the credit form asks for it).
+    saida.jobs.clear();
+    abre().executa(ComandoFim::Comprovante80);
+    const QStringList t = trace(saida.jobs.at(0));
+    EXPECT_TRUE(t.contains("GS ! 17 TEXT \"COMPROVANTE DE VENDA\" GS ! 0"));
+    EXPECT_TRUE(t.contains("TEXT \"RECONHECO A DIVIDA.\""));
+}
+
+TEST_P(FimDeVenda, SalesWithoutTheDocument) {
+    struct Caso {
+        ComandoFim comando;
+        const char* mensagem;
+    };
+    for (const Caso& c : {Caso{ComandoFim::Devolucao80, "Esta receita não possui devoluções !!"},
+                          Caso{ComandoFim::GuiaEntrega80, "Esta venda não possui programação de entrega !"},
+                          Caso{ComandoFim::ValeCompras80, "Esta receita não possui vale compras !!"},
+                          Caso{ComandoFim::ComprovantePagamento, "Este movimento não possui pagamentos !!"},
+                          Caso{ComandoFim::EmailNFe, "Não é possível enviar email sem a emissão da NFe !!"},
+                          Caso{ComandoFim::EmailNfce, "Não é possível enviar email sem a emissão da NFCe !!"},
+                          Caso{ComandoFim::ComprovantePadrao, "ainda não está disponível"},
+                          Caso{ComandoFim::Nfce, "ainda não está disponível"}}) {
+        prompt.esperaAlerta(c.mensagem);
+        config.fecharTelaDocumentos = true;
+        EXPECT_FALSE(abre().executa(c.comando)) << c.mensagem;
+        prompt.verify();
+    }
+    EXPECT_TRUE(saida.jobs.empty());
+    // A sale that is not recorded prints nothing.
+    prompt.esperaAlerta("Não é possível imprimir o movimento !!");
+    FimVenda outra(db(), prompt, *imp, 43, false, "CAIXA07", config);
+    EXPECT_FALSE(outra.executa(ComandoFim::Comprovante80));
+}
+
+// A document closes the screen only when printed and when the terminal
+// says so; the pick-up ticket always closes it.
+TEST_P(FimDeVenda, WhenTheScreenCloses) {
+    struct Caso {
+        bool fechar, falha;
+        ComandoFim comando;
+        bool fecha;
+    };
+    for (const Caso& c : {Caso{false, false, ComandoFim::Comprovante80, false},
+                          Caso{true, false, ComandoFim::Comprovante80, true},
+                          Caso{true, false, ComandoFim::Carne, true},
+                          Caso{true, true, ComandoFim::Comprovante80, false},
+                          Caso{false, false, ComandoFim::TicketRetirada, true},
+                          Caso{false, true, ComandoFim::TicketRetirada, true}}) {
+        config.fecharTelaDocumentos = c.fechar;
+        saida.falha = c.falha;
+        if (c.falha) prompt.esperaAlerta("Falha na impressão");
+        EXPECT_EQ(abre().executa(c.comando), c.fecha) << c.fechar << c.falha << int(c.comando);
+        prompt.verify();
+    }
+}
+
+TEST_P(FimDeVenda, TheAutomaticReceiptRunsOncePerOpening) {
+    config.imprimirAutomatico = true;
+    config.emitirNfceAutomatico = true;
+    FimVenda& f = abre();
+    QStringList ordem;
+    f.emiteNfce = [&](int numero, bool imprimir) {
+        ordem << QString("nfce %1 %2 apos %3 jobs").arg(numero).arg(imprimir).arg(saida.jobs.size());
+        return true;
+    };
+    f.mostraTitulo = [&](const QString& t, bool p) { ordem << t + (p ? " (vermelho)" : ""); };
+    EXPECT_FALSE(f.ativa());
+    EXPECT_EQ(saida.jobs.size(), 1u);
+    EXPECT_EQ(ordem, QStringList({"Processando NFCe... (vermelho)", "nfce 42 1 apos 1 jobs",
+                                  "RECEITA REALIZADA"}));
+    EXPECT_TRUE(f.podeEmailNfce());
+    EXPECT_FALSE(f.ativa());
+    EXPECT_EQ(saida.jobs.size(), 1u);
+    // N runs once per opening.
+    prompt.esperaAlerta("A NFCe deste movimento já foi emitida !");
+    EXPECT_FALSE(f.executa(ComandoFim::Nfce));
+    // I emits without printing and closes.
+    EXPECT_TRUE(f.executa(ComandoFim::NfceSemImprimir));
+    EXPECT_EQ(ordem.at(4), "nfce 42 0 apos 1 jobs");
+
+    // Opened from the history: nothing automatic.
+    saida.jobs.clear();
+    EXPECT_FALSE(abre(false).ativa());
+    EXPECT_TRUE(saida.jobs.empty());
+
+    // Printing and closing: the screen closes once activation ends.
+    config.fecharTelaDocumentos = true;
+    config.emitirNfceAutomatico = false;
+    EXPECT_TRUE(abre().ativa());
+}
+
+TEST(FimDeVendaTeclas, ThreeKeysDoNotMatchTheirHints) {
+    struct Caso {
+        QChar tecla;
+        ComandoFim comando;
+        const char* dica;
+    };
+    for (const Caso& c : {Caso{'o', ComandoFim::TicketRetirada, "Q - Ticket retirada"},
+                          Caso{'P', ComandoFim::GuiaEntregaGrafico, "O - Guia de Entrega gráfico"},
+                          Caso{'q', ComandoFim::EnderecoEntrega, "P - Editar endereço de entrega"},
+                          Caso{'e', ComandoFim::Comprovante80, "E - Comprovante 80mm Texto"},
+                          Caso{'I', ComandoFim::NfceSemImprimir, ""}}) {
+        ComandoFim comando;
+        ASSERT_TRUE(comandoDaTecla(c.tecla, comando));
+        EXPECT_EQ(comando, c.comando);
+        for (const BotaoFim& b : botoesFimVenda()) {
+            if (b.comando == c.comando) {
+                EXPECT_EQ(b.dica, QString::fromUtf8(c.dica));
+            }
+        }
+    }
+    ComandoFim nada;
+    for (QChar t : {QChar('v'), QChar('w'), QChar('y'), QChar('1')}) EXPECT_FALSE(comandoDaTecla(t, nada));
+}
+
+BALCORA_ON_BOTH_BACKENDS(FimDeVenda);
+
+}  // namespace
