@@ -142,7 +142,7 @@ bool Tfrmpos::eventFilter(QObject* obj, QEvent* e) {
         realca(w, e->type() == QEvent::FocusIn);
         if (obj == cbcartao_ && e->type() == QEvent::FocusIn &&
             static_cast<QFocusEvent*>(e)->reason() != Qt::PopupFocusReason)
-            cbcartao_->showPopup();
+            abreLista();
         return false;
     }
     if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(obj, e);
@@ -166,6 +166,7 @@ bool Tfrmpos::eventFilter(QObject* obj, QEvent* e) {
             edtautorizacao_->setFocus();
         } else if (obj == edtcnpj_) {
             cbcartao_->setFocus();
+            abreLista();  // also when the window is not the active one (no focus event then)
         } else if (obj == cbcartao_) {
             edtautorizacao_->setFocus();
         } else {
@@ -176,6 +177,10 @@ bool Tfrmpos::eventFilter(QObject* obj, QEvent* e) {
     // The brand is chosen from the list only: typed letters do nothing.
     if ((obj == cbcartao_ || lista) && !k->text().isEmpty() && k->text().front().isPrint()) return true;
     return QDialog::eventFilter(obj, e);
+}
+
+void Tfrmpos::abreLista() {
+    if (!cbcartao_->view()->isVisible()) cbcartao_->showPopup();
 }
 
 void Tfrmpos::ok() {

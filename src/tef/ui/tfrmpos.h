@@ -47,6 +47,7 @@ private:
     void ok();
     void cancela();
     void realca(QWidget* campo, bool ativo);
+    void abreLista();
 
     data::OperatorPrompt& prompt_;
     bool definido_ = false;
