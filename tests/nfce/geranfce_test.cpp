@@ -1,0 +1,444 @@
+// The NFC-e of a recorded sale on both backends: a golden sale per item kind
+// built from the shop's tables, signed and checked by the official schemas
+// through xmllint and by xmlsec1 trusting the test CA; then the build's
+// rules that a consumer or the authority would notice.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+
+#include "data/schemabuilder.h"
+#include "data/schemacatalog.h"
+#include "fiscal/certificado.h"
+#include "fiscal/emissao.h"
+#include "fiscal/xmlnota.h"
+#include "fiscal/notateste.h"
+#include "nfce/geranfce.h"
+#include "support/testdb.h"
+
+using namespace balcora;
+using nfce::GeradorNfce;
+
+namespace {
+
+constexpr int kVenda = 500;
+const QDateTime kAgora(QDate(2025, 1, 15), QTime(10, 30, 0, 250), Qt::OffsetFromUTC, -3 * 3600);
+
+class Geranfce : public testsupport::BothBackends {
+protected:
+    void SetUp() override {
+        BothBackends::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
+        db().insert("sistema", {{"codigo", 1},
+                                {"razao", "LOJA TESTE LTDA"},
+                                {"fantasia", "LOJA TESTE"},
+                                {"cnpj", "11.222.333/0001-81"},
+                                {"ie", "111.111.111.111"},
+                                {"endereco", "RUA DAS FLORES"},
+                                {"nro", "100"},
+                                {"bairro", "CENTRO"},
+                                {"cidade", "SAO PAULO"},
+                                {"uf", "SP"},
+                                {"cep", "01001-000"},
+                                {"telefone", "(11) 3222-1000"},
+                                {"numero_nfce", 10}});
+        db().insert("cidades", {{"id", "3550308"}, {"uf", "SP"}, {"cidade", "SAO PAULO"}});
+        db().insert("cidades", {{"id", "3509502"}, {"uf", "SP"}, {"cidade", "CAMPINAS"}});
+        db().insert("confignf", {{"operacao", 0},
+                                 {"crt", 0},
+                                 {"NFCE_sem_ST_Cfop", "102"},
+                                 {"NFCE_sem_ST_Cst", "102"},
+                                 {"NFCE_ST_Cfop", "405"},
+                                 {"NFCE_ST_Cst", "500"},
+                                 {"tributos_nacionais", 10.0},
+                                 {"NFCe_Servicos_forma", 0},
+                                 {"NFCe_Despesas_forma", 0},
+                                 {"NFCE_Serie", 1}});
+        db().insert("formas", {{"descricao", "DINHEIRO"}, {"forma_nfe_nfce", 0}});
+        db().insert("formas", {{"descricao", "CARTAO CREDITO"}, {"forma_nfe_nfce", 2}});
+        db().insert("formas", {{"descricao", "CREDIARIO"}, {"forma_nfe_nfce", -1}});
+        produto(7, {{"ref", "CAF500"}, {"descricao", "CAFE TORRADO 500G"}, {"barra", "7891234567895"},
+                    {"ncm", "09012100"}});
+        venda();
+    }
+
+    void produto(int codigo, data::Values mais) {
+        data::Values v = {{"codigo", codigo}, {"descricao", QStringLiteral("PRODUTO %1").arg(codigo)},
+                          {"un", "UN"}, {"origem", 0}};
+        for (auto& par : mais) {
+            std::erase_if(v, [&](const auto& x) { return x.first == par.first; });
+            v.push_back(par);
+        }
+        db().insert("produtos", v);
+    }
+    void venda(data::Values mais = {}) {
+        data::Values v = {{"numero", kVenda}, {"data", kAgora.date()}, {"vendedor", 1}, {"atendente", 1},
+                          {"encargos", 0.0}};
+        v.insert(v.end(), mais.begin(), mais.end());
+        db().insert("cupom", v);
+    }
+    void item(int n, int codigo, double qtde, double valor, double desconto = 0) {
+        db().insert("cupom1", {{"numero", kVenda}, {"codigo", codigo}, {"qtde", qtde}, {"valor", valor},
+                               {"desconto", desconto}, {"item", n}});
+    }
+    void pagamento(const QString& forma, double valor, data::Values mais = {}) {
+        data::Values v = {{"numero", kVenda}, {"forma", forma}, {"valor", valor}};
+        v.insert(v.end(), mais.begin(), mais.end());
+        db().insert("cupom2", v);
+    }
+    void configura(const data::Values& v) { db().update("confignf", v, "1=1"); }
+
+    nfce::ResultadoGeracao gera(int numero = 0) {
+        GeradorNfce g(db());
+        g.relogio = [] { return kAgora; };
+        g.identificaConsumidor = [this] {
+            ++dialogos;
+            return documentoDigitado;
+        };
+        auto r = g.geranfce(numero, QString::number(kVenda));
+        EXPECT_TRUE(r.ok()) << qPrintable(r.erro);
+        return r;
+    }
+
+    int dialogos = 0;
+    QString documentoDigitado;
+};
+
+// ---------------------------------------------------------------------------
+// Golden sales: build → sign → QR → schemas, checked again by the tools.
+
+class Ferramentas {
+public:
+    Ferramentas() {
+        const auto& c = fiscalteste::certificados();
+        erro = c.erro;
+        if (!erro.isEmpty()) return;
+        const auto carga = fiscal::CertificadoA1::carregaArquivo(c.pfxModerno, c.senha);
+        if (!carga.ok()) {
+            erro = carga.erro;
+            return;
+        }
+        parametros.certificado = carga.certificado;
+        parametros.csc = {QStringLiteral("000001"), QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
+        parametros.urlQrCode = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");
+        parametros.urlChave = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/consulta");
+    }
+
+    // Every check that an outsider could make of the finished note.
+    void confere(fiscal::Nota nota, const char* caso) {
+        const QStringList pastas = fiscalteste::pastasEsquemas();
+        if (pastas.isEmpty()) {
+            std::cerr << "[ NOTE     ] no NF-e schema folder; golden checks skipped\n";
+            return;
+        }
+        const QString arquivo = fiscalteste::certificados().pasta->path() + QStringLiteral("/nota.xml");
+        for (const QString& pasta : pastas) {
+            parametros.pastaEsquemas = pasta;
+            const fiscal::NotaPreparada p = fiscal::preparaNota(nota, parametros);
+            ASSERT_TRUE(p.ok()) << caso << " " << qPrintable(pasta) << "\n" << qPrintable(p.erro);
+            grava(arquivo, p.xml);
+            QString saida;
+            EXPECT_EQ(fiscalteste::roda("xmllint", {"--noout", "--schema", pasta + "/nfe_v4.00.xsd", arquivo},
+                                        &saida),
+                      0)
+                << caso << " " << qPrintable(saida);
+            EXPECT_EQ(verifica(arquivo, &saida), 0) << caso << " " << qPrintable(saida);
+
+            // One byte of the signed part changed: the signature no longer holds.
+            QByteArray mudado = p.xml;
+            const int i = mudado.indexOf("<xProd>") + 7;
+            mudado[i] = mudado[i] == 'Z' ? 'Y' : 'Z';
+            grava(arquivo, mudado);
+            EXPECT_NE(verifica(arquivo, &saida), 0) << caso;
+        }
+    }
+
+    QString erro;
+    fiscal::ParametrosEmissao parametros;
+
+private:
+    static void grava(const QString& arquivo, const QByteArray& xml) {
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly | QIODevice::Truncate);
+        f.write(xml);
+    }
+    static int verifica(const QString& arquivo, QString* saida) {
+        return fiscalteste::roda("xmlsec1",
+                                 {"--verify", "--id-attr:Id", "http://www.portalfiscal.inf.br/nfe:infNFe",
+                                  "--trusted-pem", fiscalteste::certificados().caPem, arquivo},
+                                 saida);
+    }
+};
+
+TEST_P(Geranfce, GoldenSalePerItemKindPassesTheSchemasAndTheSignatureCheck) {
+    Ferramentas f;
+    ASSERT_TRUE(f.erro.isEmpty()) << qPrintable(f.erro);
+    struct Caso {
+        const char* nome;
+        std::function<void()> monta;
+        const char* esperado;  // a piece of the note's XML
+    };
+    const std::vector<Caso> casos = {
+        {"product, Simples Nacional 102",
+         [&] { item(1, 7, 2, 10.0, 10); },
+         "<ICMSSN102><orig>0</orig><CSOSN>102</CSOSN></ICMSSN102>"},
+        {"service",
+         [&] {
+             db().insert("cupom3", {{"numero", kVenda}, {"codigo", 3}, {"descricao", "INSTALACAO"},
+                                    {"qtde", 1.0}, {"valor", 50.0}});
+         },
+         "<cProd>3</cProd><cEAN>SEM GTIN</cEAN><xProd>INSTALACAO</xProd><NCM>00</NCM>"},
+        {"expense",
+         [&] {
+             db().insert("cupom4", {{"numero", kVenda}, {"descricao", "FRETE"}, {"un", "SV"},
+                                    {"qtde", 1.0}, {"valor", 15.0}});
+         },
+         "<cProd>D1</cProd><cEAN></cEAN><xProd>FRETE</xProd><NCM>00000000</NCM>"},
+        {"fuel",
+         [&] {
+             db().insert("anp", {{"codigo", "320102001"}, {"descricao", "GASOLINA C COMUM"}});
+             produto(20, {{"descricao", "GASOLINA COMUM"}, {"un", "L"}, {"ncm", "27101259"},
+                          {"codigo_anp", "320102001"}, {"CST_CSOSN_ICMS", "060"}, {"CEST", "0600200"},
+                          {"vBCSTRet", 5.0}, {"vICMSSTRet", 1.25}, {"pST", 25.0}});
+             configura({{"crt", 2}});
+             item(1, 20, 10.5, 5.89);
+         },
+         "<comb><cProdANP>320102001</cProdANP><descANP>GASOLINA C COMUM</descANP><UFCons>SP</UFCons></comb>"},
+        {"tax substitution 060, normal regime",
+         [&] {
+             produto(8, {{"ncm", "22021000"}, {"CEST", "0300700"}});
+             configura({{"crt", 2}, {"NFCE_ST_Cst", "060"}});
+             db().insert("cf", {{"cf", "22021000"}, {"IRS", 18.0}});
+             item(1, 8, 3, 4.5);
+         },
+         "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet>"},
+        {"tax substitution 500, Simples Nacional",
+         [&] {
+             produto(8, {{"ncm", "22021000"}, {"CEST", "0300700"}, {"vBCSTRet", 4.0}, {"vICMSSTRet", 0.72},
+                         {"pST", 18.0}});
+             item(1, 8, 3, 4.5);
+         },
+         "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>12.00</vBCSTRet><pST>18.00</pST>"
+         "<vICMSSTRet>2.16</vICMSSTRet></ICMSSN500>"},
+    };
+    for (const Caso& c : casos) {
+        // A fresh sale for each kind: the rows of the last one go.
+        for (const char* t : {"cupom1", "cupom2", "cupom3", "cupom4", "cf", "anp"}) db().exec(QStringLiteral("delete from %1").arg(t));
+        db().exec("delete from produtos where codigo<>7");
+        configura({{"crt", 0}, {"NFCE_ST_Cst", "500"}});
+        c.monta();
+        pagamento("DINHEIRO", 200.0);
+        const auto r = gera();
+        ASSERT_TRUE(r.ok());
+        ASSERT_FALSE(r.nota.det.isEmpty()) << c.nome;
+        const fiscal::ResultadoXml x = fiscal::escreveNota(r.nota);
+        ASSERT_TRUE(x.ok()) << c.nome << qPrintable(x.erro);
+        EXPECT_TRUE(x.xml.contains(c.esperado)) << c.nome << "\n" << x.xml.constData();
+        f.confere(r.nota, c.nome);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The build's rules.
+
+TEST_P(Geranfce, NumberIsTiedToTheSaleAndReusedOnRebuild) {
+    item(1, 7, 1, 10.0);
+    pagamento("DINHEIRO", 10.0);
+    const auto primeira = gera();
+    EXPECT_EQ(primeira.numero_nfce, 11);
+    EXPECT_EQ(db().scalar("select nfce_numero from cupom where numero=?", {kVenda}).toInt(), 11);
+    const auto segunda = gera(11);
+    EXPECT_EQ(segunda.nota.ide.nNF, 11);
+    EXPECT_EQ(segunda.nota.ide.cNF, primeira.nota.ide.cNF);
+    EXPECT_EQ(db().scalar("select numero_nfce from sistema").toInt(), 11);
+
+    // A sale that does not exist takes no number.
+    GeradorNfce g(db());
+    EXPECT_EQ(g.geranfce(0, "9999").erro, QStringLiteral("Venda 9999 não encontrada."));
+    EXPECT_EQ(db().scalar("select numero_nfce from sistema").toInt(), 11);
+
+    const fiscal::Nota& n = primeira.nota;
+    EXPECT_EQ(n.ide.cUF, 35);
+    EXPECT_EQ(n.ide.cMunFG, 3550308);
+    EXPECT_EQ(n.ide.tpAmb, 2);
+    EXPECT_EQ(n.ide.cNF, QStringLiteral("00000500"));
+    EXPECT_EQ(n.ide.dhEmi, kAgora.addMSecs(-250));
+    EXPECT_EQ(n.ide.verProc, QStringLiteral("Balcora 0.1.0.0"));
+    EXPECT_EQ(n.emit.CNPJ, QStringLiteral("11222333000181"));
+    EXPECT_EQ(n.emit.IE, QStringLiteral("111111111111"));
+    EXPECT_EQ(n.emit.enderEmit.CEP, QStringLiteral("01001000"));
+    EXPECT_EQ(n.emit.enderEmit.fone, QStringLiteral("1132221000"));
+    EXPECT_EQ(n.emit.CRT, 1);
+}
+
+TEST_P(Geranfce, ConsumerOnlyWhenRegisteredAndWithAValidDocument) {
+    item(1, 7, 1, 10.0);
+    pagamento("DINHEIRO", 10.0);
+    // No customer: no dest, no dialog.
+    EXPECT_FALSE(gera().nota.dest.has_value());
+    EXPECT_EQ(dialogos, 0);
+
+    db().insert("cliente", {{"codigo", 33}, {"nome", "JOSE"}});
+    db().update("cupom", {{"codigo", 33}, {"nome_cliente", "JOSE DA SILVA"}, {"cidade", "CAMPINAS"},
+                          {"uf", "SP"}, {"endereco", "RUA B"}, {"nro", "5"}, {"bairro", "VILA"},
+                          {"cep", "13010-000"}, {"telefone", "(19) 3333-4444"}, {"emailnfe", "jose@example.com"}},
+                "numero=?", {kVenda});
+    documentoDigitado = QStringLiteral("111.111.111-11");  // one repeated digit
+    EXPECT_FALSE(gera(11).nota.dest.has_value());
+    EXPECT_EQ(dialogos, 1);
+
+    documentoDigitado = QStringLiteral("529.982.247-25");
+    const auto comCpf = gera(11);
+    ASSERT_TRUE(comCpf.nota.dest.has_value());
+    EXPECT_EQ(comCpf.nota.dest->CPF, QStringLiteral("52998224725"));
+    EXPECT_EQ(comCpf.nota.dest->enderDest->cMun, 3509502);
+    EXPECT_EQ(comCpf.nota.dest->enderDest->CEP, QStringLiteral("13010000"));
+    EXPECT_EQ(comCpf.nota.dest->enderDest->fone, QStringLiteral("1933334444"));
+    EXPECT_EQ(dialogos, 2);
+
+    // The sale's own document wins and no dialog is shown.
+    db().update("cupom", {{"cnpj", "11.444.777/0001-61"}}, "numero=?", {kVenda});
+    const auto comCnpj = gera(11);
+    ASSERT_TRUE(comCnpj.nota.dest.has_value());
+    EXPECT_EQ(comCnpj.nota.dest->CNPJ, QStringLiteral("11444777000161"));
+    EXPECT_EQ(dialogos, 2);
+}
+
+TEST_P(Geranfce, ItemsDeletedProductsNcmGtinAndCharges) {
+    produto(8, {{"ncm", "2202"}, {"barra", "78912345"}});  // short NCM, bad GTIN
+    db().insert("cf", {{"cf", "00000000"}, {"PIS_COFINS_CST", "01"}, {"PIS_Aliq", 1.65},
+                       {"COFINS_Aliq", 7.6}});
+    item(1, 7, 2, 10.0, 10);
+    item(2, 99, 1, 5.0);  // product deleted from the catalogue
+    item(3, 8, 1, 20.0);
+    db().insert("cupom4", {{"numero", kVenda}, {"codigo", 4}, {"descricao", "TAXA"}, {"qtde", 1.0},
+                           {"valor", 3.0}});
+    db().update("cupom", {{"encargos", 2.0}}, "numero=?", {kVenda});
+    pagamento("DINHEIRO", 50.0);
+    pagamento("CARTAO CREDITO", 60.0, {{"tpIntegra", 1}, {"CNPJ", "01.425.787/0001-04"}, {"tBand", 1},
+                                       {"cAut", "123456"}});
+    const fiscal::Nota n = gera().nota;
+    ASSERT_EQ(n.det.size(), 3);
+    EXPECT_EQ(n.det[0].nItem, 1);
+    EXPECT_EQ(n.det[1].nItem, 2);
+    EXPECT_EQ(n.det[2].nItem, 3);
+    EXPECT_EQ(n.det[0].prod.cProd, QStringLiteral("CAF500"));
+    EXPECT_EQ(n.det[0].prod.cEAN, QStringLiteral("7891234567895"));
+    EXPECT_DOUBLE_EQ(n.det[0].prod.vDesc, 2.0);
+    EXPECT_DOUBLE_EQ(n.det[0].prod.vOutro, 2.0);  // charges on the first product only
+    EXPECT_EQ(n.det[1].prod.cProd, QStringLiteral("8"));
+    EXPECT_EQ(n.det[1].prod.NCM, QStringLiteral("00000000"));
+    EXPECT_EQ(n.det[1].prod.cEAN, QStringLiteral("SEM GTIN"));
+    EXPECT_EQ(n.det[1].prod.cEANTrib, QStringLiteral("SEM GTIN"));
+    EXPECT_DOUBLE_EQ(n.det[1].prod.vOutro, 0);
+    EXPECT_EQ(n.det[1].pis.CST, QStringLiteral("01"));  // from cf under "00000000"
+    EXPECT_DOUBLE_EQ(n.det[1].pis.vBC, 20);
+    EXPECT_DOUBLE_EQ(n.det[1].pis.valor, 0.33);
+    EXPECT_DOUBLE_EQ(n.det[1].cofins.valor, 1.52);
+    EXPECT_EQ(n.det[2].prod.cProd, QStringLiteral("4"));
+    EXPECT_TRUE(n.det[2].prod.cEAN.isEmpty());
+    EXPECT_TRUE(n.det[2].prod.cEANTrib.isEmpty());
+    // 20 − 2 + 20 + 3 + 2 = 43; paid 110.
+    EXPECT_DOUBLE_EQ(n.total.vNF, 43);
+    EXPECT_DOUBLE_EQ(n.pag.vTroco, 67);
+    ASSERT_EQ(n.pag.detPag.size(), 2);
+    EXPECT_EQ(n.pag.detPag[0].tPag, QStringLiteral("01"));
+    EXPECT_FALSE(n.pag.detPag[0].card.has_value());
+    ASSERT_TRUE(n.pag.detPag[1].card.has_value());
+    EXPECT_EQ(n.pag.detPag[1].tPag, QStringLiteral("03"));
+    EXPECT_EQ(n.pag.detPag[1].card->CNPJ, QStringLiteral("01425787000104"));
+    EXPECT_EQ(n.pag.detPag[1].card->tBand, QStringLiteral("02"));
+}
+
+TEST_P(Geranfce, ShortPaymentIsRaisedAndFormsMapToTheLayout) {
+    item(1, 7, 10, 10.0);
+    pagamento("CREDIARIO", 95.0);
+    const fiscal::Nota n = gera().nota;
+    EXPECT_DOUBLE_EQ(n.total.vNF, 100);
+    EXPECT_DOUBLE_EQ(n.pag.detPag[0].vPag, 100);
+    EXPECT_EQ(n.pag.detPag[0].tPag, QStringLiteral("99"));
+    EXPECT_EQ(n.pag.detPag[0].xPag, QStringLiteral("CREDIARIO"));
+
+    GeradorNfce g(db());
+    EXPECT_EQ(g.formanfce("DINHEIRO"), QStringLiteral("01"));
+    EXPECT_EQ(g.formanfce("CARTAO CREDITO"), QStringLiteral("03"));
+    EXPECT_EQ(g.formanfce("NAO EXISTE"), QStringLiteral("99"));
+    EXPECT_EQ(g.descricaoanp("999"), QStringLiteral("GENERICO"));
+    EXPECT_EQ(g.codigomunicipio("PELOTAS", "RS"), -1);
+}
+
+TEST_P(Geranfce, IcmsCodeByRegimeAndRetainedTax) {
+    struct Caso {
+        int crt;
+        const char* codigo;
+        const char* cst;
+        const char* csosn;
+        bool retido;
+    };
+    const Caso casos[] = {
+        {2, "60", "60", "", true},   {2, "060", "60", "", true}, {2, "0060", "06", "", false},
+        {2, "600", "00", "", false}, {2, "000", "00", "", false}, {0, "500", "", "500", true},
+        {2, "500", "60", "", true},  {0, "102", "", "102", false},
+    };
+    produto(8, {{"vBCSTRet", 4.0}, {"vICMSSTRet", 0.72}, {"pST", 18.0}});
+    item(1, 8, 2, 5.0);
+    pagamento("DINHEIRO", 10.0);
+    int numero = 0;
+    for (const Caso& c : casos) {
+        configura({{"crt", c.crt}});
+        db().update("produtos", {{"CST_CSOSN_ICMS", c.codigo}}, "codigo=?", {8});
+        const auto r = gera(numero);
+        numero = r.numero_nfce;
+        const fiscal::Icms& icms = r.nota.det[0].icms;
+        EXPECT_EQ(icms.CST, QString::fromLatin1(c.cst)) << c.codigo;
+        EXPECT_EQ(icms.CSOSN, QString::fromLatin1(c.csosn)) << c.codigo;
+        EXPECT_DOUBLE_EQ(icms.vBCSTRet, c.retido ? 8.0 : 0) << c.codigo;
+        EXPECT_DOUBLE_EQ(icms.vICMSSTRet, c.retido ? 1.44 : 0) << c.codigo;
+        EXPECT_DOUBLE_EQ(icms.pST, c.retido ? 18 : 0) << c.codigo;
+    }
+}
+
+TEST_P(Geranfce, FiscalDataOfAProductAndTheReusedRecord) {
+    produto(8, {{"ncm", "22021000"}, {"Qtde_Trib", 12.0}, {"UN_Trib", "CX"}, {"CEST", "0300700"},
+                {"cstpis_cofins", "1"}, {"pis", 0.65}});
+    db().insert("cf", {{"cf", "22021000"}, {"CFOP", "5405"}, {"descricao", "REFRIGERANTES"},
+                       {"IBPT_Trib_Total", 31.5}, {"IRS", 18.0}, {"RRS", 10.0}, {"PIS_Aliq", 1.65}});
+    GeradorNfce g(db());
+    nfce::TDados_NCM d;
+    ASSERT_TRUE(g.buscadadosncm("8", d));
+    EXPECT_EQ(d.NCM, QStringLiteral("22021000"));
+    EXPECT_EQ(d.CEST, QStringLiteral("0300700"));
+    EXPECT_EQ(d.CFOP, QStringLiteral("405"));  // the full CFOP of the table keeps its last three
+    EXPECT_EQ(d.ICMS_CST_CSOSN, QStringLiteral("500"));
+    EXPECT_EQ(d.CST_PIS_COFINS, QStringLiteral("01"));
+    EXPECT_DOUBLE_EQ(d.aliquota_PIS, 0.65);
+    EXPECT_DOUBLE_EQ(d.aliquota_ICMS, 18);
+    EXPECT_DOUBLE_EQ(d.IBPT_Total_tributos, 31.5);
+
+    // Not found: the defaults, but the tributary unit of the last product stays.
+    EXPECT_FALSE(g.buscadadosncm("12345", d));
+    EXPECT_TRUE(d.NCM.isEmpty());
+    EXPECT_EQ(d.CFOP, QStringLiteral("102"));
+    EXPECT_EQ(d.ICMS_CST_CSOSN, QStringLiteral("102"));
+    EXPECT_EQ(d.CST_PIS_COFINS, QStringLiteral("07"));
+    EXPECT_DOUBLE_EQ(d.IBPT_Total_tributos, 10);
+    EXPECT_DOUBLE_EQ(d.Qtde_trib, 12);
+    EXPECT_EQ(d.UN_Trib, QStringLiteral("CX"));
+}
+
+TEST_P(Geranfce, AdditionalInformationInOrder) {
+    configura({{"obs1", "TROCAS EM 7 DIAS"}, {"obs3", "OBRIGADO"}});
+    db().insert("cupom10", {{"numero", kVenda}, {"enderecoentrega", "RUA C 10"}, {"cidadeentrega", "SAO PAULO"}});
+    db().insert("cupom9", {{"numero", kVenda}, {"descricao_id1", "PEDIDO"}, {"id1", "77"}, {"descricao_id2", "OBRA"}});
+    db().update("cupom", {{"vendedor", 4}, {"nomevendedor", "ANA"}}, "numero=?", {kVenda});
+    item(1, 7, 1, 1234.5);
+    pagamento("DINHEIRO", 1234.5);
+    EXPECT_EQ(gera().nota.infCpl,
+              QStringLiteral("Vl.Aproximado tributos R$ 123,45 Fonte : IBPT TROCAS EM 7 DIAS OBRIGADO "
+                             "Entrega RUA C 10 SAO PAULO PEDIDO 77 Vendedor 4 ANA "));
+}
+
+BALCORA_ON_BOTH_BACKENDS(Geranfce);
+
+}  // namespace
