@@ -522,22 +522,28 @@ bool VendaAtual::apagaLinha(qint64 rowid) {
     if (!r) return false;
     if (!prompt_.alerta("Apagar o ítem selecionado ?!", data::PerguntaClique, "* * *"))
         return false;
-    if (r->at(0).toInt() != 0) {
-        const QDateTime agora = relogio_();
+    if (const auto removida = linhaRemovida(*r)) {
         data::Transaction t(banco_);
-        banco_.insert("pdv2", {{"numero", turno_numero},
-                               {"codigo", r->at(0).toInt()},
-                               {"qtde", r->at(1).toDouble()},
-                               {"valor", r->at(2).toDouble()},
-                               {"data", agora.date()},
-                               {"hora", QTime(agora.time().hour(), agora.time().minute(),
-                                              agora.time().second())},
-                               {"operador", operador_.quemfez}});
+        banco_.insert("pdv2", *removida);
         t.commit();
     }
     dblocal_.exec("DELETE FROM venda WHERE rowid=?", {rowid});
     soma(false);
     return true;
+}
+
+std::optional<data::Values> VendaAtual::linhaRemovida(const data::Row& linha) const {
+    const int codigo = linha.value("codigo").toInt();
+    if (codigo == 0) return std::nullopt;
+    const QDateTime agora = relogio_();
+    return data::Values{{"numero", turno_numero},
+                        {"codigo", codigo},
+                        {"qtde", linha.value("qtde").toDouble()},
+                        {"valor", linha.value("liquidou").toDouble()},
+                        {"data", agora.date()},
+                        {"hora", QTime(agora.time().hour(), agora.time().minute(),
+                                       agora.time().second())},
+                        {"operador", operador_.quemfez}};
 }
 
 void VendaAtual::soma(bool /*finaliza_venda*/) {

@@ -272,6 +272,11 @@ public:
     // transaction of `banco`, deletes the line and recomputes. Raises
     // DatabaseError when `banco` fails; the line then stays.
     bool apagaLinha(qint64 rowid);
+    // The `pdv2` row (an item taken out of the sale: shift, product,
+    // quantity, net unit, now, `quemfez`) of a `venda` line read with its
+    // `codigo`, `qtde` and `liquidou`; nullopt for a line of code 0, which
+    // leaves no trace. Used by apagaLinha and by "Limpar".
+    std::optional<data::Values> linhaRemovida(const data::Row& linha) const;
 
     // Recomputes the totals from `venda`, each line counted as the grid
     // shows it, and keeps exactly one payment line in `venda1` per
