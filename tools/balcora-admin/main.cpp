@@ -2,6 +2,7 @@
 // builds a demo shop, imports products and fills synthetic catalogues.
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QTextStream>
 #include <cstdio>
@@ -9,6 +10,7 @@
 #include "catalogue.h"
 #include "data/schemabuilder.h"
 #include "demoshop.h"
+#include "schemas.h"
 #include "importproducts.h"
 #include "target.h"
 
@@ -23,6 +25,8 @@ const char* const kUsage =
     "usage: balcora-admin COMMAND [options]\n"
     "  init TARGET                      create every shared table, column and index (idempotent)\n"
     "  demo FOLDER                      create a working folder with a demo shop in it\n"
+    "  schemas FOLDER                   copy the NFC-e schemas of BALCORA_NFE_SCHEMAS into\n"
+    "                                   FOLDER/Schemas (demo does it too when the variable is set)\n"
     "  import-products FILE.csv TARGET  import products (see docs/import-products.md)\n"
     "  catalogue N TARGET               add N synthetic products (benchmarks)\n"
     "TARGET is one of:\n"
@@ -56,9 +60,25 @@ int runInit(QStringList args) {
     return 0;
 }
 
+int runSchemas(const QString& folder) {
+    const QString source = admin::downloadedSchemaFolder();
+    if (source.isEmpty()) {
+        err << "BALCORA_NFE_SCHEMAS does not name a schema folder (run scripts/schemas)\n";
+        return 1;
+    }
+    QString why;
+    if (!admin::copySchemas(source, folder, &why)) {
+        err << "schemas: " << why << "\n";
+        return 1;
+    }
+    out << "schemas copied to " << QDir(folder).filePath("Schemas") << "\n";
+    return 0;
+}
+
 int runDemo(QStringList args) {
     if (args.size() != 1) return usage();
     if (!admin::createDemoShop(args[0], out)) out << "the folder already has a terminal: " << args[0] << "\n";
+    else if (!admin::downloadedSchemaFolder().isEmpty()) return runSchemas(args[0]);
     return 0;
 }
 
@@ -104,6 +124,7 @@ int main(int argc, char** argv) {
     try {
         if (command == "init") return runInit(args);
         if (command == "demo") return runDemo(args);
+        if (command == "schemas") return args.size() == 1 ? runSchemas(args[0]) : usage();
         if (command == "import-products") return runImport(args);
         if (command == "catalogue") return runCatalogue(args);
     } catch (const data::DatabaseError& e) {
