@@ -6,11 +6,9 @@
 #include <QFile>
 
 #include "data/acesso.h"
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
 #include "link/registralog.h"
 #include "support/scriptedprompt.h"
-#include "support/testdb.h"
+#include "tef/lojatef.h"
 #include "tef/cartao.h"
 #include "tef/pagamentostef.h"
 #include "tef/simulador.h"
@@ -20,30 +18,20 @@ using namespace balcora::tef;
 
 namespace {
 
-class PagamentosTefTest : public testsupport::BothBackends {
+class PagamentosTefTest : public teftest::LojaTef {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaTef::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        local_ = std::make_unique<testsupport::ScratchDatabase>(data::Backend::SQLite);
-        data::applySchema(dblocal(), data::SchemaCatalog::standard(), "dblocal");
-        db().insert("sistema", {{"codigo", 1}, {"cnpj", "11.222.333/0001-81"}});
-        db().insert("cliente", {{"codigo", 50}, {"nome", "REDE ADQUIRENTE"}, {"cnpj", "60.746.948/0001-12"}});
-        db().insert("formas", {{"descricao", "DINHEIRO"}, {"evento", 0}});
-        db().insert("formas", {{"descricao", "CARTAO CREDITO TEF"}, {"evento", 2}, {"rede", "REDECARD"},
-                               {"tipo_operacao", "01"}, {"codigo_cliente", 50}, {"bandeira_cartao", -1}});
         cliente_ = std::make_unique<ClienteTef>(sim.config(), &log);
         tef_ = std::make_unique<PagamentosTef>(db(), dblocal(), *cliente_, &log);
     }
     void TearDown() override {
         tef_.reset();
         cliente_.reset();
-        local_.reset();
-        BothBackends::TearDown();
+        LojaTef::TearDown();
     }
 
-    data::Database& dblocal() { return local_->db(); }
     qint64 linha(const QString& forma, int evento, double valor) {
         dblocal().insert("venda1", {{"venc", QDate(2026, 3, 14)}, {"valor", valor}, {"forma", forma},
                                     {"pgto", true}, {"evento", evento}, {"saldo", valor}});
@@ -61,7 +49,6 @@ protected:
     link::RegistroAtividades log{trabalho.path(), "CAIXA01", operador};
     SemDesistencia espera;
     testsupport::ScriptedPrompt prompt;
-    std::unique_ptr<testsupport::ScratchDatabase> local_;
     std::unique_ptr<ClienteTef> cliente_;
     std::unique_ptr<PagamentosTef> tef_;
 };

@@ -2,9 +2,7 @@
 // values, its checks and the payment line it appends.
 #include <gtest/gtest.h>
 
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
-#include "support/testdb.h"
+#include "tef/lojatef.h"
 #include "tef/pos.h"
 
 using namespace balcora;
@@ -12,20 +10,18 @@ using namespace balcora::tef;
 
 namespace {
 
-class PosTest : public testsupport::BothBackends {
+class PosTest : public teftest::LojaTef {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaTef::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        db().insert("cliente", {{"codigo", 50}, {"nome", "REDE"}, {"cnpj", "60.746.948/0001-12"}});
         db().insert("cliente", {{"codigo", 51}, {"nome", "SEM CNPJ"}});
         struct F {
             const char* d;
             QVariant cli, bandeira;
         };
-        for (const F& f : {F{"DIGITADO REDE", 50, 2}, F{"DIGITADO SEM BANDEIRA", 51, -1},
-                           F{"DIGITADO NULO", QVariant(), QVariant()}, F{"DIGITADO ESTRANHO", 0, 15}})
+        for (const F& f : {F{"DIGITADO SEM BANDEIRA", 51, -1}, F{"DIGITADO NULO", QVariant(), QVariant()},
+                           F{"DIGITADO ESTRANHO", 0, 15}})
             db().insert("formas", {{"descricao", f.d}, {"evento", 4}, {"codigo_cliente", f.cli},
                                    {"bandeira_cartao", f.bandeira}});
     }
@@ -37,7 +33,7 @@ TEST_P(PosTest, OpeningValuesComeFromTheFormAndItsIntegrator) {
         const char* cnpj;
         int bandeira;
     };
-    for (const Caso& c : {Caso{"DIGITADO REDE", "60746948000112", 2},
+    for (const Caso& c : {Caso{"CARTAO DIGITADO", "60746948000112", 2},
                           Caso{"DIGITADO SEM BANDEIRA", "", kBandeiraOutros},
                           Caso{"DIGITADO NULO", "", kBandeiraOutros},
                           Caso{"DIGITADO ESTRANHO", "", -1},  // a code of no brand: none chosen
@@ -50,20 +46,18 @@ TEST_P(PosTest, OpeningValuesComeFromTheFormAndItsIntegrator) {
 }
 
 TEST_P(PosTest, TheConfirmedLineCarriesTheCardGroup) {
-    testsupport::ScratchDatabase local(data::Backend::SQLite);
-    data::applySchema(local.db(), data::SchemaCatalog::standard(), "dblocal");
     DadosPos d;
     d.cnpj = "60746948000112";
     d.bandeira = 0;  // Visa is a brand like any other
     d.autorizacao = "123456";
     d.tipo_integracao = IntegracaoTef;
-    lancaPos(local.db(), "DIGITADO REDE", 99.9, d, QDate(2026, 3, 14));
-    const auto l = local.db().selectOne("SELECT * FROM venda1");
+    lancaPos(dblocal(), "CARTAO DIGITADO", 99.9, d, QDate(2026, 3, 14));
+    const auto l = dblocal().selectOne("SELECT * FROM venda1");
     ASSERT_TRUE(l);
     EXPECT_EQ(l->value("venc").toDate(), QDate(2026, 3, 14));
     EXPECT_DOUBLE_EQ(l->value("valor").toDouble(), 99.9);
     EXPECT_DOUBLE_EQ(l->value("saldo").toDouble(), 99.9);
-    EXPECT_EQ(l->value("forma").toString(), "DIGITADO REDE");
+    EXPECT_EQ(l->value("forma").toString(), "CARTAO DIGITADO");
     EXPECT_TRUE(l->value("pgto").toBool());
     EXPECT_EQ(l->value("evento").toInt(), kEventoCartaoDigitado);
     EXPECT_EQ(l->value("cnpj_integradora").toString(), "60746948000112");

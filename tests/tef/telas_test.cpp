@@ -10,11 +10,9 @@
 #include <QTest>
 #include <QTimer>
 
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
 #include "screens/dialogos.h"
 #include "support/scriptedprompt.h"
-#include "support/testdb.h"
+#include "tef/lojatef.h"
 #include "tef/simulador.h"
 #include "tef/ui/tfrmesperatef.h"
 #include "tef/ui/tfrmpos.h"
@@ -39,29 +37,13 @@ QWidget* alvo(Tfrmpos& d) {
 void tecla(Tfrmpos& d, Qt::Key k) { QTest::keyClick(alvo(d), k); }
 void digita(Tfrmpos& d, const QString& t) { QTest::keyClicks(alvo(d), t); }
 
-class TelaPos : public testsupport::BothBackends {
+class TelaPos : public teftest::LojaTef {
 protected:
-    void SetUp() override {
-        BothBackends::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        local_ = std::make_unique<testsupport::ScratchDatabase>(data::Backend::SQLite);
-        data::applySchema(dblocal(), data::SchemaCatalog::standard(), "dblocal");
-        db().insert("cliente", {{"codigo", 50}, {"nome", "REDE"}, {"cnpj", "60.746.948/0001-12"}});
-        db().insert("formas", {{"descricao", "CARTAO DIGITADO"}, {"evento", 4}, {"codigo_cliente", 50},
-                               {"bandeira_cartao", 2}});
-    }
-    void TearDown() override {
-        local_.reset();
-        BothBackends::TearDown();
-    }
-    data::Database& dblocal() { return local_->db(); }
     std::optional<DadosPos> digitapos() {
         return ui::digitapos(db(), dblocal(), prompt, "CARTAO DIGITADO", 1234.5, nullptr, QDate(2026, 3, 14));
     }
 
     testsupport::ScriptedPrompt prompt;
-    std::unique_ptr<testsupport::ScratchDatabase> local_;
 };
 
 TEST_P(TelaPos, TypedFromTheKeyboardAndAppendedToThePayments) {
