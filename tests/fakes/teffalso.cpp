@@ -8,6 +8,7 @@
 //
 //   resposta=aprova | aprova_sem_autorizacao | recusa | nenhuma | meio
 //   atraso_ms=<ms>   wait before answering (a late answer)
+//   espera_arquivo=<name>  answer only once the test has created that file
 //   pausa_ms=<ms>    "meio": the pause between the two halves of the file
 //   fica=1           stay running after answering, until asked to stop
 //   ignora_parada=1  ignore the request to stop (SIGTERM)
@@ -166,6 +167,14 @@ int main() {
     if (!dorme(atraso, true)) {
         transcreve("parado");
         return 0;
+    }
+    if (c.count("espera_arquivo")) {
+        while (!std::filesystem::exists(c["espera_arquivo"])) {
+            if (!dorme(10, true)) {
+                transcreve("parado");
+                return 0;
+            }
+        }
     }
     if (tipo != "nenhuma") {
         std::filesystem::create_directories("resp");

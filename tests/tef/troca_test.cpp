@@ -171,9 +171,12 @@ TEST_F(TrocaTef, TheOperatorGivesUpAndALaterApprovalIsLoggedByTheNextExchange) {
 }
 
 TEST_F(TrocaTef, AnApprovalThatCameWhileTheOperatorWasGivingUpIsKept) {
-    sim.cenario({"resposta=aprova", "atraso_ms=300"});
+    sim.cenario({"resposta=aprova", "espera_arquivo=libera"});
     // The operator reads the warning while the client answers.
-    Desiste desiste(1, [] { QThread::msleep(1200); });
+    Desiste desiste(1, [&] {
+        QFile(sim.pasta() + "/libera").open(QIODevice::WriteOnly);
+        for (int i = 0; i < 500 && !sim.transcricao().contains("fim"); ++i) QThread::msleep(10);
+    });
     EXPECT_EQ(cliente.solicitatef(venda1234(), desiste), ResultadoTef::Respondeu);
     TRetorno_TEF r;
     ASSERT_TRUE(cliente.leretornotef(r));
