@@ -44,6 +44,11 @@ QString texto(T& tela, const char* nome) {
     return tela.template findChild<QLineEdit*>(nome)->text();
 }
 
+void esquemas(data::Database& banco, data::Database& local) {
+    data::applySchema(banco, data::SchemaCatalog::standard(), "banco");
+    data::applySchema(local, data::SchemaCatalog::standard(), "dblocal");
+}
+
 template <class T>
 void mostra(T& tela) {
     tela.show();
@@ -56,8 +61,7 @@ protected:
     void SetUp() override {
         BothBackends::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        data::applySchema(local.db(), data::SchemaCatalog::standard(), "dblocal");
+        esquemas(db(), local.db());
         local.db().insert("path", {{"idpdv1", "PLACA"}});
         db().insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
         db().insert("cliente", {{"codigo", 7}, {"nome", "JOANA SILVA"}, {"endereco", "RUA A"},
@@ -181,8 +185,7 @@ protected:
     void SetUp() override {
         BothBackends::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        data::applySchema(local.db(), data::SchemaCatalog::standard(), "dblocal");
+        esquemas(db(), local.db());
         testprinting::insereModelo(local.db(), 1, 40);
         testprinting::insereConfiguracao(local.db(), "BALCAO80", 1);
         local.db().exec("update path set WQ_Imprimir_Cupom_Automatico=?", {true});
