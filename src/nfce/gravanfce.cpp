@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <algorithm>
 #include <cmath>
 
 #include "data/arquivos.h"
@@ -35,6 +36,10 @@ std::optional<bool> flag(const data::Row& r, const char* coluna) {
 QTime aoSegundo(const QTime& t) { return t.isValid() ? QTime(t.hour(), t.minute(), t.second()) : t; }
 
 constexpr int kEmissaoContingencia = 9;
+
+bool ehChave(const QString& c) {
+    return c.size() == 44 && std::all_of(c.begin(), c.end(), [](QChar ch) { return ch.isDigit(); });
+}
 
 }  // namespace
 
@@ -139,8 +144,10 @@ bool GravacaoNfce::copiaXml(const QString& arquivo, const QByteArray& xml) {
         reenviaCopias();
         return true;
     }
-    qCWarning(lcGravaNfce).noquote() << "cópia" << arquivo << "não enviada à retaguarda"
-                                     << retaguarda_.ultimoerro() << "- fica na fila";
+    const QString motivo = retaguarda_.ultimoerro();
+    qCWarning(lcGravaNfce).noquote()
+        << "cópia" << arquivo << "não enviada à retaguarda, fica na fila"
+        << (motivo.isEmpty() ? QString() : QStringLiteral("(") + motivo + u')');
     QDir().mkpath(pastaPendentes());
     if (!data::gravabytes(xml, pendente))
         qCWarning(lcGravaNfce).noquote() << "não foi possível pôr" << arquivo << "na fila";
@@ -180,14 +187,19 @@ int GravacaoNfce::gravanfce(const fiscal::Nota& nota, const QByteArray& xml,
                             const VendaDaNota& venda) {
     const qint64 nNF = nota.ide.nNF;
     const bool autorizada = !nota.prot.nProt.isEmpty();
-    const QString chaveAutorizada = nota.prot.chNFe.isEmpty() ? nota.chave : nota.prot.chNFe;
+    // The key names files here and on the file service: only a real key
+    // (44 digits) may, whatever the authority's answer carried.
+    const QString chaveAutorizada = ehChave(nota.prot.chNFe) ? nota.prot.chNFe
+                                    : ehChave(nota.chave)    ? nota.chave
+                                                             : QString();
     const QString naoEnviado = arquivoNaoEnviado(nNF);
-    const QString enviado = autorizada ? arquivoAutorizado(chaveAutorizada) : naoEnviado;
+    const QString enviado =
+        autorizada && !chaveAutorizada.isEmpty() ? arquivoAutorizado(chaveAutorizada) : naoEnviado;
 
     // The copies first: the XML is the legal document, and a failed store
     // below must not lose it.
     copiaXml(enviado, xml);
-    if (autorizada) enviaWeb(chaveAutorizada, xml);
+    if (autorizada && !chaveAutorizada.isEmpty()) enviaWeb(chaveAutorizada, xml);
 
     const std::optional<int> existente = linhaDoNumero(nNF);
     const int numero = existente ? *existente : novaLinha();

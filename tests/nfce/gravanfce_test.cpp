@@ -405,6 +405,14 @@ TEST_P(GravaNfce, CopiesGoToTheWorkingFolderTheBackOfficeAndTheWebCopy) {
         EXPECT_EQ(parte.content, "<nfeProc>autorizada</nfeProc>");
     }
     EXPECT_FALSE(QFile::exists(trabalho.filePath("temp/nfce_" + kChave + ".xml")));  // deleted
+
+    // A key in the answer that is not a key never names a file.
+    Nota estranha = autorizada(nota);
+    estranha.prot.chNFe = "../../../etc/x";
+    const int numero = gravacao->gravanfce(estranha, "<nfeProc>3</nfeProc>", {4711, {}});
+    EXPECT_EQ(linha(numero)["arquivo_XML_Enviado"].toString(), kChave + ".xml");
+    EXPECT_EQ(servico.recebidos[kChave + ".xml"], "<nfeProc>3</nfeProc>");
+    EXPECT_EQ(servico.envios.filter("etc").size(), 0);
 }
 
 TEST_P(GravaNfce, CopiesTheFileServiceDidNotTakeAreQueuedAndSentLater) {
