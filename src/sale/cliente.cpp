@@ -168,7 +168,7 @@ bool alertacliente(data::Database& banco, data::OperatorPrompt& prompt, int codi
         QStringLiteral("CPF/CNPJ: ") + t("cnpj") + QStringLiteral("  RG/Insc.Estadual: ") + t("ie"),
         QStringLiteral("Telefone(s): ") + t("fone"),
         QStringLiteral("E-mail: ") + t("email"),
-        QStringLiteral("Limite de Crédito R$: ") + data::Valor2d(c->value("limite").toDouble()),
+        QStringLiteral("Limite de Crédito R$: ") + data::Valor2d(c->value("limite").toDouble()).trimmed(),
         marca(c->value("limitar").toBool(), QStringLiteral("F2 - Limitar crédito")),
         marca(c->value("bloqueio").toBool(), QStringLiteral("F3 - Bloquear crédito")),
     };
@@ -284,7 +284,7 @@ ResultadoCliente SelecaoCliente::rodape() {
     const int cliente = venda_.Venda_Codigo_Cliente;
     r.terminal_cliente_finalizar = cliente > 0 ? cliente : consumidor_;
     if (cliente > 0)
-        r.vencimentos = data::Valor2d(vencimentosCliente(venda_.banco(), cliente, venda_.agora().date()));
+        r.vencimentos = data::Valor2d(vencimentosCliente(venda_.banco(), cliente, venda_.agora().date())).trimmed();
     return r;
 }
 

@@ -79,8 +79,9 @@ bool alertacliente(data::Database& banco, data::OperatorPrompt& prompt, int codi
 enum class Escolha { Todos, Sim, Nao };
 
 struct FiltroCadastro {
-    QString nome, fantasia, contato, profissao, bairro, cidade, uf, email, fone, obs;
-    QString expressao;  // "Expressão contida em um ou mais campos do cadastro"
+    QString nome = {}, fantasia = {}, contato = {}, profissao = {}, bairro = {}, cidade = {}, uf = {},
+            email = {}, fone = {}, obs = {};
+    QString expressao = {};  // "Expressão contida em um ou mais campos do cadastro"
     Escolha clientes = Escolha::Todos;
     Escolha fornecedores = Escolha::Todos;
 };
@@ -106,7 +107,7 @@ public:
 struct ResultadoCliente {
     bool escolhido = false;              // a customer was found or chosen
     int terminal_cliente_finalizar = 0;  // the sale's customer, else the consumer
-    QString vencimentos;                 // "Vencimentos R$": Valor2d, empty without customer
+    QString vencimentos;                 // "Vencimentos R$": Valor2d unpadded, empty without customer
 };
 
 class SelecaoCliente {

@@ -90,7 +90,7 @@ ResultadoRepete repeteultimavenda(VendaAtual& venda, const QString& textoCodigo)
     const data::Rows itens = banco.select(
         "SELECT i.codigo, i.qtde, i.valor, i.desconto, p.codigo AS cadastrado, p." + data::sqlName("similar") +
             " AS similar_, p.ref, p.marca, p.descricao, p.un, p.linha, p.custo, p.qtde AS estoque, "
-            "p.venda AS preco, p.vlminimo, p.prateleira, p.box "
+            "p.venda AS preco, p.prateleira, p.box "
             "FROM cupom1 i LEFT JOIN produtos p ON p.codigo = i.codigo WHERE i.numero = ? ORDER BY i.item, i.codigo",
         {c->value("numero")});
     data::Database& local = venda.dblocal();
@@ -125,12 +125,12 @@ ResultadoRepete repeteultimavenda(VendaAtual& venda, const QString& textoCodigo)
         // A product still in the catalogue brings its cost, stock, prices
         // and place, as when it is typed.
         if (!i.value("cadastrado").isNull()) {
+            // The catalogue price is the minimum, as for a product typed.
             const double preco = i.value("preco").toDouble();
-            const double vlminimo = i.value("vlminimo").toDouble();
             v.insert(v.end(), {{"custo", i.value("custo").toDouble()},
                                {"estoque", VendaAtual::r2(i.value("estoque").toDouble())},
                                {"preco", preco},
-                               {"minimo", vlminimo > 0 ? vlminimo : preco},
+                               {"minimo", preco},
                                {"prateleira", textoOuNulo(i.value("prateleira"))},
                                {"box", textoOuNulo(i.value("box"))}});
         }
