@@ -9,6 +9,7 @@
 #include <QScreen>
 
 #include "closing/fechacupom.h"
+#include "closing/ui/abrefechamento.h"
 #include "printing/gaveta.h"
 #include "data/sqltext.h"
 
@@ -72,6 +73,19 @@ Terminal::Terminal(const QString& workdir) {
             prompt_->beep();
             prompt_->alerta("Usuário não autorizado a realizar a operação !", data::Mensagem, "* * *");
         }
+    };
+
+    // F5: the closing screen on the sale in progress.
+    tela_->finaliza = [this] {
+        Tdm& dm = inicio_->tdm();
+        const StartupEnvironment& amb = inicio_->ambiente();
+        closing::GravacaoVenda gravacao(dm.banco(), dm.dblocal(), amb.computador, amb.endereco,
+                                        dm.workdir());
+        closing::ConfigFechamento config = closing::ConfigFechamento::doPath(dm.dblocal());
+        config.terminal_consumidor = inicio_->estado().terminal_consumidor;
+        config.turno_quemabriu = inicio_->turno().estado().turno_quemabriu;
+        closing::ui::AmbienteFechamento ambiente{*venda_, gravacao, &inicio_->log(), config, {}, {}, {}};
+        closing::ui::fechaVenda(ambiente, tela_.get(), inicio_->estado().numero_os_carregada);
     };
 
     tela_->liga(*venda_, *localiza_);

@@ -693,9 +693,11 @@ Passo Fechamento::preVenda() {
     return ganchos_.preVenda() ? Passo::Fecha : Passo::Nada;
 }
 
-void Fechamento::desiste() {
+bool Fechamento::desiste() {
+    if (ganchos_.descartaPagamentos && !ganchos_.descartaPagamentos()) return false;
     linhas_.apagaTodas();
     dblocal_.exec("DELETE FROM venda2");
+    return true;
 }
 
 Passo Fechamento::teleEntrega() {

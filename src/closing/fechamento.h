@@ -127,6 +127,8 @@ struct GanchosFechamento {
     std::function<void(int codigo, const QString& descricao, double valor)> servicoDaVenda;
     // The sale screen's own fields of a finished sale are to be cleared.
     std::function<void()> vendaReiniciada;
+    // ESC: whether the payment lines may go (an approved card line asks).
+    std::function<bool()> descartaPagamentos;
 };
 
 // Where the focus goes after an action.
@@ -236,7 +238,7 @@ public:
     Passo preVenda();     // F11
     Passo finaliza();     // F12
     Passo teleEntrega();  // "Tele Entrega"
-    void desiste();       // ESC: the payment lines go, the sale stays
+    bool desiste();       // ESC: the payment lines go, the sale stays; false: kept
 
     // The sale recorded by the last finaliza() (0: none).
     int ultimaVenda() const { return ultimaVenda_; }

@@ -46,6 +46,7 @@ const Comando kComandos[] = {
 };
 constexpr int kComandoGaveta = 0;
 constexpr int kComandoSerie = 7;
+constexpr int kComandoFinalizar = 19;
 
 bool campoNumerico(const QLineEdit* e) {
     const QString n = e->objectName();
@@ -67,8 +68,9 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         QAction* a = barra->addAction(QString::fromUtf8(kComandos[i].rotulo));
         a->setObjectName(QStringLiteral("comando%1").arg(i + 1));
         a->setToolTip(QString::fromUtf8(kComandos[i].dica));
-        a->setEnabled(i == kComandoSerie || i == kComandoGaveta);
+        a->setEnabled(i == kComandoSerie || i == kComandoGaveta || i == kComandoFinalizar);
     }
+    connect(barra->actions().at(kComandoFinalizar), &QAction::triggered, this, [this] { finalizaVenda(); });
     connect(barra->actions().at(kComandoGaveta), &QAction::triggered, this, [this] {
         if (abreGaveta) abreGaveta();
         focaCampo(Foco::Codigo);
@@ -438,8 +440,21 @@ void Tfrmprinc::mostraNumeros() {
     edtsubtotal_->setText(i.textoSubtotal());
 }
 
+// F5: the sale goes to the closing screen and comes back recomputed.
+void Tfrmprinc::finalizaVenda() {
+    if (!venda_ || !finaliza) return;
+    finaliza();
+    mostraVenda();
+    mostraItem();
+    focaCampo(Foco::Codigo);
+}
+
 bool Tfrmprinc::teclaCampo(QLineEdit* campo, QKeyEvent* e) {
     const int k = e->key();
+    if (k == Qt::Key_F5) {
+        finalizaVenda();
+        return true;
+    }
     const bool rapido = venda_->config().rapido();
     if (k == Qt::Key_Up || k == Qt::Key_Down) {
         moveFoco(campo, k == Qt::Key_Up ? -1 : 1);
@@ -538,6 +553,7 @@ bool Tfrmprinc::teclaCampo(QLineEdit* campo, QKeyEvent* e) {
 
 bool Tfrmprinc::teclaGrade(QKeyEvent* e) {
     switch (e->key()) {
+        case Qt::Key_F5: finalizaVenda(); return true;
         case Qt::Key_Return:
         case Qt::Key_Enter:
             if (venda_->config().rapido()) {

@@ -36,6 +36,7 @@ public:
     std::function<void()> aoFechar;
     // Toolbar and function-key commands that live outside the sale screen.
     std::function<void()> abreGaveta;  // F3 in the code field, "F3 -  Abrir gaveta"
+    std::function<void()> finaliza;    // F5, "F5 - Finalizar operação": the closing screen
 
     QLabel* titulo() const { return titulo_; }
     QWidget* placatitulo() const { return placatitulo_; }
@@ -75,6 +76,7 @@ private:
     void saiDeCampo(QLineEdit* campo);
     void mostraNumeros();
     void enterCodigo();
+    void finalizaVenda();
     void adiciona();
     void aplicaResultado(const ResultadoCodigo& r);
     void alteraLinha(qint64 rowid);

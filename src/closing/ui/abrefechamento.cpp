@@ -1,0 +1,33 @@
+#include "closing/ui/abrefechamento.h"
+
+#include "closing/ui/telasfechamentoqt.h"
+#include "closing/ui/tfrmfimg.h"
+#include "sale/vendaatual.h"
+
+namespace balcora::closing::ui {
+
+int fechaVenda(AmbienteFechamento& a, QWidget* pai, int numero_os_carregada) {
+    sale::VendaAtual& venda = a.venda;
+    venda.dblocal().exec("DELETE FROM venda WHERE codigo=0");
+    venda.soma();
+    if (venda.quantidadeLinhas() == 0) {
+        venda.prompt().beep();
+        venda.prompt().alerta("Não foi selecionado produto para venda !", data::Mensagem, "* * *");
+        venda.novoprod();
+        return 0;
+    }
+    TelasFechamentoQt telas(venda.banco(), venda.dblocal(), venda.prompt(),
+                            [&venda] { return venda.agora(); }, pai);
+    telas.pesquisaCliente = a.pesquisaCliente;
+    telas.pesquisaFuncionario = a.pesquisaFuncionario;
+    Fechamento fechamento(venda, a.gravacao, a.log, a.config, telas, a.ganchos);
+    {
+        Tfrmfimg tela(fechamento, EntradaFechamento::daVenda(venda, numero_os_carregada), pai);
+        telas.definePai(&tela);
+        tela.exec();
+    }
+    venda.soma(true);
+    return fechamento.ultimaVenda();
+}
+
+}  // namespace balcora::closing::ui

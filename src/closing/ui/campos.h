@@ -1,0 +1,45 @@
+#pragma once
+// Field helpers of the closing screens: money fields (right-aligned, digits,
+// comma and Backspace only, "." typed as ","), and reading them back.
+
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "closing/parcelas.h"
+#include "data/valores.h"
+
+namespace balcora::closing::ui {
+
+inline QLineEdit* campoValor(const QString& nome, QWidget* pai) {
+    auto* e = new QLineEdit(pai);
+    e->setObjectName(nome);
+    e->setAlignment(Qt::AlignRight);
+    return e;
+}
+
+inline QString textoValor(double v) { return data::Valor2d(v).trimmed(); }
+
+inline double leCampo(const QLineEdit* e) {
+    try {
+        return r2(data::LeValor(e->text()));
+    } catch (const data::ValorInvalido&) {
+        return 0;
+    }
+}
+
+// A key typed into a money field: true when it is swallowed.
+inline bool filtraValor(QLineEdit* campo, const QKeyEvent* e) {
+    const QString t = e->text();
+    if (t == ".") {
+        campo->insert(",");
+        return true;
+    }
+    if (t.isEmpty() || e->key() == Qt::Key_Backspace) return false;
+    return !(t.size() == 1 && (t.at(0).isDigit() || t == ","));
+}
+
+inline bool ehEnter(const QKeyEvent* e) {
+    return e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+}
+
+}  // namespace balcora::closing::ui
