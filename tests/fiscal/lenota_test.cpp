@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 
 #include "fiscal/lenota.h"
+#include "fiscal/xmlnota.h"
 #include "notateste.h"
 
 using namespace balcora::fiscal;
@@ -246,4 +247,51 @@ TEST(LeNota, DocumentsThatAreNotANote) {
     const LeituraNota ausente = leArquivoNota(pasta.filePath(QStringLiteral("nada.xml")));
     EXPECT_FALSE(ausente.ok());
     EXPECT_TRUE(ausente.erro.contains("nada.xml")) << qPrintable(ausente.erro);
+}
+
+// What the writer writes, the reader reads back whole: writing the note read
+// from a written note gives the same bytes. Every ICMS group is tried with
+// its values filled, so a value the reader passes over shows as a change.
+TEST(LeNota, WriterReaderWriterGivesTheSameBytes) {
+    const auto idaEVolta = [](const Nota& n, const QString& caso) {
+        const ResultadoXml primeiro = escreveNota(n);
+        ASSERT_TRUE(primeiro.ok()) << qPrintable(caso) << ": " << qPrintable(primeiro.erro);
+        const LeituraNota lida = leNota(primeiro.xml);
+        ASSERT_TRUE(lida.ok()) << qPrintable(caso) << ": " << qPrintable(lida.erro);
+        const ResultadoXml segundo = escreveNota(lida.nota);
+        ASSERT_TRUE(segundo.ok()) << qPrintable(caso) << ": " << qPrintable(segundo.erro);
+        EXPECT_EQ(QString::fromUtf8(segundo.xml), QString::fromUtf8(primeiro.xml)) << qPrintable(caso);
+        EXPECT_EQ(lida.nota.chave, primeiro.chave) << qPrintable(caso);
+    };
+
+    const Nota completa = leNota(notaCompleta()).nota;
+    idaEVolta(completa, QStringLiteral("consumer, fuel, card, pass-on ICMS"));
+    idaEVolta(leNota(fiscalteste::notaMinima(9).xml).nota, QStringLiteral("offline contingency"));
+
+    struct Grupo {
+        const char* cst;
+        const char* csosn;
+    };
+    const Grupo grupos[] = {{"00", ""}, {"20", ""}, {"40", ""}, {"60", ""},
+                            {"90", ""}, {"", "101"}, {"", "102"}, {"", "201"}, {"", "500"}, {"", "900"}};
+    for (const Grupo& g : grupos) {
+        Nota n = completa;
+        n.emit.CRT = QString::fromLatin1(g.csosn).isEmpty() ? 3 : 1;
+        Icms& i = n.det[0].icms;
+        i = Icms{};
+        i.orig = 2;
+        i.CST = QString::fromLatin1(g.cst);
+        i.CSOSN = QString::fromLatin1(g.csosn);
+        i.modBC = 0, i.pRedBC = 10, i.vBC = 135, i.pICMS = 18, i.vICMS = 24.3;
+        i.modBCST = 4, i.pMVAST = 40, i.pRedBCST = 5, i.vBCST = 189, i.pICMSST = 18, i.vICMSST = 9.72;
+        i.vBCSTRet = 100, i.pST = 18, i.vICMSSubstituto = 12, i.vICMSSTRet = 6;
+        i.pRedBCEfet = 1, i.vBCEfet = 148.5, i.pICMSEfet = 17, i.vICMSEfet = 25.25;
+        n.det[0].pis = {QStringLiteral("99"), 150, 0.65, 0.98};
+        n.det[0].cofins = {QStringLiteral("01"), 150, 3, 4.5};
+        idaEVolta(n, QStringLiteral("ICMS %1%2").arg(g.cst, g.csosn));
+    }
+
+    const QString pasta = fiscalteste::pastaAmostras();
+    if (pasta.isEmpty()) return;
+    idaEVolta(leArquivoNota(pasta + QStringLiteral("/nfce_com_qrcode.xml")).nota, QStringLiteral("public sample"));
 }
