@@ -19,6 +19,7 @@
 #include "fiscal/certificado.h"
 #include "fiscal/chave.h"
 #include "fiscal/emissao.h"
+#include "fiscal/notamodelo.h"
 #include "fiscal/notateste.h"
 #include "fiscal/totaliza.h"
 #include "fiscal/xmlnota.h"
@@ -30,46 +31,12 @@ namespace {
 ParametrosEmissao parametros;
 QString pastaTrabalho;
 
-// A shop in São Paulo, `itens` items of a realistic size, paid in cash.
+// The model note with `itens` items and the approximate-tax text.
 Nota nota(int itens) {
-    Nota n;
-    n.ide.cUF = 35;
+    Nota n = fiscalteste::notaModelo(itens);
     n.ide.nNF = 1000 + itens;
     n.ide.cNF = codigoNumerico(777, n.ide.nNF);
-    n.ide.dhEmi = QDateTime(QDate(2025, 1, 15), QTime(10, 30), Qt::OffsetFromUTC, -3 * 3600);
-    n.ide.cMunFG = 3550308;
-    n.ide.verProc = QStringLiteral("Balcora 0.1.0.0");
-    n.emit.CNPJ = QStringLiteral("11222333000181");
-    n.emit.xNome = QStringLiteral("LOJA TESTE LTDA");
-    n.emit.IE = QStringLiteral("111111111111");
-    Endereco& e = n.emit.enderEmit;
-    e.xLgr = QStringLiteral("RUA DAS FLORES");
-    e.nro = QStringLiteral("100");
-    e.xBairro = QStringLiteral("CENTRO");
-    e.cMun = 3550308;
-    e.xMun = QStringLiteral("SAO PAULO");
-    e.UF = QStringLiteral("SP");
-    e.CEP = QStringLiteral("01001000");
-    for (int i = 1; i <= itens; ++i) {
-        Det d;
-        d.nItem = i;
-        d.prod.cProd = QString::number(i);
-        d.prod.cEAN = d.prod.cEANTrib = QStringLiteral("7891234567895");
-        d.prod.xProd = QStringLiteral("PRODUTO DE TESTE NUMERO %1 EMBALAGEM 500G").arg(i);
-        d.prod.NCM = QStringLiteral("09012100");
-        d.prod.CFOP = QStringLiteral("5102");
-        d.prod.uCom = d.prod.uTrib = QStringLiteral("UN");
-        d.prod.qCom = d.prod.qTrib = 2;
-        d.prod.vUnCom = d.prod.vUnTrib = 12.9;
-        d.prod.vProd = 25.8;
-        d.prod.vDesc = 0.8;
-        d.icms.CSOSN = QStringLiteral("102");
-        d.pis.CST = d.cofins.CST = QStringLiteral("07");
-        n.det << d;
-    }
-    n.pag.detPag << DetPag{QStringLiteral("01"), {}, 25.0 * itens, {}};
     n.infCpl = QStringLiteral("Vl.Aproximado tributos R$ 12,34 Fonte : IBPT");
-    totalizanfce(n);
     return n;
 }
 
@@ -133,6 +100,7 @@ BENCHMARK(BM_Ferramentas)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMilliseco
 // Keeps the medians for the ratio table.
 class Medianas : public benchmark::ConsoleReporter {
 public:
+    Medianas() : ConsoleReporter(OO_Tabular) {}
     void ReportRuns(const std::vector<Run>& runs) override {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& r : runs)

@@ -11,6 +11,7 @@
 #include "fiscal/emissao.h"
 #include "fiscal/totaliza.h"
 #include "fiscal/xmlnota.h"
+#include "notamodelo.h"
 #include "notateste.h"
 
 using namespace balcora::fiscal;
@@ -19,44 +20,7 @@ namespace {
 
 const Csc kCsc{QStringLiteral("000001"), QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
 
-// A shop in São Paulo selling one item for 10,00 in cash.
-Nota notaBase() {
-    Nota n;
-    n.ide.cUF = 35;
-    n.ide.nNF = 321;
-    n.ide.cNF = codigoNumerico(555, 321);
-    n.ide.dhEmi = QDateTime(QDate(2025, 1, 15), QTime(10, 30), Qt::OffsetFromUTC, -3 * 3600);
-    n.ide.cMunFG = 3550308;
-    n.ide.verProc = QStringLiteral("Balcora 0.1.0.0");
-    n.emit.CNPJ = QStringLiteral("11222333000181");
-    n.emit.xNome = QStringLiteral("LOJA TESTE LTDA");
-    n.emit.IE = QStringLiteral("111111111111");
-    Endereco& e = n.emit.enderEmit;
-    e.xLgr = QStringLiteral("RUA DAS FLORES");
-    e.nro = QStringLiteral("100");
-    e.xBairro = QStringLiteral("CENTRO");
-    e.cMun = 3550308;
-    e.xMun = QStringLiteral("SAO PAULO");
-    e.UF = QStringLiteral("SP");
-    e.CEP = QStringLiteral("1001000");
-    Det d;
-    d.nItem = 1;
-    d.prod.cProd = QStringLiteral("7");
-    d.prod.cEAN = d.prod.cEANTrib = QStringLiteral("SEM GTIN");
-    d.prod.xProd = QStringLiteral("CAFE TORRADO 500G");
-    d.prod.NCM = QStringLiteral("09012100");
-    d.prod.CFOP = QStringLiteral("5102");
-    d.prod.uCom = d.prod.uTrib = QStringLiteral("UN");
-    d.prod.qCom = d.prod.qTrib = 1;
-    d.prod.vUnCom = d.prod.vUnTrib = 10;
-    d.prod.vProd = 10;
-    d.icms.CSOSN = QStringLiteral("102");
-    d.pis.CST = d.cofins.CST = QStringLiteral("07");
-    n.det << d;
-    n.pag.detPag << DetPag{QStringLiteral("01"), {}, 10, {}};
-    totalizanfce(n);
-    return n;
-}
+Nota notaBase() { return fiscalteste::notaModelo(1); }
 
 class NotaXml : public ::testing::Test {
 protected:
