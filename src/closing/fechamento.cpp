@@ -130,7 +130,7 @@ Passo Fechamento::inicia(const EntradaFechamento& entrada) {
         vendedorCodigo_ = QString::number(venda_.Venda_Vendedor_Codigo);
         vendedorNome_ = venda_.Venda_Vendedor_Nome;
     }
-    v_.vlserv = r2(DadosFechamento::daVenda(venda_).terminal_valor_servico);
+    v_.vlserv = r2(venda_.terminal_valor_servico);
 
     valor_vldesconto_ = r2(entrada.valor_desconto);
     v_.bruto = r2(entrada.valor_operacao);
@@ -535,8 +535,9 @@ void Fechamento::escolheCliente(const data::Row& c) {
             valor = r2(s->value("valor").toDouble());
         }
     }
-    servico_ = std::make_tuple(servico, descricao, valor);
-    if (ganchos_.servicoDaVenda) ganchos_.servicoDaVenda(servico, descricao, valor);
+    venda_.terminal_codigo_servico = servico;
+    venda_.terminal_descricao_servico = descricao;
+    venda_.terminal_valor_servico = valor;
     v_.vlserv = valor;
 }
 
@@ -599,8 +600,7 @@ Passo Fechamento::dados() {
     }
     ganchos_.dadosVenda();
     // The dialog wrote the sale: its service, customer and seller come back.
-    servico_.reset();
-    v_.vlserv = r2(DadosFechamento::daVenda(venda_).terminal_valor_servico);
+    v_.vlserv = r2(venda_.terminal_valor_servico);
     if (venda_.Venda_Codigo_Cliente != 0) {
         clienteCodigo_ = QString::number(venda_.Venda_Codigo_Cliente);
         clienteNome_ = venda_.Venda_Nome_Cliente;
@@ -820,11 +820,6 @@ Passo Fechamento::grava() {
     d.tele_entrega = tele_entrega_;
     d.numero_os_carregada = entrada_.numero_os_carregada;
     d.turno_quemabriu = config_.turno_quemabriu;
-    if (servico_) {
-        d.terminal_codigo_servico = std::get<0>(*servico_);
-        d.terminal_descricao_servico = std::get<1>(*servico_);
-        d.terminal_valor_servico = std::get<2>(*servico_);
-    }
 
     VendaGravada g;
     try {
@@ -859,8 +854,7 @@ Passo Fechamento::grava() {
 }
 
 void Fechamento::reiniciaVenda() {
-    venda_.Venda_Codigo_Cliente = 0;
-    venda_.Venda_Nome_Cliente.clear();
+    venda_.limpaDadosVenda();
     venda_.Venda_Vendedor_Codigo = venda_.Venda_Atendente_Codigo;
     venda_.Venda_Vendedor_Nome = venda_.Venda_Atendente_Nome;
     venda_.novoprod();

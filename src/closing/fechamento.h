@@ -123,9 +123,9 @@ struct GanchosFechamento {
     // A customer chosen on the closing screen became the sale's (fiscal
     // recipient, the customer's notices).
     std::function<void(int codigo)> clienteEscolhido;
-    // The sale's additional service changed with its customer (code 0: none).
-    std::function<void(int codigo, const QString& descricao, double valor)> servicoDaVenda;
-    // The sale screen's own fields of a finished sale are to be cleared.
+    // After a recorded sale the sale in progress is cleared (customer,
+    // recipient, identification, delivery, service; the seller is the
+    // attendant again): the sale screen's own fields go here.
     std::function<void()> vendaReiniciada;
     // ESC: whether the payment lines may go (an approved card line asks).
     std::function<bool()> descartaPagamentos;
@@ -291,8 +291,6 @@ private:
     double valor_vldesconto_ = 0;
     double identificador_ = 0;
     int ultimaVenda_ = 0;
-    // The additional service, when the customer chosen here changed it.
-    std::optional<std::tuple<int, QString, double>> servico_;
 };
 
 }  // namespace balcora::closing

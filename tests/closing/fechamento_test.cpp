@@ -438,6 +438,27 @@ TEST_P(Fechamento_, ADueDateMovesOnlyForInstalmentsAndNotIntoThePast) {
     EXPECT_EQ(fecha->pagamentos()[1].venc, QDate(2024, 12, 24));
 }
 
+TEST_P(Fechamento_, ACustomerChargedForAServiceBringsItIntoTheTotal) {
+    db().insert("servicos", {{"codigo", 77}, {"descricao", "ENTREGA"}, {"valor", 10.0}});
+    db().insert("cliente", {{"codigo", 8}, {"nome", "LOJA SUL"}, {"servico_codigo", 77},
+                            {"servico_cobrar_taxa", true}});
+    vende({40});
+    abre();
+    prompt.esperaAlerta("O cliente solicitado não foi encontrado !");
+    EXPECT_EQ(fecha->enterCliente("99"), Passo::Cliente);
+    EXPECT_TRUE(fecha->clienteCodigo().isEmpty());
+    EXPECT_EQ(fecha->enterCliente("8"), Passo::Vendedor);
+    EXPECT_EQ(c(v().vlserv), 1000);
+    EXPECT_EQ(c(v().total), 5000);
+    EXPECT_EQ(c(v().pgto), 5000);
+    EXPECT_EQ(venda->Venda_Codigo_Cliente, 8);
+    paga("DINHEIRO", "50");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    EXPECT_EQ(db().scalar("SELECT codigo FROM cupom3").toInt(), 77);
+    EXPECT_EQ(centavos(db().scalar("SELECT total FROM cupom")), 5000);
+    EXPECT_EQ(venda->terminal_codigo_servico, 0);  // the next sale starts without it
+}
+
 BALCORA_ON_BOTH_BACKENDS(Fechamento_);
 
 }  // namespace
