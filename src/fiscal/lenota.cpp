@@ -20,7 +20,9 @@ xmlNode* primeiroElemento(xmlNode* pai) {
     return nullptr;
 }
 
-QString nome(const xmlNode* no) { return QString::fromUtf8(reinterpret_cast<const char*>(no->name)); }
+QString nome(const xmlNode* no) {
+    return QString::fromUtf8(reinterpret_cast<const char*>(no->name));
+}
 
 QString texto(xmlNode* pai, const char* tag) { return xml::texto(filho(pai, tag)).trimmed(); }
 

@@ -10,7 +10,8 @@ namespace {
 
 using L = LinhaDanfce;
 
-L texto(const QString& t, L::Alinhamento a = L::Centro, bool negrito = false, L::Tamanho tam = L::Normal) {
+L texto(const QString& t, L::Alinhamento a = L::Centro, bool negrito = false,
+        L::Tamanho tam = L::Normal) {
     L l;
     l.texto = t;
     l.alinhamento = a;
@@ -118,7 +119,8 @@ void identificacao(ConteudoDanfce& c, const fiscal::Nota& n) {
                    .arg(n.ide.dhEmi.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))),
                L::Centro, true);
     if (!n.prot.nProt.isEmpty()) {
-        c << texto(QStringLiteral("Protocolo de autorização: ") + n.prot.nProt, L::Centro, false, L::Pequeno);
+        c << texto(QStringLiteral("Protocolo de autorização: ") + n.prot.nProt, L::Centro, false,
+                   L::Pequeno);
         if (n.prot.dhRecbto.isValid())
             c << texto(QStringLiteral("Data de autorização: ") +
                            n.prot.dhRecbto.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
@@ -132,7 +134,8 @@ ConteudoDanfce conteudoDanfce(const fiscal::Nota& n, const QString& logo, const 
     ConteudoDanfce c;
     emitente(c, n.emit, logo);
     c << especial(L::Separador);
-    c << texto(QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"), L::Centro, true);
+    c << texto(QStringLiteral("Documento Auxiliar da Nota Fiscal de Consumidor Eletrônica"),
+               L::Centro, true);
     c << especial(L::Separador);
     itens(c, n.det);
     c << especial(L::Separador);
@@ -168,8 +171,10 @@ QString chaveEmGrupos(const QString& chave) {
 
 QString documentoFormatado(const QString& d) {
     if (d.size() == 14)
-        return QStringLiteral("%1.%2.%3/%4-%5").arg(d.left(2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12));
-    if (d.size() == 11) return QStringLiteral("%1.%2.%3-%4").arg(d.left(3), d.mid(3, 3), d.mid(6, 3), d.mid(9));
+        return QStringLiteral("%1.%2.%3/%4-%5")
+            .arg(d.left(2), d.mid(2, 3), d.mid(5, 3), d.mid(8, 4), d.mid(12));
+    if (d.size() == 11)
+        return QStringLiteral("%1.%2.%3-%4").arg(d.left(3), d.mid(3, 3), d.mid(6, 3), d.mid(9));
     return d;
 }
 

@@ -23,13 +23,13 @@ namespace balcora::nfce {
 
 struct LinhaDanfce {
     enum Tipo {
-        Texto,          // `texto`, wrapped to the width
-        Par,            // `texto` at the left, `valor` at the right
-        CabecalhoItens, // the column titles of the items
-        Item,           // one item: `item`
-        Separador,      // a rule across the width
-        QrCode,         // the QR code of `texto`
-        Logo,           // the logo file `texto`
+        Texto,           // `texto`, wrapped to the width
+        Par,             // `texto` at the left, `valor` at the right
+        CabecalhoItens,  // the column titles of the items
+        Item,            // one item: `item`
+        Separador,       // a rule across the width
+        QrCode,          // the QR code of `texto`
+        Logo,            // the logo file `texto`
     };
     enum Alinhamento { Esquerda, Centro, Direita };
     enum Tamanho { Normal, Pequeno, Grande };
@@ -58,7 +58,8 @@ inline constexpr auto kConsulteChave = u"Consulte pela Chave de Acesso em";
 
 // The rows of the DANFCe of `nota`. `logo` (a file that exists, or empty)
 // and the program's line `sistema` are the only things not from the note.
-ConteudoDanfce conteudoDanfce(const fiscal::Nota& nota, const QString& logo, const QString& sistema);
+ConteudoDanfce conteudoDanfce(const fiscal::Nota& nota, const QString& logo,
+                              const QString& sistema);
 
 // "3525 0111 2223 …": the key in groups of 4 digits.
 QString chaveEmGrupos(const QString& chave);

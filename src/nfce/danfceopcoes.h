@@ -38,18 +38,18 @@ enum LinguagemEscPos {
 };
 
 struct OpcoesDanfce {
-    int modelo = DanfceBobina80;       // NFCE_Modelo_de_DANFCE
-    bool preview = false;              // nfce_preview
-    QString impressora;                // NFCE_Nome_impressora_padrao (80 mm and A4 forms)
-    int largura = 0;                   // WQ_Largura_Danfce
-    int avanco = 0;                    // NFCE_Avanco_Impressora_ESC_POS
-    int linguagem = EscPosEpson;       // NFCE_Modelo_de_Impressora_ESC_POS
-    QString logo;                      // NFCe_Pasta_Logo
-    QString logoA4;                    // confignf.pastalogo
-    QString pastaTrabalho;             // the terminal's working folder ("qov.txt")
-    QString impressoraRecibo;          // WQ_Nome_Impressora_80mm (ESC/POS form)
+    int modelo = DanfceBobina80;              // NFCE_Modelo_de_DANFCE
+    bool preview = false;                     // nfce_preview
+    QString impressora;                       // NFCE_Nome_impressora_padrao (80 mm and A4 forms)
+    int largura = 0;                          // WQ_Largura_Danfce
+    int avanco = 0;                           // NFCE_Avanco_Impressora_ESC_POS
+    int linguagem = EscPosEpson;              // NFCE_Modelo_de_Impressora_ESC_POS
+    QString logo;                             // NFCe_Pasta_Logo
+    QString logoA4;                           // confignf.pastalogo
+    QString pastaTrabalho;                    // the terminal's working folder ("qov.txt")
+    QString impressoraRecibo;                 // WQ_Nome_Impressora_80mm (ESC/POS form)
     printing::ModeloImpressora modeloRecibo;  // the receipt printer's codes and widths
-    QString versao;                    // the program's version
+    QString versao;                           // the program's version
     // 80 mm and A4 forms: when set, the form is written to this PDF file
     // instead of going to a printer (no preview).
     QString arquivoPdf;
@@ -69,7 +69,9 @@ inline int larguraPapel(int largura) { return largura < 150 ? 280 : largura; }
 inline double margemInferiorCm(int avanco) { return qMax(0, avanco) * 0.423; }
 
 // The program's line at the foot of every form.
-inline QString textoSistema(const QString& versao) { return QStringLiteral("QOV R.V. WQ - v.") + versao; }
+inline QString textoSistema(const QString& versao) {
+    return QStringLiteral("QOV R.V. WQ - v.") + versao;
+}
 
 // The logo to print: the terminal's DANFCe logo when its file exists; on the
 // A4 form the shop's A4 logo otherwise. Empty when neither file exists (a

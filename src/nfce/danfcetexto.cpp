@@ -19,7 +19,7 @@ struct Estilo {
 };
 
 class Diagramador {
-public:
+  public:
     Diagramador(const printing::ModeloImpressora& m, int linguagem)
         : m_(m), codigos_(linguagem != EscPosTextoPuro) {}
 
@@ -28,12 +28,12 @@ public:
         return saida_;
     }
 
-private:
+  private:
     Estilo estilo(const L& l) const {
         Estilo e;
         const bool comprimido =
-            codigos_ && !m_.comprimidoLiga.isEmpty() && (l.tamanho == L::Pequeno || l.tipo == L::Item ||
-                                                          l.tipo == L::CabecalhoItens);
+            codigos_ && !m_.comprimidoLiga.isEmpty() &&
+            (l.tamanho == L::Pequeno || l.tipo == L::Item || l.tipo == L::CabecalhoItens);
         e.largura = comprimido ? m_.larguraComprimido : m_.largura;
         if (comprimido) {
             e.liga += m_.comprimidoLiga;
@@ -58,7 +58,8 @@ private:
 
     void par(const Estilo& e, const QString& esquerda, const QString& direita) {
         if (esquerda.size() + 1 + direita.size() <= e.largura) {
-            poe(e, esquerda + QString(e.largura - esquerda.size() - direita.size(), u' ') + direita);
+            poe(e,
+                esquerda + QString(e.largura - esquerda.size() - direita.size(), u' ') + direita);
             return;
         }
         for (const QString& t : quebraLinhas(esquerda, e.largura)) poe(e, t);
@@ -68,31 +69,34 @@ private:
     void linha(const L& l) {
         const Estilo e = estilo(l);
         switch (l.tipo) {
-        case L::Texto:
-            alinhado(e, l.texto, l.alinhamento);
-            break;
-        case L::Par:
-            par(e, l.texto, l.valor);
-            break;
-        case L::CabecalhoItens:
-            poe(e, QStringLiteral("Código Descrição"));
-            par(e, QStringLiteral("Qtde UN x Vl Unit"), QStringLiteral("Vl Total"));
-            break;
-        case L::Item: {
-            const L::DadosItem& i = l.item;
-            for (const QString& t : quebraLinhas(i.codigo + u' ' + i.descricao, e.largura)) poe(e, t);
-            par(e, QStringLiteral("%1 %2 x %3").arg(quantidade(i.quantidade, 2), i.unidade, dinheiro(i.unitario)),
-                dinheiro(i.total));
-            break;
-        }
-        case L::Separador:
-            saida_ << QString(m_.largura, u'-');
-            break;
-        case L::QrCode:
-            if (codigos_) saida_ << printing::codigo(comandoQrCode(l.texto.toUtf8()));
-            break;
-        case L::Logo:
-            break;  // the printer's own logo, if any, is the printer's business
+            case L::Texto:
+                alinhado(e, l.texto, l.alinhamento);
+                break;
+            case L::Par:
+                par(e, l.texto, l.valor);
+                break;
+            case L::CabecalhoItens:
+                poe(e, QStringLiteral("Código Descrição"));
+                par(e, QStringLiteral("Qtde UN x Vl Unit"), QStringLiteral("Vl Total"));
+                break;
+            case L::Item: {
+                const L::DadosItem& i = l.item;
+                for (const QString& t : quebraLinhas(i.codigo + u' ' + i.descricao, e.largura))
+                    poe(e, t);
+                par(e,
+                    QStringLiteral("%1 %2 x %3")
+                        .arg(quantidade(i.quantidade, 2), i.unidade, dinheiro(i.unitario)),
+                    dinheiro(i.total));
+                break;
+            }
+            case L::Separador:
+                saida_ << QString(m_.largura, u'-');
+                break;
+            case L::QrCode:
+                if (codigos_) saida_ << printing::codigo(comandoQrCode(l.texto.toUtf8()));
+                break;
+            case L::Logo:
+                break;  // the printer's own logo, if any, is the printer's business
         }
     }
 
@@ -115,18 +119,18 @@ QByteArray gsk(char cn, char fn, const QByteArray& dados) {
 }  // namespace
 
 QByteArray comandoQrCode(const QByteArray& texto, int modulo) {
-    QByteArray b("\x1b\x61\x01", 3);                       // ESC a 1: centre
-    b += gsk('1', 'A', QByteArray("2\0", 2));              // model 2
-    b += gsk('1', 'C', QByteArray(1, char(modulo)));       // module size
-    b += gsk('1', 'E', QByteArray(1, '0'));                // error level L
-    b += gsk('1', 'P', QByteArray(1, '0') + texto);        // store the data
-    b += gsk('1', 'Q', QByteArray(1, '0'));                // print it
-    b += QByteArray("\x1b\x61\x00", 3);                    // ESC a 0: left
+    QByteArray b("\x1b\x61\x01", 3);                  // ESC a 1: centre
+    b += gsk('1', 'A', QByteArray("2\0", 2));         // model 2
+    b += gsk('1', 'C', QByteArray(1, char(modulo)));  // module size
+    b += gsk('1', 'E', QByteArray(1, '0'));           // error level L
+    b += gsk('1', 'P', QByteArray(1, '0') + texto);   // store the data
+    b += gsk('1', 'Q', QByteArray(1, '0'));           // print it
+    b += QByteArray("\x1b\x61\x00", 3);               // ESC a 0: left
     return b;
 }
 
-QStringList linhasDanfceTexto(const ConteudoDanfce& conteudo, const printing::ModeloImpressora& modelo,
-                              int linguagem) {
+QStringList linhasDanfceTexto(const ConteudoDanfce& conteudo,
+                              const printing::ModeloImpressora& modelo, int linguagem) {
     return Diagramador(modelo, linguagem).linhas(conteudo);
 }
 
@@ -134,7 +138,8 @@ QByteArray danfceEscPos(const fiscal::Nota& nota, const OpcoesDanfce& o) {
     const bool codigos = o.linguagem != EscPosTextoPuro;
     QStringList linhas;
     if (codigos && !o.modeloRecibo.inicializar.isEmpty()) linhas << o.modeloRecibo.inicializar;
-    linhas << linhasDanfceTexto(conteudoDanfce(nota, {}, textoSistema(o.versao)), o.modeloRecibo, o.linguagem);
+    linhas << linhasDanfceTexto(conteudoDanfce(nota, {}, textoSistema(o.versao)), o.modeloRecibo,
+                                o.linguagem);
     for (int i = 0; i < o.avanco; ++i) linhas << QStringLiteral(" ");
     if (codigos && !o.modeloRecibo.guilhotina.isEmpty()) linhas << o.modeloRecibo.guilhotina;
     QByteArray job;
@@ -148,20 +153,22 @@ ResultadoDanfce imprimeDanfceEscPos(const fiscal::Nota& nota, const OpcoesDanfce
     QFile arquivo(caminho);
     if (!arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate) ||
         arquivo.write(danfceEscPos(nota, o)) < 0 || !arquivo.flush())
-        return {QStringLiteral("Não foi possível gravar %1: %2").arg(caminho, arquivo.errorString())};
+        return {
+            QStringLiteral("Não foi possível gravar %1: %2").arg(caminho, arquivo.errorString())};
     arquivo.close();
     // What goes to the printer is what the file holds.
     if (!arquivo.open(QIODevice::ReadOnly))
         return {QStringLiteral("Não foi possível ler %1: %2").arg(caminho, arquivo.errorString())};
     const QByteArray bytes = arquivo.readAll();
-    const printing::ResultadoEnvio r = saida.envia(o.impressoraRecibo, printing::kTrabalhoDocumento, bytes);
+    const printing::ResultadoEnvio r =
+        saida.envia(o.impressoraRecibo, printing::kTrabalhoDocumento, bytes);
     switch (r.estado) {
-    case printing::ResultadoEnvio::Impresso:
-        return {};
-    case printing::ResultadoEnvio::NaoEncontrada:
-        return {QStringLiteral("Impressora não encontrada: ") + o.impressoraRecibo};
-    case printing::ResultadoEnvio::Falhou:
-        break;
+        case printing::ResultadoEnvio::Impresso:
+            return {};
+        case printing::ResultadoEnvio::NaoEncontrada:
+            return {QStringLiteral("Impressora não encontrada: ") + o.impressoraRecibo};
+        case printing::ResultadoEnvio::Falhou:
+            break;
     }
     return {QStringLiteral("Falha na impressão: ") + r.motivo};
 }

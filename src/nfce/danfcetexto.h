@@ -36,8 +36,8 @@ QByteArray comandoQrCode(const QByteArray& texto, int modulo = 4);
 
 // The form's lines as the printer gets them, command characters inside
 // (printing/comandos.h), without the reset, feed and cut.
-QStringList linhasDanfceTexto(const ConteudoDanfce& conteudo, const printing::ModeloImpressora& modelo,
-                              int linguagem);
+QStringList linhasDanfceTexto(const ConteudoDanfce& conteudo,
+                              const printing::ModeloImpressora& modelo, int linguagem);
 
 // The whole job: reset, the lines (each with CR LF), `opcoes.avanco` blank
 // lines, the cut.

@@ -1,12 +1,13 @@
 // Reading a note back: the hand-built note, the note with the authority's
 // answer, the public samples, and documents that are not a note.
+#include "fiscal/lenota.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "fiscal/lenota.h"
 #include "fiscal/xmlnota.h"
 #include "notateste.h"
 
@@ -38,8 +39,9 @@ QByteArray notaCompleta() {
               "<ICMSST><orig>1</orig><CST>60</CST><vBCSTRet>10.00</vBCSTRet>"
               "<vICMSSTRet>1.80</vICMSSTRet><vBCSTDest>0.00</vBCSTDest>"
               "<vICMSSTDest>0.00</vICMSSTDest></ICMSST>");
-    x = troca(x, "<PISNT><CST>07</CST></PISNT>",
-              "<PISAliq><CST>01</CST><vBC>150.00</vBC><pPIS>1.6500</pPIS><vPIS>2.48</vPIS></PISAliq>");
+    x = troca(
+        x, "<PISNT><CST>07</CST></PISNT>",
+        "<PISAliq><CST>01</CST><vBC>150.00</vBC><pPIS>1.6500</pPIS><vPIS>2.48</vPIS></PISAliq>");
     x = troca(x, "<pag><detPag><tPag>01</tPag><vPag>150.00</vPag></detPag></pag>",
               "<pag><detPag><tPag>03</tPag><vPag>100.00</vPag><card><tpIntegra>1</tpIntegra>"
               "<CNPJ>01027058000191</CNPJ><tBand>01</tBand><cAut>A1B2</cAut></card></detPag>"
@@ -51,15 +53,16 @@ QByteArray notaCompleta() {
 QByteArray comProtocolo(const QByteArray& nfe, const QString& chave) {
     QByteArray corpo = nfe;
     corpo.remove(0, corpo.indexOf("<NFe"));
-    corpo = troca(corpo, "</infNFe>",
-                  "</infNFe><infNFeSupl><qrCode><![CDATA[https://qr.example/nfce?p=" +
-                      chave.toLatin1() +
-                      "|2|2|1|ABC]]></qrCode><urlChave>https://example/consulta</urlChave></infNFeSupl>");
+    corpo = troca(
+        corpo, "</infNFe>",
+        "</infNFe><infNFeSupl><qrCode><![CDATA[https://qr.example/nfce?p=" + chave.toLatin1() +
+            "|2|2|1|ABC]]></qrCode><urlChave>https://example/consulta</urlChave></infNFeSupl>");
     return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
            "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">" +
            corpo +
            "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SP_NFCE_1</verAplic>"
-           "<chNFe>" + chave.toLatin1() +
+           "<chNFe>" +
+           chave.toLatin1() +
            "</chNFe><dhRecbto>2025-01-15T10:30:05-03:00</dhRecbto>"
            "<nProt>135250000000001</nProt><digVal>m9ZrQTKMxv7A1Blnf/nmNGVX+N8=</digVal>"
            "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>"
@@ -207,7 +210,8 @@ TEST(LeNota, PublicSamples) {
     EXPECT_EQ(sem.nota.chave, n.chave);
     EXPECT_EQ(sem.nota.infCpl, n.infCpl);
 
-    const LeituraNota online = leArquivoNota(pasta + QStringLiteral("/exemplo_xml_envia_lote_modelo_65.xml"));
+    const LeituraNota online =
+        leArquivoNota(pasta + QStringLiteral("/exemplo_xml_envia_lote_modelo_65.xml"));
     ASSERT_TRUE(online.ok()) << qPrintable(online.erro);
     EXPECT_EQ(online.nota.ide.tpEmis, 1);
     EXPECT_EQ(online.nota.emit.enderEmit.xMun, QString::fromUtf8("Venâncio Aires"));
@@ -227,20 +231,24 @@ TEST(LeNota, DocumentsThatAreNotANote) {
     const Caso casos[] = {
         {"not XML", "venda 4711", "XML mal formado"},
         {"cut short", nota.left(nota.size() / 2), "XML mal formado"},
-        {"a batch", "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
-                    "<indSinc>1</indSinc>" + corpo + "</enviNFe>",
+        {"a batch",
+         "<enviNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><idLote>1</idLote>"
+         "<indSinc>1</indSinc>" +
+             corpo + "</enviNFe>",
          "<enviNFe>"},
-        {"another namespace", QByteArray(corpo).replace("http://www.portalfiscal.inf.br/nfe", "urn:outro"),
-         "<NFe>"},
+        {"another namespace",
+         QByteArray(corpo).replace("http://www.portalfiscal.inf.br/nfe", "urn:outro"), "<NFe>"},
         {"nfeProc without the note",
-         "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><protNFe/></nfeProc>",
+         "<nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+         "versao=\"4.00\"><protNFe/></nfeProc>",
          "nfeProc"},
         {"no infNFe", "<NFe xmlns=\"http://www.portalfiscal.inf.br/nfe\"/>", "infNFe"},
     };
     for (const Caso& c : casos) {
         const LeituraNota r = leNota(c.xml);
         EXPECT_FALSE(r.ok()) << c.nome;
-        EXPECT_TRUE(r.erro.contains(QString::fromUtf8(c.esperado))) << c.nome << ": " << qPrintable(r.erro);
+        EXPECT_TRUE(r.erro.contains(QString::fromUtf8(c.esperado)))
+            << c.nome << ": " << qPrintable(r.erro);
     }
 
     QTemporaryDir pasta;
@@ -260,7 +268,8 @@ TEST(LeNota, WriterReaderWriterGivesTheSameBytes) {
         ASSERT_TRUE(lida.ok()) << qPrintable(caso) << ": " << qPrintable(lida.erro);
         const ResultadoXml segundo = escreveNota(lida.nota);
         ASSERT_TRUE(segundo.ok()) << qPrintable(caso) << ": " << qPrintable(segundo.erro);
-        EXPECT_EQ(QString::fromUtf8(segundo.xml), QString::fromUtf8(primeiro.xml)) << qPrintable(caso);
+        EXPECT_EQ(QString::fromUtf8(segundo.xml), QString::fromUtf8(primeiro.xml))
+            << qPrintable(caso);
         EXPECT_EQ(lida.nota.chave, primeiro.chave) << qPrintable(caso);
     };
 
@@ -272,8 +281,8 @@ TEST(LeNota, WriterReaderWriterGivesTheSameBytes) {
         const char* cst;
         const char* csosn;
     };
-    const Grupo grupos[] = {{"00", ""}, {"20", ""}, {"40", ""}, {"60", ""},
-                            {"90", ""}, {"", "101"}, {"", "102"}, {"", "201"}, {"", "500"}, {"", "900"}};
+    const Grupo grupos[] = {{"00", ""},  {"20", ""},  {"40", ""},  {"60", ""},  {"90", ""},
+                            {"", "101"}, {"", "102"}, {"", "201"}, {"", "500"}, {"", "900"}};
     for (const Grupo& g : grupos) {
         Nota n = completa;
         n.emit.CRT = QString::fromLatin1(g.csosn).isEmpty() ? 3 : 1;
@@ -283,7 +292,8 @@ TEST(LeNota, WriterReaderWriterGivesTheSameBytes) {
         i.CST = QString::fromLatin1(g.cst);
         i.CSOSN = QString::fromLatin1(g.csosn);
         i.modBC = 0, i.pRedBC = 10, i.vBC = 135, i.pICMS = 18, i.vICMS = 24.3;
-        i.modBCST = 4, i.pMVAST = 40, i.pRedBCST = 5, i.vBCST = 189, i.pICMSST = 18, i.vICMSST = 9.72;
+        i.modBCST = 4, i.pMVAST = 40, i.pRedBCST = 5, i.vBCST = 189, i.pICMSST = 18,
+        i.vICMSST = 9.72;
         i.vBCSTRet = 100, i.pST = 18, i.vICMSSubstituto = 12, i.vICMSSTRet = 6;
         i.pRedBCEfet = 1, i.vBCEfet = 148.5, i.pICMSEfet = 17, i.vICMSEfet = 25.25;
         n.det[0].pis = {QStringLiteral("99"), 150, 0.65, 0.98};
@@ -293,5 +303,6 @@ TEST(LeNota, WriterReaderWriterGivesTheSameBytes) {
 
     const QString pasta = fiscalteste::pastaAmostras();
     if (pasta.isEmpty()) return;
-    idaEVolta(leArquivoNota(pasta + QStringLiteral("/nfce_com_qrcode.xml")).nota, QStringLiteral("public sample"));
+    idaEVolta(leArquivoNota(pasta + QStringLiteral("/nfce_com_qrcode.xml")).nota,
+              QStringLiteral("public sample"));
 }

@@ -2,6 +2,8 @@
 // rendered page equals the note's QR text, the marks and the key are on the
 // form, the roll's width and length follow the settings, the A4 form runs
 // over pages; the logo; the preview; and the choice of form.
+#include "nfce/ui/danfce.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -19,7 +21,6 @@
 #include "../fiscal/notateste.h"
 #include "danfcenotas.h"
 #include "nfce/danfceconteudo.h"
-#include "nfce/ui/danfce.h"
 
 using namespace balcora;
 using namespace balcora::nfce;
@@ -32,8 +33,8 @@ bool temFerramentas() {
     return true;
 }
 
-#define PRECISA_FERRAMENTAS()                                                              \
-    if (!temFerramentas())                                                                 \
+#define PRECISA_FERRAMENTAS()                                                            \
+    if (!temFerramentas())                                                               \
     GTEST_SKIP() << "needs poppler-utils (pdftoppm, pdftotext, pdfinfo, pdfimages) and " \
                     "zbar-tools (zbarimg): run scripts/setup"
 
@@ -62,7 +63,8 @@ QStringList qrCodesDoPdf(const QString& pdf) {
     EXPECT_FALSE(paginas.isEmpty());
     // Only the decoded texts: zbarimg talks about D-Bus on its error output.
     QProcess zbar;
-    zbar.start(QStringLiteral("zbarimg"), QStringList{"--raw", "-q", "-Sdisable", "-Sqrcode.enable"} + paginas);
+    zbar.start(QStringLiteral("zbarimg"),
+               QStringList{"--raw", "-q", "-Sdisable", "-Sqrcode.enable"} + paginas);
     EXPECT_TRUE(zbar.waitForFinished(60000));
     return QString::fromUtf8(zbar.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
 }
@@ -79,13 +81,15 @@ Pdfinfo infoDoPdf(const QString& pdf) {
     const QString s = saidaDe(QStringLiteral("pdfinfo"), {pdf});
     Pdfinfo i;
     i.paginas = QRegularExpression(QStringLiteral("Pages:\\s+(\\d+)")).match(s).captured(1).toInt();
-    const auto m = QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(s);
+    const auto m =
+        QRegularExpression(QStringLiteral("Page size:\\s+([\\d.]+) x ([\\d.]+) pts")).match(s);
     i.largura = m.captured(1).toDouble();
     i.altura = m.captured(2).toDouble();
     return i;
 }
 
-QString pdf(QTemporaryDir& pasta, const fiscal::Nota& n, const OpcoesDanfce& o, const QString& nome) {
+QString pdf(QTemporaryDir& pasta, const fiscal::Nota& n, const OpcoesDanfce& o,
+            const QString& nome) {
     const QString arquivo = pasta.filePath(nome);
     const ResultadoDanfce r = salvaDanfcePdf(n, o.modelo, o, arquivo);
     EXPECT_TRUE(r.ok()) << qPrintable(r.erro);
@@ -110,23 +114,31 @@ TEST(DanfceGrafico, QrCodeAndMarksReadBackFromThePdf) {
     };
     for (const Caso& c : casos) {
         const fiscal::Nota n = danfceteste::nota(c.tpEmis, c.tpAmb);
-        const QString arquivo = pdf(pasta, n, opcoes(c.modelo), QString::fromLatin1(c.nome) + ".pdf");
+        const QString arquivo =
+            pdf(pasta, n, opcoes(c.modelo), QString::fromLatin1(c.nome) + ".pdf");
         EXPECT_EQ(qrCodesDoPdf(arquivo), QStringList{n.qrCode}) << c.nome;
 
         const QString texto = textoDoPdf(arquivo);
-        EXPECT_TRUE(texto.contains(QString::fromUtf16(kConsulteChave))) << c.nome << ": " << qPrintable(texto);
+        EXPECT_TRUE(texto.contains(QString::fromUtf16(kConsulteChave)))
+            << c.nome << ": " << qPrintable(texto);
         // The address may be broken anywhere to fit the roll.
-        EXPECT_TRUE(QString(texto).remove(u' ').contains(QString::fromLatin1(danfceteste::kUrlChave))) << c.nome;
+        EXPECT_TRUE(
+            QString(texto).remove(u' ').contains(QString::fromLatin1(danfceteste::kUrlChave)))
+            << c.nome;
         EXPECT_TRUE(texto.contains(chaveEmGrupos(n.chave))) << c.nome << ": " << qPrintable(texto);
-        EXPECT_TRUE(texto.contains(QStringLiteral("NFC-e nº 000000123 Série 001 15/01/2025 10:30:00"))) << c.nome;
+        EXPECT_TRUE(
+            texto.contains(QStringLiteral("NFC-e nº 000000123 Série 001 15/01/2025 10:30:00")))
+            << c.nome;
         EXPECT_EQ(texto.contains(QString::fromUtf16(kHomologacao)), c.tpAmb == 2) << c.nome;
         EXPECT_EQ(texto.contains(QString::fromUtf16(kContingencia)), c.tpEmis == 9) << c.nome;
         EXPECT_EQ(texto.contains(QString::fromUtf16(kPendente)), c.tpEmis == 9) << c.nome;
-        EXPECT_EQ(texto.contains(QStringLiteral("Protocolo de autorização: 135250000000001")), c.tpEmis == 1)
+        EXPECT_EQ(texto.contains(QStringLiteral("Protocolo de autorização: 135250000000001")),
+                  c.tpEmis == 1)
             << c.nome;
         EXPECT_TRUE(texto.contains(QStringLiteral("QOV R.V. WQ - v.0.1.0.0"))) << c.nome;
         // Quantities: 3 decimals on the roll, 2 on A4.
-        EXPECT_TRUE(texto.contains(c.modelo == DanfceA4 ? QStringLiteral("1,00") : QStringLiteral("1,000")))
+        EXPECT_TRUE(
+            texto.contains(c.modelo == DanfceA4 ? QStringLiteral("1,00") : QStringLiteral("1,000")))
             << c.nome;
     }
 }
@@ -143,7 +155,8 @@ TEST(DanfceGrafico, RollWidthAndLengthFollowTheSettings) {
     for (const Caso c : {Caso{0, 210}, Caso{149, 210}, Caso{150, 112.5}, Caso{302, 226.5}}) {
         OpcoesDanfce o = opcoes(DanfceBobina80);
         o.largura = c.largura;
-        const Pdfinfo i = infoDoPdf(pdf(pasta, um, o, QStringLiteral("largura%1.pdf").arg(c.largura)));
+        const Pdfinfo i =
+            infoDoPdf(pdf(pasta, um, o, QStringLiteral("largura%1.pdf").arg(c.largura)));
         EXPECT_EQ(i.paginas, 1);
         EXPECT_NEAR(i.largura, c.pontos, 0.6) << c.largura;
     }
@@ -151,7 +164,8 @@ TEST(DanfceGrafico, RollWidthAndLengthFollowTheSettings) {
     // One continuous page, longer with more items; the feed lines add
     // 0.423 cm each at the end.
     const Pdfinfo curto = infoDoPdf(pdf(pasta, um, opcoes(DanfceBobina80), "curto.pdf"));
-    const Pdfinfo longo = infoDoPdf(pdf(pasta, danfceteste::nota(1, 2, 40), opcoes(DanfceBobina80), "longo.pdf"));
+    const Pdfinfo longo =
+        infoDoPdf(pdf(pasta, danfceteste::nota(1, 2, 40), opcoes(DanfceBobina80), "longo.pdf"));
     EXPECT_EQ(longo.paginas, 1);
     EXPECT_GT(longo.altura, curto.altura + 39 * 20);
     OpcoesDanfce comAvanco = opcoes(DanfceBobina80);
@@ -181,7 +195,10 @@ TEST(DanfceGrafico, LogoWhenItsFileExists) {
     const QString arquivoLogo = pasta.filePath("logo.png");
     ASSERT_TRUE(logo.save(arquivoLogo));
     const auto imagens = [&](const QString& pdf) {
-        return saidaDe(QStringLiteral("pdfimages"), {"-list", pdf}).split(u'\n', Qt::SkipEmptyParts).size() - 2;
+        return saidaDe(QStringLiteral("pdfimages"), {"-list", pdf})
+                   .split(u'\n', Qt::SkipEmptyParts)
+                   .size() -
+               2;
     };
     struct Caso {
         const char* nome;
@@ -199,7 +216,8 @@ TEST(DanfceGrafico, LogoWhenItsFileExists) {
         OpcoesDanfce o = opcoes(c.modelo);
         o.logo = c.logo;
         o.logoA4 = c.logoA4;
-        const QString arquivo = pdf(pasta, danfceteste::nota(), o, QString::fromLatin1(c.nome) + ".pdf");
+        const QString arquivo =
+            pdf(pasta, danfceteste::nota(), o, QString::fromLatin1(c.nome) + ".pdf");
         EXPECT_EQ(imagens(arquivo), c.imagens) << c.nome;
     }
 }

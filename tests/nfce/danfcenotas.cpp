@@ -1,8 +1,8 @@
 #include "danfcenotas.h"
 
+#include "../fiscal/notateste.h"
 #include "fiscal/lenota.h"
 #include "fiscal/qrcode.h"
-#include "../fiscal/notateste.h"
 
 namespace danfceteste {
 
@@ -24,15 +24,17 @@ Nota nota(int tpEmis, int tpAmb, int itens) {
     dados.diaEmissao = 15;
     dados.vNF = QStringLiteral("150.00");
     dados.digestValue = QStringLiteral("m9ZrQTKMxv7A1Blnf/nmNGVX+N8=");
-    n.qrCode = textoQrCode(QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"), dados,
-                           Csc{QStringLiteral("000001"), QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")});
+    n.qrCode = textoQrCode(
+        QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode"), dados,
+        Csc{QStringLiteral("000001"), QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")});
     n.urlChave = QString::fromLatin1(kUrlChave);
     if (tpEmis == 1) {
         n.prot.tpAmb = tpAmb;
         n.prot.chNFe = n.chave;
         n.prot.nProt = QStringLiteral("135250000000001");
         n.prot.cStat = 100;
-        n.prot.dhRecbto = QDateTime::fromString(QStringLiteral("2025-01-15T10:30:05-03:00"), Qt::ISODate);
+        n.prot.dhRecbto =
+            QDateTime::fromString(QStringLiteral("2025-01-15T10:30:05-03:00"), Qt::ISODate);
     }
     return n;
 }

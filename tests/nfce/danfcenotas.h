@@ -25,7 +25,7 @@ struct Envio {
 };
 
 class SaidaGravada : public balcora::printing::SaidaImpressora {
-public:
+  public:
     balcora::printing::ResultadoEnvio resposta;
     QList<Envio> envios;
     balcora::printing::ResultadoEnvio envia(const QString& impressora, const QString& trabalho,

@@ -1,6 +1,8 @@
 // The ESC/POS DANFCe: the form's text in the printer's columns, the model's
 // codes around it, the printer's QR code command with the note's exact QR
 // text, and the job left in "qov.txt" before it is sent.
+#include "nfce/danfcetexto.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -8,11 +10,10 @@
 #include <QStringDecoder>
 #include <QTemporaryDir>
 
+#include "../printing/trace.h"
 #include "danfcenotas.h"
-#include "nfce/danfcetexto.h"
 #include "printing/comandos.h"
 #include "printing/impressao.h"
-#include "../printing/trace.h"
 
 using namespace balcora;
 using namespace balcora::nfce;
@@ -67,20 +68,29 @@ QString palavras(const QByteArray& job) {
 
 QByteArray qrEsperado(const QByteArray& texto) {
     const int n = int(texto.size()) + 3;
-    return QByteArray("\x1b\x61\x01"
-                      "\x1d(k\x04\x00" "1A2\x00"
-                      "\x1d(k\x03\x00" "1C\x04"
-                      "\x1d(k\x03\x00" "1E0", 28) +
+    return QByteArray(
+               "\x1b\x61\x01"
+               "\x1d(k\x04\x00"
+               "1A2\x00"
+               "\x1d(k\x03\x00"
+               "1C\x04"
+               "\x1d(k\x03\x00"
+               "1E0",
+               28) +
            QByteArray("\x1d(k") + char(n & 0xff) + char(n >> 8) + "1P0" + texto +
-           QByteArray("\x1d(k\x03\x00" "1Q0" "\x1b\x61\x00", 11);
+           QByteArray(
+               "\x1d(k\x03\x00"
+               "1Q0"
+               "\x1b\x61\x00",
+               11);
 }
 
 }  // namespace
 
 TEST(DanfceTexto, PlainTextFormInThePrintersColumns) {
     const fiscal::Nota n = danfceteste::nota(1, 2);
-    const QStringList linhas = linhasDanfceTexto(conteudoDanfce(n, {}, textoSistema("0.1.0.0")), modelo48(),
-                                                 EscPosTextoPuro);
+    const QStringList linhas = linhasDanfceTexto(conteudoDanfce(n, {}, textoSistema("0.1.0.0")),
+                                                 modelo48(), EscPosTextoPuro);
     const QString traco(48, u'-');
     const QStringList esperado = {
         "                LOJA TESTE LTDA",
@@ -131,11 +141,16 @@ TEST(DanfceTexto, JobWithTheModelsCodesAndTheQrCommand) {
     ASSERT_GE(t.size(), 5);
     EXPECT_EQ(t.first(), "ESC @");
     // Three feed lines, then the cut.
-    EXPECT_EQ(t.mid(t.size() - 4), (QStringList{"TEXT \" \"", "TEXT \" \"", "TEXT \" \"", "CUT 1"}));
+    EXPECT_EQ(t.mid(t.size() - 4),
+              (QStringList{"TEXT \" \"", "TEXT \" \"", "TEXT \" \"", "CUT 1"}));
     // The trade name equals the company name, so the name is printed once, bold.
     EXPECT_EQ(t[1], "ESC E 1 TEXT \"                LOJA TESTE LTDA\" ESC E 0");
     // Small rows and the items in condensed print, in its 64 columns.
-    EXPECT_TRUE(job.contains("\x0f" "1,00 UN x 150,00" + QByteArray(42, ' ') + "150,00\x12")) << job.constData();
+    EXPECT_TRUE(
+        job.contains("\x0f"
+                     "1,00 UN x 150,00" +
+                     QByteArray(42, ' ') + "150,00\x12"))
+        << job.constData();
 
     // The QR code: the standard command with the note's text byte for byte,
     // on a line of its own.
@@ -145,8 +160,8 @@ TEST(DanfceTexto, JobWithTheModelsCodesAndTheQrCommand) {
     EXPECT_EQ(comandoQrCode(n.qrCode.toLatin1()), qr);
 
     const QString texto = palavras(job);
-    EXPECT_TRUE(texto.contains(QString::fromUtf16(kConsulteChave) + u' ' + QString(danfceteste::kUrlChave) +
-                               u' ' + chaveEmGrupos(n.chave)))
+    EXPECT_TRUE(texto.contains(QString::fromUtf16(kConsulteChave) + u' ' +
+                               QString(danfceteste::kUrlChave) + u' ' + chaveEmGrupos(n.chave)))
         << qPrintable(texto);
     EXPECT_TRUE(texto.contains(QString::fromUtf16(kHomologacao)));
     EXPECT_FALSE(texto.contains(QString::fromUtf16(kContingencia)));
@@ -156,8 +171,14 @@ TEST(DanfceTexto, QrCommandLengthBytes) {
     // The length of the stored data takes two bytes, low first.
     const QByteArray longo(300, 'A');
     const QByteArray cmd = comandoQrCode(longo, 6);
-    EXPECT_TRUE(cmd.contains(QByteArray("\x1d(k\x2f\x01" "1P0", 8) + longo));  // 303 = 0x012F
-    EXPECT_TRUE(cmd.contains(QByteArray("\x1d(k\x03\x00" "1C\x06", 8)));
+    EXPECT_TRUE(cmd.contains(QByteArray("\x1d(k\x2f\x01"
+                                        "1P0",
+                                        8) +
+                             longo));  // 303 = 0x012F
+    EXPECT_TRUE(
+        cmd.contains(QByteArray("\x1d(k\x03\x00"
+                                "1C\x06",
+                                8)));
 }
 
 TEST(DanfceTexto, MarksOfEnvironmentAndContingency) {
@@ -176,7 +197,8 @@ TEST(DanfceTexto, MarksOfEnvironmentAndContingency) {
         const fiscal::Nota n = danfceteste::nota(c.tpEmis, c.tpAmb);
         const QString texto = palavras(danfceEscPos(n, opcoes()));
         EXPECT_EQ(texto.contains(QString::fromUtf16(kHomologacao)), c.homologacao) << c.nome;
-        EXPECT_EQ(texto.contains(QString::fromUtf16(kContingencia) + u' ' + QString::fromUtf16(kPendente)),
+        EXPECT_EQ(texto.contains(QString::fromUtf16(kContingencia) + u' ' +
+                                 QString::fromUtf16(kPendente)),
                   c.contingencia)
             << c.nome << ": " << qPrintable(texto);
         // Contingency notes have no protocol yet.
@@ -189,7 +211,8 @@ TEST(DanfceTexto, PlainTextLanguageSendsNoCodes) {
     const QByteArray job = danfceEscPos(danfceteste::nota(), opcoes(EscPosTextoPuro));
     QByteArray semFimDeLinha = job;
     semFimDeLinha.replace("\r\n", "");
-    for (const char c : semFimDeLinha) EXPECT_GE(quint8(c), 0x20) << "control byte " << int(quint8(c));
+    for (const char c : semFimDeLinha)
+        EXPECT_GE(quint8(c), 0x20) << "control byte " << int(quint8(c));
     EXPECT_TRUE(palavras(job).contains(chaveEmGrupos(danfceteste::nota().chave)));
 }
 
@@ -244,8 +267,9 @@ TEST(DanfceTexto, PrinterFailuresReachTheCallerAndTheFileStays) {
         printing::ResultadoEnvio::Estado estado;
         const char* esperado;
     };
-    for (const Caso& c : {Caso{printing::ResultadoEnvio::NaoEncontrada, "Impressora não encontrada: BALCAO80"},
-                          Caso{printing::ResultadoEnvio::Falhou, "Falha na impressão: sem papel"}}) {
+    for (const Caso& c :
+         {Caso{printing::ResultadoEnvio::NaoEncontrada, "Impressora não encontrada: BALCAO80"},
+          Caso{printing::ResultadoEnvio::Falhou, "Falha na impressão: sem papel"}}) {
         danfceteste::SaidaGravada saida;
         saida.resposta = {c.estado, QStringLiteral("sem papel")};
         const ResultadoDanfce r = imprimeDanfceEscPos(danfceteste::nota(), o, saida);
@@ -274,5 +298,6 @@ TEST(DanfceTexto, LineBreaking) {
         {"  ABC   DEF  ", 20, {"ABC DEF"}},
         {"AB 1234567890XY", 5, {"AB", "12345", "67890", "XY"}},
     };
-    for (const Caso& c : casos) EXPECT_EQ(quebraLinhas(c.texto, c.largura), c.linhas) << qPrintable(c.texto);
+    for (const Caso& c : casos)
+        EXPECT_EQ(quebraLinhas(c.texto, c.largura), c.linhas) << qPrintable(c.texto);
 }

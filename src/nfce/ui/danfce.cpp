@@ -55,7 +55,8 @@ Medidas medidas(int modelo, const OpcoesDanfce& o) {
 
 QFont fonte(double pontos, bool negrito, bool mono) {
     QFont f;
-    f.setFamilies(mono ? QStringList{QStringLiteral("Courier New"), QStringLiteral("Liberation Mono"),
+    f.setFamilies(mono ? QStringList{QStringLiteral("Courier New"),
+                                     QStringLiteral("Liberation Mono"),
                                      QStringLiteral("DejaVu Sans Mono")}
                        : QStringList{QStringLiteral("Arial"), QStringLiteral("Liberation Sans"),
                                      QStringLiteral("DejaVu Sans")});
@@ -68,7 +69,7 @@ QFont fonte(double pontos, bool negrito, bool mono) {
 // Lays out and paints the rows of the form on one paint device. Heights
 // and positions are in the device's pixels.
 class Pintor {
-public:
+  public:
     Pintor(const Medidas& m, QPaintDevice* d) : m_(m), d_(d), dpi_(d->logicalDpiY()) {}
 
     double px(double mm) const { return mm * dpi_ / kMmPorPolegada; }
@@ -79,42 +80,43 @@ public:
     double linha(const L& l, QPainter* p = nullptr, double y = 0) const {
         const double x = esquerda(), w = larguraUtil();
         switch (l.tipo) {
-        case L::Texto:
-            return texto(l.texto, fonteDe(l), w, alinhamento(l), p, {x, y});
-        case L::Par:
-            return par(l.texto, l.valor, fonteDe(l), p, y);
-        case L::CabecalhoItens:
-            return item(nullptr, p, y);
-        case L::Item:
-            return item(&l.item, p, y);
-        case L::Separador:
-            if (p) {
-                QPen pen(Qt::black, px(0.2), Qt::DashLine);
-                p->setPen(pen);
-                p->drawLine(QPointF(x, y + px(1)), QPointF(x + w, y + px(1)));
-            }
-            return px(2);
-        case L::QrCode:
-            return qrCode(l.texto, p, y);
-        case L::Logo:
-            return logo(l.texto, p, y);
+            case L::Texto:
+                return texto(l.texto, fonteDe(l), w, alinhamento(l), p, {x, y});
+            case L::Par:
+                return par(l.texto, l.valor, fonteDe(l), p, y);
+            case L::CabecalhoItens:
+                return item(nullptr, p, y);
+            case L::Item:
+                return item(&l.item, p, y);
+            case L::Separador:
+                if (p) {
+                    QPen pen(Qt::black, px(0.2), Qt::DashLine);
+                    p->setPen(pen);
+                    p->drawLine(QPointF(x, y + px(1)), QPointF(x + w, y + px(1)));
+                }
+                return px(2);
+            case L::QrCode:
+                return qrCode(l.texto, p, y);
+            case L::Logo:
+                return logo(l.texto, p, y);
         }
         return 0;
     }
 
     double espaco() const { return px(m_.espacoMm); }
 
-private:
+  private:
     QFont fonteDe(const L& l) const {
-        const double pt = l.tamanho == L::Pequeno ? m_.pontoPequeno
+        const double pt = l.tamanho == L::Pequeno  ? m_.pontoPequeno
                           : l.tamanho == L::Grande ? m_.pontoGrande
                                                    : m_.pontoNormal;
         return fonte(pt, l.negrito || l.tamanho == L::Grande, false);
     }
 
     static Qt::Alignment alinhamento(const L& l) {
-        return l.alinhamento == L::Centro ? Qt::AlignHCenter : l.alinhamento == L::Direita ? Qt::AlignRight
-                                                                                           : Qt::AlignLeft;
+        return l.alinhamento == L::Centro    ? Qt::AlignHCenter
+               : l.alinhamento == L::Direita ? Qt::AlignRight
+                                             : Qt::AlignLeft;
     }
 
     // Wrapped at blanks, or anywhere in a word longer than the line (URLs).
@@ -139,11 +141,13 @@ private:
         return altura;
     }
 
-    double par(const QString& esquerdo, const QString& direito, const QFont& f, QPainter* p, double y) const {
+    double par(const QString& esquerdo, const QString& direito, const QFont& f, QPainter* p,
+               double y) const {
         const double w = larguraUtil();
         const double wDireito = QFontMetricsF(f, d_).horizontalAdvance(direito) + px(1);
         const double a1 = texto(esquerdo, f, w - wDireito, Qt::AlignLeft, p, {esquerda(), y});
-        const double a2 = texto(direito, f, wDireito, Qt::AlignRight, p, {esquerda() + w - wDireito, y});
+        const double a2 =
+            texto(direito, f, wDireito, Qt::AlignRight, p, {esquerda() + w - wDireito, y});
         return qMax(a1, a2);
     }
 
@@ -154,7 +158,8 @@ private:
         const QFont f = fonte(m_.pontoItem, i == nullptr, !m_.a4);
         const QString codigo = i ? i->codigo : QStringLiteral("Código");
         const QString descricao = i ? i->descricao : QStringLiteral("Descrição");
-        const QString qtde = i ? quantidade(i->quantidade, m_.casasQuantidade) : QStringLiteral("Qtde");
+        const QString qtde =
+            i ? quantidade(i->quantidade, m_.casasQuantidade) : QStringLiteral("Qtde");
         const QString un = i ? i->unidade : QStringLiteral("UN");
         const QString unit = i ? dinheiro(i->unitario) : QStringLiteral("Vl Unit");
         const QString total = i ? dinheiro(i->total) : QStringLiteral("Vl Total");
@@ -167,7 +172,7 @@ private:
         const double c[] = {px(28), 0, px(22), px(14), px(28), px(28)};
         const double wDescricao = w - (c[0] + c[2] + c[3] + c[4] + c[5]);
         const QString textos[] = {codigo, descricao, qtde, un, unit, total};
-        const Qt::Alignment al[] = {Qt::AlignLeft, Qt::AlignLeft, Qt::AlignRight,
+        const Qt::Alignment al[] = {Qt::AlignLeft,    Qt::AlignLeft,  Qt::AlignRight,
                                     Qt::AlignHCenter, Qt::AlignRight, Qt::AlignRight};
         double cx = x, altura = 0;
         for (int k = 0; k < 6; ++k) {
@@ -192,7 +197,8 @@ private:
             for (int yy = 0; yy < m.lado; ++yy)
                 for (int xx = 0; xx < m.lado; ++xx)
                     if (m.escuro(xx, yy))
-                        p->fillRect(QRectF(x0 + xx * modulo, y0 + yy * modulo, modulo, modulo), Qt::black);
+                        p->fillRect(QRectF(x0 + xx * modulo, y0 + yy * modulo, modulo, modulo),
+                                    Qt::black);
         }
         return lado;
     }
@@ -201,8 +207,12 @@ private:
     double logo(const QString& arquivo, QPainter* p, double y) const {
         const QImage imagem(arquivo);
         if (imagem.isNull()) return 0;
-        QSizeF tamanho = QSizeF(imagem.size()).scaled(QSizeF(larguraUtil(), px(m_.logoMm)), Qt::KeepAspectRatio);
-        if (p) p->drawImage(QRectF(QPointF(esquerda() + (larguraUtil() - tamanho.width()) / 2, y), tamanho), imagem);
+        QSizeF tamanho =
+            QSizeF(imagem.size()).scaled(QSizeF(larguraUtil(), px(m_.logoMm)), Qt::KeepAspectRatio);
+        if (p)
+            p->drawImage(
+                QRectF(QPointF(esquerda() + (larguraUtil() - tamanho.width()) / 2, y), tamanho),
+                imagem);
         return tamanho.height();
     }
 
@@ -213,8 +223,9 @@ private:
 
 ResultadoDanfce falhaImpressao(const QPrinter& impressora) {
     if (impressora.printerState() == QPrinter::Error)
-        return {QStringLiteral("Falha na impressão: ") +
-                (impressora.outputFileName().isEmpty() ? impressora.printerName() : impressora.outputFileName())};
+        return {QStringLiteral("Falha na impressão: ") + (impressora.outputFileName().isEmpty()
+                                                              ? impressora.printerName()
+                                                              : impressora.outputFileName())};
     return {};
 }
 
@@ -234,7 +245,8 @@ void FormularioDanfce::preparaPapel(QPrinter& impressora) const {
     }
     // The roll: one page exactly as long as the form.
     const Pintor pintor(m, &impressora);
-    const ConteudoDanfce conteudo = conteudoDanfce(nota_, logoDanfce(opcoes_, modelo_), textoSistema(opcoes_.versao));
+    const ConteudoDanfce conteudo =
+        conteudoDanfce(nota_, logoDanfce(opcoes_, modelo_), textoSistema(opcoes_.versao));
     double altura = 0;
     for (const L& l : conteudo) altura += pintor.linha(l) + pintor.espaco();
     const double alturaMm = m.topo + altura * kMmPorPolegada / impressora.logicalDpiY() + m.base;
@@ -248,7 +260,8 @@ bool FormularioDanfce::pinta(QPrinter& impressora) const {
     QPainter p;
     if (!p.begin(&impressora)) return false;
     const Pintor pintor(m, &impressora);
-    const ConteudoDanfce conteudo = conteudoDanfce(nota_, logoDanfce(opcoes_, modelo_), textoSistema(opcoes_.versao));
+    const ConteudoDanfce conteudo =
+        conteudoDanfce(nota_, logoDanfce(opcoes_, modelo_), textoSistema(opcoes_.versao));
     const double topo = pintor.px(m.topo);
     const double fim = m.a4 ? pintor.px(kA4AlturaMm - m.base) : std::numeric_limits<double>::max();
     double y = topo;
@@ -277,11 +290,13 @@ ResultadoDanfce salvaDanfcePdf(const fiscal::Nota& nota, int modelo, const Opcoe
     return falhaImpressao(impressora);
 }
 
-ResultadoDanfce imprimeDanfceGrafico(const fiscal::Nota& nota, int modelo, const OpcoesDanfce& opcoes,
-                                     QWidget* pai) {
-    if (!opcoes.arquivoPdf.isEmpty()) return salvaDanfcePdf(nota, modelo, opcoes, opcoes.arquivoPdf);
-    const QPrinterInfo info = opcoes.impressora.isEmpty() ? QPrinterInfo::defaultPrinter()
-                                                          : QPrinterInfo::printerInfo(opcoes.impressora);
+ResultadoDanfce imprimeDanfceGrafico(const fiscal::Nota& nota, int modelo,
+                                     const OpcoesDanfce& opcoes, QWidget* pai) {
+    if (!opcoes.arquivoPdf.isEmpty())
+        return salvaDanfcePdf(nota, modelo, opcoes, opcoes.arquivoPdf);
+    const QPrinterInfo info = opcoes.impressora.isEmpty()
+                                  ? QPrinterInfo::defaultPrinter()
+                                  : QPrinterInfo::printerInfo(opcoes.impressora);
     // The preview shows the form even without the printer; printing from
     // it then goes wherever the dialog's own printer choice says.
     if (info.isNull() && !opcoes.preview)
@@ -311,13 +326,13 @@ ResultadoDanfce imprimedanfce(const fiscal::Nota& nota, const OpcoesDanfce& opco
     fiscal::Nota n = nota;
     n.ide.tpImp = 4;
     switch (opcoes.modelo) {
-    case DanfceBobina80:
-    case DanfceA4:
-        return imprimeDanfceGrafico(n, opcoes.modelo, opcoes, pai);
-    case DanfceEscPos:
-        return imprimeDanfceEscPos(n, opcoes, saida);
-    default:
-        return {};
+        case DanfceBobina80:
+        case DanfceA4:
+            return imprimeDanfceGrafico(n, opcoes.modelo, opcoes, pai);
+        case DanfceEscPos:
+            return imprimeDanfceEscPos(n, opcoes, saida);
+        default:
+            return {};
     }
 }
 

@@ -26,7 +26,7 @@ class QWidget;
 namespace balcora::nfce {
 
 class FormularioDanfce {
-public:
+  public:
     // REQUIRES: modelo is DanfceBobina80 or DanfceA4.
     FormularioDanfce(const fiscal::Nota& nota, int modelo, const OpcoesDanfce& opcoes);
 
@@ -37,7 +37,7 @@ public:
     // start.
     bool pinta(QPrinter& impressora) const;
 
-private:
+  private:
     fiscal::Nota nota_;
     int modelo_;
     OpcoesDanfce opcoes_;
@@ -50,8 +50,8 @@ ResultadoDanfce salvaDanfcePdf(const fiscal::Nota& nota, int modelo, const Opcoe
 // Prints the 80 mm or A4 form on `opcoes.impressora` (the system's default
 // printer when empty), shows it in a print preview first when
 // `opcoes.preview`, or writes `opcoes.arquivoPdf` when that is set.
-ResultadoDanfce imprimeDanfceGrafico(const fiscal::Nota& nota, int modelo, const OpcoesDanfce& opcoes,
-                                     QWidget* pai = nullptr);
+ResultadoDanfce imprimeDanfceGrafico(const fiscal::Nota& nota, int modelo,
+                                     const OpcoesDanfce& opcoes, QWidget* pai = nullptr);
 
 // The DANFCe of `nota` by `opcoes.modelo`: 0 the 80 mm form, 1 the A4 form,
 // 2 the ESC/POS text through `saida` ("qov.txt" in the working folder);

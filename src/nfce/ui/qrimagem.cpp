@@ -12,7 +12,8 @@ MatrizQr matrizQr(const QByteArray& texto) {
     // 8-bit mode keeps the text byte for byte (the URL's lower case and
     // the "|" separators are outside the alphanumeric set anyway).
     std::unique_ptr<QRcode, decltype(&QRcode_free)> qr(
-        QRcode_encodeData(int(texto.size()), reinterpret_cast<const unsigned char*>(texto.constData()), 0,
+        QRcode_encodeData(int(texto.size()),
+                          reinterpret_cast<const unsigned char*>(texto.constData()), 0,
                           QR_ECLEVEL_M),
         &QRcode_free);
     if (!qr) return m;
