@@ -11,6 +11,12 @@ namespace {
 const char* const kCamposSempre[] = {"codigo", "qtde",  "minimo", "descricao",
                                      "ref",    "marca", "similar"};
 
+QStringList camposProdutos() {
+    QStringList campos;
+    for (const char* c : kCamposSempre) campos << QString::fromLatin1(c);
+    return campos;
+}
+
 void acrescenta(data::Rows& a, data::Rows&& b) {
     a.insert(a.end(), std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()));
 }
@@ -18,9 +24,12 @@ void acrescenta(data::Rows& a, data::Rows&& b) {
 }  // namespace
 
 GradeProdutos::GradeProdutos(data::Database& banco, QList<Coluna> colunas, QObject* parent)
-    : TabelaLinhas(colunas, parent), banco_(banco) {
-    QStringList campos;
-    for (const char* c : kCamposSempre) campos << QString::fromLatin1(c);
+    : GradeProdutos(banco, QStringLiteral("produtos"), camposProdutos(), std::move(colunas), parent) {}
+
+GradeProdutos::GradeProdutos(data::Database& banco, QString tabela, QStringList campos,
+                             QList<Coluna> colunas, QObject* parent)
+    : TabelaLinhas(colunas, parent), banco_(banco), tabela_(std::move(tabela)) {
+    if (!campos.contains(QStringLiteral("codigo"))) campos.prepend(QStringLiteral("codigo"));
     for (const Coluna& c : colunas)
         if (!c.valor && !campos.contains(c.campo)) campos << c.campo;
     QStringList nomes;
@@ -46,8 +55,10 @@ ChaveGrade GradeProdutos::chaveDe(const data::Row& row) const {
 QString GradeProdutos::ordem(Ordenacao o) const {
     const bool filtrado = !filtro_.vazio();
     const QString codigo = filtrado ? QStringLiteral("codigo + 0") : QStringLiteral("codigo");
-    const QString valor =
-        filtrado ? '(' + data::sqlName(coluna_) + " || '')" : data::sqlName(coluna_);
+    // Ordered by the key itself, the rows keep a numeric order.
+    const QString valor = coluna_ == QStringLiteral("codigo") ? codigo
+                          : filtrado ? '(' + data::sqlName(coluna_) + " || '')"
+                                     : data::sqlName(coluna_);
     switch (o) {
         case Ordenacao::Codigo:
             return codigo;
@@ -69,7 +80,7 @@ data::Rows GradeProdutos::le(const QString& condicao, const QVariantList& params
         onde = '(' + filtro_.condicao + ") AND " + condicao;
         valores = filtro_.params + params;
     }
-    return banco_.select("SELECT " + lista_ + " FROM produtos WHERE " + onde + " ORDER BY " +
+    return banco_.select("SELECT " + lista_ + " FROM " + tabela_ + " WHERE " + onde + " ORDER BY " +
                              ordem(o) + " LIMIT " + QString::number(limite),
                          valores);
 }

@@ -40,6 +40,11 @@ class GradeProdutos : public TabelaLinhas {
     // Reads the fields of `colunas`, and codigo, qtde, minimo and the four
     // ordering columns.
     GradeProdutos(data::Database& banco, QList<Coluna> colunas, QObject* parent = nullptr);
+    // The same grid over another register whose rows are keyed by an
+    // integer `codigo` (the customers): `tabela`, and `campos` read besides
+    // the fields of `colunas`.
+    GradeProdutos(data::Database& banco, QString tabela, QStringList campos, QList<Coluna> colunas,
+                  QObject* parent = nullptr);
 
     // The rows to show and their order; takes effect at the next load.
     void define(const FiltroProdutos& filtro, const QString& colunaOrdem);
@@ -85,6 +90,7 @@ class GradeProdutos : public TabelaLinhas {
     void carrega(const std::optional<ChaveGrade>& chave);
 
     data::Database& banco_;
+    QString tabela_;
     QString lista_;  // the select list
     FiltroProdutos filtro_;
     QString coluna_ = QStringLiteral("descricao");

@@ -1,8 +1,11 @@
 #include "sale/ui/gradeqt.h"
 
+#include <QCoreApplication>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 
+#include "sale/ui/gradeprodutos.h"
 #include "sale/ui/layoutgrade.h"
 #include "sale/ui/tabelalinhas.h"
 
@@ -109,6 +112,38 @@ bool MapaTeclas::trata(QObject* origem, const QKeyEvent& e) const {
         }
     }
     return false;
+}
+
+bool digitaNaBusca(QLineEdit* busca, QTableView* grade, QObject* origem, const QKeyEvent& e) {
+    if (origem == busca) {
+        switch (e.key()) {
+            case Qt::Key_Up:
+            case Qt::Key_Down:
+            case Qt::Key_PageUp:
+            case Qt::Key_PageDown: {
+                QKeyEvent copia(e.type(), e.key(), e.modifiers(), e.text());
+                QCoreApplication::sendEvent(grade, &copia);
+                return true;
+            }
+            default:
+                return false;
+        }
+    }
+    const QString texto = e.text();
+    const Qt::KeyboardModifiers mods = e.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
+    if (mods != Qt::NoModifier || texto.isEmpty() || !texto.at(0).isPrint()) return false;
+    busca->setText(busca->text() + texto.toUpper());
+    return true;
+}
+
+void carregaAnteriores(GradeProdutos& g, QTableView* grade) {
+    if (!g.temAnteriores()) return;
+    QScrollBar* barra = grade->verticalScrollBar();
+    const int antes = g.rowCount();
+    const int posicao = barra->value();
+    const QSignalBlocker bloqueio(barra);
+    g.buscaAnteriores();
+    barra->setValue(posicao + g.rowCount() - antes);
 }
 
 }  // namespace balcora::sale

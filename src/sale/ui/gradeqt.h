@@ -6,6 +6,7 @@
 // Thread: user-interface thread only.
 
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QTableView>
 #include <functional>
 #include <vector>
@@ -13,6 +14,7 @@
 namespace balcora::sale {
 
 class TabelaLinhas;
+class GradeProdutos;
 
 // A grid named `nome` over `modelo`, its columns movable and resizable.
 // With `cores`, rows are drawn in the colour of their stock situation:
@@ -26,6 +28,15 @@ inline constexpr int kCampoRole = Qt::UserRole + 100;
 // The grid's column order and widths from and to a layout file (layoutgrade.h).
 void aplicaLayout(QTableView* grade, const QString& arquivo);
 void salvaLayout(QTableView* grade, const QString& arquivo);
+
+// The search screens' typing: a printable key in `grade` goes, upper-cased,
+// to the end of the search text `busca`; in `busca` the moving keys go on
+// to `grade`. True when the key was used.
+bool digitaNaBusca(QLineEdit* busca, QTableView* grade, QObject* origem, const QKeyEvent& e);
+
+// Near the top of a key-paged grid the rows before its window are read,
+// and the grid keeps showing the same rows.
+void carregaAnteriores(GradeProdutos& modelo, QTableView* grade);
 
 // One screen's keys: each key (with its modifiers) to what it does; the
 // action is told which widget had the key. The keypad's Enter counts as

@@ -309,18 +309,7 @@ void Tfrmbuscaprod::mostraAtual() {
                                    : QString());
 }
 
-// Near the top of the window the rows before it are read, and the grid
-// keeps showing the same rows.
-void Tfrmbuscaprod::carregaAnteriores() {
-    GradeProdutos& g = logica_.grade();
-    if (!g.temAnteriores()) return;
-    QScrollBar* barra = gridprodutos_->verticalScrollBar();
-    const int antes = g.rowCount();
-    const int posicao = barra->value();
-    const QSignalBlocker bloqueio(barra);
-    g.buscaAnteriores();
-    barra->setValue(posicao + g.rowCount() - antes);
-}
+void Tfrmbuscaprod::carregaAnteriores() { sale::carregaAnteriores(logica_.grade(), gridprodutos_); }
 
 int Tfrmbuscaprod::atual() const {
     const QModelIndex i = gridprodutos_->currentIndex();
@@ -398,28 +387,8 @@ void Tfrmbuscaprod::imagem() {
     QFile::remove(img.caminho);
 }
 
-// Typing in a grid writes the search text; the search field keeps its own
-// editing keys and hands the moving keys to the product grid.
 bool Tfrmbuscaprod::digitaNaBusca(QObject* obj, QKeyEvent* e) {
-    if (obj == edtbusca_) {
-        switch (e->key()) {
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown: {
-                QKeyEvent copia(e->type(), e->key(), e->modifiers(), e->text());
-                QCoreApplication::sendEvent(gridprodutos_, &copia);
-                return true;
-            }
-            default:
-                return false;
-        }
-    }
-    const QString texto = e->text();
-    const Qt::KeyboardModifiers mods = e->modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (mods != Qt::NoModifier || texto.isEmpty() || !texto.at(0).isPrint()) return false;
-    edtbusca_->setText(edtbusca_->text() + texto.toUpper());
-    return true;
+    return sale::digitaNaBusca(edtbusca_, gridprodutos_, obj, *e);
 }
 
 bool Tfrmbuscaprod::eventFilter(QObject* obj, QEvent* e) {
