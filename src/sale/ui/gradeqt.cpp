@@ -146,4 +146,11 @@ void carregaAnteriores(GradeProdutos& g, QTableView* grade) {
     barra->setValue(posicao + g.rowCount() - antes);
 }
 
+QRadioButton* opcao(const QString& texto, const QString& nome, QWidget* parent) {
+    auto* r = new QRadioButton(texto, parent);
+    r->setObjectName(nome);
+    r->setFocusPolicy(Qt::NoFocus);
+    return r;
+}
+
 }  // namespace balcora::sale

@@ -7,6 +7,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QTableView>
 #include <functional>
 #include <vector>
@@ -37,6 +38,10 @@ bool digitaNaBusca(QLineEdit* busca, QTableView* grade, QObject* origem, const Q
 // Near the top of a key-paged grid the rows before its window are read,
 // and the grid keeps showing the same rows.
 void carregaAnteriores(GradeProdutos& modelo, QTableView* grade);
+
+// A choice of a search screen's group ("Ordenação", the filter's choices):
+// set by its key, so it never takes the focus.
+QRadioButton* opcao(const QString& texto, const QString& nome, QWidget* parent);
 
 // One screen's keys: each key (with its modifiers) to what it does; the
 // action is told which widget had the key. The keypad's Enter counts as

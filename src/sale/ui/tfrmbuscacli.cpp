@@ -23,13 +23,6 @@ namespace {
 
 using ui::botao;
 
-QRadioButton* opcao(const QString& texto, const QString& nome, QWidget* parent) {
-    auto* r = new QRadioButton(texto, parent);
-    r->setObjectName(nome);
-    r->setFocusPolicy(Qt::NoFocus);
-    return r;
-}
-
 // The current customer's fields under the grid: caption and field.
 const std::pair<const char*, const char*> kDetalhes[] = {
     {"Código", "codigo"},         {"Nome", "nome"},           {"Endereço", "endereco"},

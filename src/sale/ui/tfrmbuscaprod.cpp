@@ -70,13 +70,6 @@ QList<Coluna> colunasEstoques() {
     };
 }
 
-QRadioButton* opcao(const QString& texto, const QString& nome, QWidget* parent) {
-    auto* r = new QRadioButton(texto, parent);
-    r->setObjectName(nome);
-    r->setFocusPolicy(Qt::NoFocus);
-    return r;
-}
-
 const QString kLayoutProdutos = QStringLiteral("gridbuscaprodwq.cnf");
 const QString kLayoutSimilares = QStringLiteral("gridbuscaprodsimilarwq.cnf");
 

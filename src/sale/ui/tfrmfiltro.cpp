@@ -35,13 +35,6 @@ const CampoFiltro kCampos[] = {
     {"Expressão contida em um ou mais campos do cadastro", "edtexpressao", false},
 };
 
-QRadioButton* opcao(const QString& texto, const QString& nome, QWidget* parent) {
-    auto* r = new QRadioButton(texto, parent);
-    r->setObjectName(nome);
-    r->setFocusPolicy(Qt::NoFocus);
-    return r;
-}
-
 }  // namespace
 
 Tfrmfiltro::Tfrmfiltro(QWidget* parent) : QDialog(parent) {
