@@ -308,7 +308,7 @@ LeituraNota leNota(const QByteArray& conteudo) {
 
     LeituraNota r;
     Nota& n = r.nota;
-    n.versao = xml::atributo(inf, "versao");
+    if (const QString versao = xml::atributo(inf, "versao"); !versao.isEmpty()) n.versao = versao;
     n.chave = xml::atributo(inf, "Id");
     if (n.chave.startsWith(QLatin1String("NFe"))) n.chave.remove(0, 3);
     if (xmlNode* ide = filho(inf, "ide")) n.ide = leIde(ide);

@@ -6,6 +6,8 @@
 #include <QPrinter>
 #include <QPrinterInfo>
 #include <QTextLayout>
+#include <cmath>
+#include <limits>
 
 #include "nfce/danfceconteudo.h"
 #include "nfce/danfcetexto.h"
