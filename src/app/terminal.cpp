@@ -9,7 +9,15 @@
 #include <QScreen>
 
 #include "closing/fechacupom.h"
+#include "closing/fimvenda.h"
 #include "closing/ui/abrefechamento.h"
+#include "closing/ui/tfrmdadosvenda.h"
+#include "closing/ui/tfrmdetalhes.h"
+#include "closing/ui/tfrmfimvenda.h"
+#include "printing/layouts.h"
+#include "tef/pagamentostef.h"
+#include "tef/ui/tfrmesperatef.h"
+#include "tef/ui/tfrmpos.h"
 #include "printing/gaveta.h"
 #include "data/sqltext.h"
 
@@ -84,7 +92,8 @@ Terminal::Terminal(const QString& workdir) {
         closing::ConfigFechamento config = closing::ConfigFechamento::doPath(dm.dblocal());
         config.terminal_consumidor = inicio_->estado().terminal_consumidor;
         config.turno_quemabriu = inicio_->turno().estado().turno_quemabriu;
-        closing::ui::AmbienteFechamento ambiente{*venda_, gravacao, &inicio_->log(), config, {}, {}, {}};
+        closing::ui::AmbienteFechamento ambiente{*venda_, gravacao, &inicio_->log(), config,
+                                                 ganchosFechamento(), {}, {}};
         closing::ui::fechaVenda(ambiente, tela_.get(), inicio_->estado().numero_os_carregada);
     };
 
@@ -96,6 +105,60 @@ Terminal::Terminal(const QString& workdir) {
 }
 
 Terminal::~Terminal() = default;
+
+// What the closing screen opens: the sale-data and discount dialogs, the
+// card exchange and the finished-sale screen.
+closing::GanchosFechamento Terminal::ganchosFechamento() {
+    Tdm& dm = inicio_->tdm();
+    if (!tef_) {
+        const auto path = dm.dblocal().selectOne("SELECT * FROM path");
+        tef_ = std::make_unique<tef::ClienteTef>(path ? tef::ConfigTef::doPath(*path) : tef::ConfigTef{},
+                                                 &inicio_->log());
+    }
+    closing::GanchosFechamento g;
+    g.dadosVenda = [this] {
+        const auto& estado = inicio_->estado();
+        return closing::Tfrmdadosvenda::abre(
+            *venda_, {estado.terminal_consumidor, estado.terminal_nome_consumidor}, {},
+            QApplication::activeModalWidget());
+    };
+    g.pedeDesconto = [](double bruto, double percentual, double valor) -> std::optional<double> {
+        const auto r = closing::Tfrmdetalhes::pergunta(bruto, percentual, valor,
+                                                       QApplication::activeModalWidget());
+        return r ? std::optional<double>(r->liquido) : std::nullopt;
+    };
+    g.vendaFinalizada = [this](const closing::VendaFinalizada& f) {
+        Tdm& dm = inicio_->tdm();
+        closing::FimVenda fim(dm.banco(), *prompt_, *impressao_, f.numero, true,
+                              inicio_->ambiente().computador,
+                              closing::ConfigFimVenda::doPath(dm.dblocal()));
+        fim.termo = [this] {
+            link::Retaguarda link = inicio_->retaguarda();
+            return printing::carregatermo(link, inicio_->pastadados());
+        };
+        closing::Tfrmfimvenda(fim, {f.total, f.pagamento, f.troco},
+                                  QApplication::activeModalWidget())
+            .exec();
+    };
+    g.confirmaTef = [this] {
+        Tdm& dm = inicio_->tdm();
+        tef::ui::Tfrmesperatef espera(*prompt_, QApplication::activeModalWidget());
+        tef::PagamentosTef tef(dm.banco(), dm.dblocal(), *tef_, &inicio_->log());
+        return tef.finalizaTef(*prompt_, espera);
+    };
+    g.descartaPagamentos = [this] {
+        Tdm& dm = inicio_->tdm();
+        return tef::PagamentosTef(dm.banco(), dm.dblocal(), *tef_, &inicio_->log())
+            .podeDescartar(*prompt_);
+    };
+    g.cartaoDigitado = [this](const QString& forma, double valor) {
+        Tdm& dm = inicio_->tdm();
+        return tef::ui::digitapos(dm.banco(), dm.dblocal(), *prompt_, forma, valor,
+                                  QApplication::activeModalWidget())
+            .has_value();
+    };
+    return g;
+}
 
 void Terminal::ativa() {
     const Activation a = inicio_->activate();

@@ -11,12 +11,14 @@
 #include <memory>
 
 #include "app/startup.h"
+#include "closing/fechamento.h"
 #include "printing/impressao.h"
 #include "printing/saida.h"
 #include "sale/localizaproduto.h"
 #include "sale/ui/telasprodutoqt.h"
 #include "sale/ui/tfrmprinc.h"
 #include "sale/vendaatual.h"
+#include "tef/clientetef.h"
 #include "ui/qtprompt.h"
 
 namespace balcora::app {
@@ -38,6 +40,7 @@ private:
     void veste(const Activation& a);
     void fecha();
     QString arquivoDoTrabalho(const char* nome) const;
+    closing::GanchosFechamento ganchosFechamento();
 
     std::unique_ptr<sale::Tfrmprinc> tela_;
     std::unique_ptr<ui::QtPrompt> prompt_;
@@ -47,6 +50,7 @@ private:
     std::unique_ptr<sale::LocalizaProduto> localiza_;
     printing::SaidaSistema saida_;
     std::unique_ptr<printing::Impressao> impressao_;
+    std::unique_ptr<tef::ClienteTef> tef_;  // one per run: it stops the client it started last
     QTimer faxina_;
 };
 

@@ -11,18 +11,6 @@ namespace {
 const char* const kNaoEncontrado = "O cadastro solicitado não foi encontrado !";
 const char* const kSemCliente = "Selecione um cliente ou crie o cadastro !";
 
-// Check digit of `digitos` with weights from `peso` down to 2 (then again
-// from 9 for a CNPJ): 11 − sum mod 11, 0 when that is 10 or 11.
-int digito(const QString& digitos, int peso, int pesoMaximo) {
-    int soma = 0;
-    for (QChar c : digitos) {
-        soma += c.digitValue() * peso;
-        peso = peso == 2 ? pesoMaximo : peso - 1;
-    }
-    const int resto = 11 - soma % 11;
-    return resto >= 10 ? 0 : resto;
-}
-
 double valor(const QString& texto) {
     try {
         return data::arredondaABNT(data::LeValor(texto), 2);
@@ -34,20 +22,6 @@ double valor(const QString& texto) {
 QString texto2d(double x) { return data::Valor2d(x).trimmed(); }
 
 }  // namespace
-
-bool cpfCnpjValido(const QString& texto) {
-    QString d;
-    for (QChar c : texto) {
-        if (c.isDigit()) d += c;
-        else if (!QStringLiteral("./- ").contains(c)) return false;
-    }
-    if ((d.size() != 11 && d.size() != 14) || d.count(d.front()) == d.size()) return false;
-    if (d.size() == 11)
-        return digito(d.left(9), 10, 10) == d[9].digitValue() &&
-               digito(d.left(10), 11, 11) == d[10].digitValue();
-    return digito(d.left(12), 5, 9) == d[12].digitValue() &&
-           digito(d.left(13), 6, 9) == d[13].digitValue();
-}
 
 int codigomunicipio(data::Database& banco, const QString& cidade, const QString& uf) {
     const QVariant id = banco.scalar("SELECT id FROM cidades WHERE cidade=? AND uf=?",

@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "data/database.h"
+#include "data/textos.h"
 #include "link/cadastros.h"
 
 namespace balcora::sale {
@@ -26,10 +27,8 @@ class VendaAtual;
 
 namespace balcora::closing {
 
-// A CPF (11 digits) or a CNPJ (14 digits) with the right check digits;
-// dots, dashes, slashes and blanks do not count. A number of one repeated
-// digit (000.000.000-00) is not a document.
-bool cpfCnpjValido(const QString& texto);
+// A typed CPF or CNPJ (the shop's text helper, used here by name).
+using data::cpfCnpjValido;
 
 // The city's IBGE code from `cidades`, -1 when the city is not there.
 int codigomunicipio(data::Database& banco, const QString& cidade, const QString& uf);

@@ -86,4 +86,37 @@ bool validagtin(const QString& codigo) {
     return (10 - soma % 10) % 10 == codigo.back().digitValue();
 }
 
+namespace {
+
+// Check digit of `digitos` with weights running 2..`maximo` from the right.
+int digitoModulo11(QStringView digitos, int maximo) {
+    int soma = 0;
+    for (qsizetype i = digitos.size() - 1, peso = 2; i >= 0; --i) {
+        soma += digitos.at(i).digitValue() * int(peso);
+        peso = peso == maximo ? 2 : peso + 1;
+    }
+    const int resto = soma % 11;
+    return resto < 2 ? 0 : 11 - resto;
+}
+
+bool documentoValido(const QString& d, int tamanho, int maximo) {
+    if (d.size() != tamanho || somentenumeros(d) != d) return false;
+    if (d.count(d.front()) == d.size()) return false;
+    const QStringView v(d);
+    return digitoModulo11(v.left(tamanho - 2), maximo) == d.at(tamanho - 2).digitValue() &&
+           digitoModulo11(v.left(tamanho - 1), maximo) == d.at(tamanho - 1).digitValue();
+}
+
+}  // namespace
+
+bool cpfValido(const QString& digitos) { return documentoValido(digitos, 11, 11); }
+bool cnpjValido(const QString& digitos) { return documentoValido(digitos, 14, 9); }
+
+bool cpfCnpjValido(const QString& texto) {
+    for (QChar c : texto)
+        if (!c.isDigit() && !QStringLiteral("./- ").contains(c)) return false;
+    const QString d = somentenumeros(texto);
+    return cpfValido(d) || cnpjValido(d);
+}
+
 }  // namespace balcora::data

@@ -27,5 +27,11 @@ bool verdadeiro(const QString& t);         // "TRUE" in any case; empty is false
 QString digitoEAN13(const QString& t);     // check digit of the first 12 digits
 // A GTIN-8/12/13/14 made of digits whose last digit is its check digit.
 bool validagtin(const QString& codigo);
+// Brazilian documents by their two check digits (modulo 11); a document of
+// one repeated digit is refused. `digitos`: digits only, 11 or 14 of them.
+bool cpfValido(const QString& digitos);
+bool cnpjValido(const QString& digitos);
+// A CPF or CNPJ as typed: digits with any of ". / -" and spaces between.
+bool cpfCnpjValido(const QString& texto);
 
 }  // namespace balcora::data

@@ -18,24 +18,6 @@ QString texto(const QVariant& v) { return v.isNull() ? QString() : v.toString().
 double numero(const QVariant& v) { return v.isNull() ? 0 : v.toDouble(); }
 int inteiro(const QVariant& v) { return v.isNull() ? 0 : v.toInt(); }
 
-// Check digit of `digitos` with weights running 2..`maximo` from the right.
-int digitoModulo11(const QString& digitos, int maximo) {
-    int soma = 0;
-    for (int i = digitos.size() - 1, peso = 2; i >= 0; --i) {
-        soma += digitos.at(i).digitValue() * peso;
-        peso = peso == maximo ? 2 : peso + 1;
-    }
-    const int resto = soma % 11;
-    return resto < 2 ? 0 : 11 - resto;
-}
-
-bool documentoValido(const QString& d, int tamanho, int maximo) {
-    if (d.size() != tamanho || somentenumeros(d) != d) return false;
-    if (d.count(d.front()) == d.size()) return false;
-    return digitoModulo11(d.left(tamanho - 2), maximo) == d.at(tamanho - 2).digitValue() &&
-           digitoModulo11(d.left(tamanho - 1), maximo) == d.at(tamanho - 1).digitValue();
-}
-
 // The CFOP is kept as the three digits after the leading 5; a full CFOP
 // typed in a register ("5102") gives its last three, not "55102".
 QString cfop3(const QString& cfop) {
@@ -102,9 +84,6 @@ QString ncmConfigurado(const QString& configurado, const QString& achado, const 
 }
 
 }  // namespace
-
-bool cpfValido(const QString& digitos) { return documentoValido(digitos, 11, 11); }
-bool cnpjValido(const QString& digitos) { return documentoValido(digitos, 14, 9); }
 
 QString codigoIcms(const QString& codigo) {
     const QString c = codigo.trimmed();

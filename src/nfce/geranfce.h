@@ -93,13 +93,11 @@ private:
     std::optional<data::Row> produto_;  // the current `produtos` row
 };
 
-// A CPF (11 digits) or CNPJ (14 digits) with right check digits; one
-// digit repeated throughout is not a document.
-bool cpfValido(const QString& digitos);
-bool cnpjValido(const QString& digitos);
-
-// The shop's text helpers, used here by name: the digits of a text, and
-// the GTIN check (EAN-8, UPC-A, EAN-13, GTIN-14 with a right check digit).
+// The shop's text helpers, used here by name: the digits of a text, the
+// GTIN check (EAN-8, UPC-A, EAN-13, GTIN-14 with a right check digit) and
+// the CPF/CNPJ check digits.
+using data::cnpjValido;
+using data::cpfValido;
 using data::somentenumeros;
 using data::validagtin;
 

@@ -30,21 +30,6 @@ int bandeiraDoNome(const QString& nome) {
     return -1;
 }
 
-bool validacnpj(const QString& cnpj) {
-    const QString d = data::somentenumeros(cnpj);
-    if (d.size() != 14) return false;
-    if (d.count(d.front()) == d.size()) return false;
-    auto digito = [&](int n) {
-        // Weights 2..9 from the right, starting again after 9.
-        int soma = 0;
-        for (int i = n - 1, peso = 2; i >= 0; --i) {
-            soma += d[i].digitValue() * peso;
-            peso = peso == 9 ? 2 : peso + 1;
-        }
-        const int resto = soma % 11;
-        return resto < 2 ? 0 : 11 - resto;
-    };
-    return digito(12) == d[12].digitValue() && digito(13) == d[13].digitValue();
-}
+bool validacnpj(const QString& cnpj) { return data::cnpjValido(data::somentenumeros(cnpj)); }
 
 }  // namespace balcora::tef
