@@ -72,7 +72,13 @@ QString comDetalhe(const QString& texto) {
 
 }  // namespace
 
-ResultadoAssinatura assinaNFe(const QByteArray& entrada, const CertificadoA1& certificado) {
+namespace {
+
+// Signs `elemento` (found first in document order); the Signature becomes
+// the last child of the element's parent. `pai`, when given, is the name
+// that parent must have.
+ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, const char* pai,
+                           const CertificadoA1& certificado) {
     ResultadoAssinatura r;
     if (!xml::inicia()) {
         r.erro = QStringLiteral("A biblioteca de assinatura XML não pôde ser iniciada.");
@@ -80,11 +86,15 @@ ResultadoAssinatura assinaNFe(const QByteArray& entrada, const CertificadoA1& ce
     }
     xml::Doc doc = xml::le(entrada, true, &r.erro);
     if (!doc) return r;
-    xmlNode* infNFe = xml::procura(xmlDocGetRootElement(doc.get()), "infNFe", xml::kNsNFe);
-    xmlNode* nfe = infNFe ? infNFe->parent : nullptr;
+    xmlNode* alvo = xml::procura(xmlDocGetRootElement(doc.get()), elemento, xml::kNsNFe);
+    xmlNode* nfe = alvo ? alvo->parent : nullptr;
     QString id;
-    if (!infNFe || !xml::eh(nfe, "NFe", xml::kNsNFe) || !registraId(doc.get(), infNFe, &id)) {
-        r.erro = QStringLiteral("O XML não contém uma NFe com infNFe identificada (Id).");
+    if (!alvo || !nfe || nfe->type != XML_ELEMENT_NODE || (pai && !xml::eh(nfe, pai, xml::kNsNFe)) ||
+        !registraId(doc.get(), alvo, &id)) {
+        r.erro = pai ? QStringLiteral("O XML não contém uma %1 com %2 identificada (Id).")
+                           .arg(QString::fromLatin1(pai), QString::fromLatin1(elemento))
+                     : QStringLiteral("O XML não contém %1 identificado (Id).")
+                           .arg(QString::fromLatin1(elemento));
         return r;
     }
     while (xmlNode* antiga = xml::filho(nfe, "Signature", xml::kNsDsig)) {
@@ -126,7 +136,8 @@ ResultadoAssinatura assinaNFe(const QByteArray& entrada, const CertificadoA1& ce
     const int assinou = xmlSecDSigCtxSign(ctx, sig);
     xmlSecDSigCtxDestroy(ctx);
     if (assinou < 0) {
-        r.erro = comDetalhe(QStringLiteral("Falha ao assinar a NFC-e."));
+        r.erro = comDetalhe(pai ? QStringLiteral("Falha ao assinar a NFC-e.")
+                                : QStringLiteral("Falha ao assinar o XML."));
         return r;
     }
     r.digestValue = xml::texto(xml::procura(sig, "DigestValue", xml::kNsDsig)).trimmed();
@@ -134,13 +145,26 @@ ResultadoAssinatura assinaNFe(const QByteArray& entrada, const CertificadoA1& ce
     return r;
 }
 
+}  // namespace
+
+ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoA1& certificado) {
+    return assina(xml, "infNFe", "NFe", certificado);
+}
+
+ResultadoAssinatura assinaXml(const QByteArray& xml, const char* elemento,
+                              const CertificadoA1& certificado) {
+    return assina(xml, elemento, nullptr, certificado);
+}
+
 namespace {
 
-QString verificaUma(xmlDoc* doc, xmlNode* nfe, xmlSecKeysMngrPtr gerente, bool confiaCadeia,
-                    ResultadoVerificacao* r) {
-    xmlNode* infNFe = xml::filho(nfe, "infNFe", xml::kNsNFe);
+QString verificaUma(xmlDoc* doc, xmlNode* nfe, const char* elemento, xmlSecKeysMngrPtr gerente,
+                    bool confiaCadeia, ResultadoVerificacao* r) {
+    xmlNode* infNFe = xml::filho(nfe, elemento, xml::kNsNFe);
     QString id;
-    if (!infNFe || !registraId(doc, infNFe, &id)) return QStringLiteral("NFe sem infNFe identificada");
+    if (!infNFe || !registraId(doc, infNFe, &id))
+        return QStringLiteral("%1 sem %2 identificada").arg(QString::fromUtf8(reinterpret_cast<const char*>(nfe->name)),
+                                                          QString::fromLatin1(elemento));
     r->id = id;
     xmlNode* sig = xml::filho(nfe, "Signature", xml::kNsDsig);
     if (!sig) return QStringLiteral("%1 não está assinada").arg(id);
@@ -199,10 +223,10 @@ QString verificaUma(xmlDoc* doc, xmlNode* nfe, xmlSecKeysMngrPtr gerente, bool c
     return erro;
 }
 
-}  // namespace
-
-ResultadoVerificacao verificaAssinatura(const QByteArray& entrada,
-                                        const QList<QByteArray>& autoridadesPem) {
+// Every `elemento` of the document is checked against the Signature beside
+// it; `pai` (when given) is the only parent where one is looked for.
+ResultadoVerificacao verifica(const QByteArray& entrada, const char* elemento, const char* pai,
+                              const QList<QByteArray>& autoridadesPem) {
     ResultadoVerificacao r;
     if (!xml::inicia()) {
         r.erro = QStringLiteral("A biblioteca de assinatura XML não pôde ser iniciada.");
@@ -228,22 +252,39 @@ ResultadoVerificacao verificaAssinatura(const QByteArray& entrada,
         }
     }
 
-    int notas = 0;
+    int achados = 0;
     std::function<void(xmlNode*)> percorre = [&](xmlNode* no) {
         for (; no && r.erro.isEmpty(); no = no->next) {
-            if (xml::eh(no, "NFe", xml::kNsNFe)) {
-                ++notas;
-                r.erro = verificaUma(doc.get(), no, gerente, !autoridadesPem.isEmpty(), &r);
-            } else if (no->type == XML_ELEMENT_NODE) {
+            if (no->type != XML_ELEMENT_NODE) continue;
+            const bool assinado = pai ? xml::eh(no, pai, xml::kNsNFe)
+                                      : xml::filho(no, elemento, xml::kNsNFe) != nullptr;
+            if (assinado) {
+                ++achados;
+                r.erro = verificaUma(doc.get(), no, elemento, gerente, !autoridadesPem.isEmpty(), &r);
+            } else {
                 percorre(no->children);
             }
         }
     };
     percorre(xmlDocGetRootElement(doc.get()));
     xmlSecKeysMngrDestroy(gerente);
-    if (r.erro.isEmpty() && notas == 0) r.erro = QStringLiteral("o XML não contém nenhuma NFe");
+    if (r.erro.isEmpty() && achados == 0)
+        r.erro = pai ? QStringLiteral("o XML não contém nenhuma %1").arg(QString::fromLatin1(pai))
+                     : QStringLiteral("o XML não contém %1").arg(QString::fromLatin1(elemento));
     r.valida = r.erro.isEmpty();
     return r;
+}
+
+}  // namespace
+
+ResultadoVerificacao verificaAssinatura(const QByteArray& xml,
+                                        const QList<QByteArray>& autoridadesPem) {
+    return verifica(xml, "infNFe", "NFe", autoridadesPem);
+}
+
+ResultadoVerificacao verificaAssinaturaDe(const QByteArray& xml, const char* elemento,
+                                          const QList<QByteArray>& autoridadesPem) {
+    return verifica(xml, elemento, nullptr, autoridadesPem);
 }
 
 }  // namespace balcora::fiscal

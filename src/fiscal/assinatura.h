@@ -27,6 +27,13 @@ struct ResultadoAssinatura {
 // elements is dropped first.
 ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoA1& certificado);
 
+// The same signature over another signed group of the layout: `elemento`
+// is "infInut" (voiding, inside inutNFe) or "infEvento" (inside evento).
+// The first such element with an Id is signed and the Signature becomes the
+// last child of its parent.
+ResultadoAssinatura assinaXml(const QByteArray& xml, const char* elemento,
+                              const CertificadoA1& certificado);
+
 struct ResultadoVerificacao {
     bool valida = false;
     QString erro;              // why not, for diagnosis
@@ -45,5 +52,11 @@ struct ResultadoVerificacao {
 // added after signing makes the digest fail, as it would at the authority.
 ResultadoVerificacao verificaAssinatura(const QByteArray& xml,
                                         const QList<QByteArray>& autoridadesPem = {});
+
+// The same checks for every `elemento` ("infInut", "infEvento", …) of the
+// document against the Signature that is its sibling: one voiding, one
+// event or a batch of events.
+ResultadoVerificacao verificaAssinaturaDe(const QByteArray& xml, const char* elemento,
+                                          const QList<QByteArray>& autoridadesPem = {});
 
 }  // namespace balcora::fiscal

@@ -220,3 +220,56 @@ TEST_F(Assinatura, SampleNoteResignedWithTheTestCertificate) {
     QString saida;
     EXPECT_EQ(xmlsec1Verifica(a.xml, &saida), 0) << qPrintable(saida);
 }
+
+// Voidings and events carry the same signature over their own group; the
+// xmlsec1 tool checks them by that group's Id, and a change is caught.
+TEST_F(Assinatura, VoidingAndEventGroupsAreSignedLikeTheNote) {
+    const struct {
+        const char* elemento;
+        QByteArray xml;
+    } casos[] = {
+        {"infInut",
+         "<inutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+         "<infInut Id=\"ID43261234567800019965001000000012000000013\"><tpAmb>2</tpAmb>"
+         "<xServ>INUTILIZAR</xServ><cUF>43</cUF><ano>26</ano><CNPJ>12345678000199</CNPJ>"
+         "<mod>65</mod><serie>1</serie><nNFIni>12</nNFIni><nNFFin>13</nNFFin>"
+         "<xJust>FALHA NO GERENCIAMENTO DA SEQUENCIA</xJust></infInut></inutNFe>"},
+        {"infEvento",
+         "<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote>"
+         "<evento versao=\"1.00\"><infEvento Id=\"ID1101114326011234567800019965001000000123100004711801\">"
+         "<cOrgao>43</cOrgao><tpAmb>2</tpAmb><CNPJ>12345678000199</CNPJ>"
+         "<chNFe>43260112345678000199650010000001231000047118</chNFe>"
+         "<dhEvento>2026-01-10T10:00:00-03:00</dhEvento><tpEvento>110111</tpEvento>"
+         "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento><detEvento versao=\"1.00\">"
+         "<descEvento>Cancelamento</descEvento><nProt>143260000000001</nProt>"
+         "<xJust>VENDA DESFEITA A PEDIDO DO CLIENTE</xJust></detEvento></infEvento></evento>"
+         "</envEvento>"},
+    };
+    for (const auto& k : casos) {
+        const ResultadoAssinatura a = assinaXml(k.xml, k.elemento, *certificado);
+        ASSERT_TRUE(a.ok()) << k.elemento << ": " << qPrintable(a.erro);
+        const ResultadoVerificacao v = verificaAssinaturaDe(a.xml, k.elemento, {caPem});
+        EXPECT_TRUE(v.valida) << k.elemento << ": " << qPrintable(v.erro);
+        EXPECT_EQ(v.certificadosNaKeyInfo, 1) << k.elemento;
+
+        QFile f(certificados().pasta->path() + QStringLiteral("/grupo.xml"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(a.xml);
+        f.close();
+        QString saida;
+        EXPECT_EQ(fiscalteste::roda(QStringLiteral("xmlsec1"),
+                                    {"--verify", "--id-attr:Id",
+                                     QStringLiteral("http://www.portalfiscal.inf.br/nfe:") +
+                                         QString::fromLatin1(k.elemento),
+                                     "--trusted-pem", certificados().caPem, f.fileName()},
+                                    &saida),
+                  0)
+            << k.elemento << ": " << qPrintable(saida);
+
+        QByteArray mudado = a.xml;
+        mudado.replace("<tpAmb>2</tpAmb>", "<tpAmb>1</tpAmb>");
+        EXPECT_FALSE(verificaAssinaturaDe(mudado, k.elemento).valida) << k.elemento;
+        // A note verifier finds no note in them.
+        EXPECT_FALSE(verificaAssinatura(a.xml).valida) << k.elemento;
+    }
+}
