@@ -25,8 +25,8 @@ const char* const kUsage =
     "usage: balcora-admin COMMAND [options]\n"
     "  init TARGET                      create every shared table, column and index (idempotent)\n"
     "  demo FOLDER                      create a working folder with a demo shop in it\n"
-    "  schemas FOLDER                   copy the NFC-e schemas of BALCORA_NFE_SCHEMAS into\n"
-    "                                   FOLDER/Schemas (demo does it too when the variable is set)\n"
+    "  schemas FOLDER                   copy the NFC-e schemas of BALCORA_NFE_SCHEMAS (or of\n"
+    "                                   the installed package) into FOLDER/Schemas (demo too)\n"
     "  import-products FILE.csv TARGET  import products (see docs/import-products.md)\n"
     "  catalogue N TARGET               add N synthetic products (benchmarks)\n"
     "TARGET is one of:\n"
@@ -63,7 +63,7 @@ int runInit(QStringList args) {
 int runSchemas(const QString& folder) {
     const QString source = admin::downloadedSchemaFolder();
     if (source.isEmpty()) {
-        err << "BALCORA_NFE_SCHEMAS does not name a schema folder (run scripts/schemas)\n";
+        err << "no schema folder: set BALCORA_NFE_SCHEMAS (run scripts/schemas) or install the package\n";
         return 1;
     }
     QString why;

@@ -1,5 +1,6 @@
 #include "schemas.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,9 +12,16 @@ constexpr char kNoteSchema[] = "nfe_v4.00.xsd";
 }
 
 QString downloadedSchemaFolder() {
+    const auto holdsSchemas = [](const QString& folder) {
+        return !folder.isEmpty() && QFileInfo(QDir(folder).filePath(kNoteSchema)).isFile();
+    };
     const QString folder = qEnvironmentVariable("BALCORA_NFE_SCHEMAS");
-    if (folder.isEmpty() || !QFileInfo(QDir(folder).filePath(kNoteSchema)).isFile()) return {};
-    return folder;
+    if (holdsSchemas(folder)) return folder;
+    // An installed package carries them beside the program.
+    const QString shipped = QDir::cleanPath(QCoreApplication::applicationDirPath() +
+                                            QStringLiteral("/../share/balcora/Schemas"));
+    return folder.isEmpty() && QCoreApplication::instance() && holdsSchemas(shipped) ? shipped
+                                                                                       : QString();
 }
 
 bool copySchemas(const QString& source, const QString& workdir, QString* why) {

@@ -8,8 +8,9 @@
 
 namespace balcora::admin {
 
-// The schema folder named by BALCORA_NFE_SCHEMAS; empty when unset or when
-// it does not hold nfe_v4.00.xsd.
+// The schema folder named by BALCORA_NFE_SCHEMAS; when the variable is
+// unset, the package's copy (share/balcora/Schemas beside the program's
+// bin folder). Empty when neither holds nfe_v4.00.xsd.
 QString downloadedSchemaFolder();
 
 // Copies every file of `source` into `workdir`/Schemas (created when
