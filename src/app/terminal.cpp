@@ -55,6 +55,9 @@ Terminal::Terminal(const QString& workdir) {
     };
     telas_ = std::make_unique<sale::TelasProdutoQt>(tdm.banco(), *prompt_, pesquisa, tela_.get());
     localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, *telas_);
+    sale::ConfiguracaoBuscaCli buscacli{tdm.workdir(), pesquisa.arquivos.lenotas, {}};
+    telasCliente_ = std::make_unique<sale::TelasClienteQt>(tdm.banco(), *prompt_, inicio_->operador(),
+                                                           buscacli, tela_.get());
 
     SaleHooks& h = inicio_->hooks();
     h.saidevolucao = [this] {
@@ -83,7 +86,7 @@ Terminal::Terminal(const QString& workdir) {
         }
     };
 
-    // F5: the closing screen on the sale in progress.
+    // F5, once the sale screen's checks passed: the closing screen.
     tela_->finaliza = [this] {
         Tdm& dm = inicio_->tdm();
         const StartupEnvironment& amb = inicio_->ambiente();
@@ -94,7 +97,21 @@ Terminal::Terminal(const QString& workdir) {
         config.turno_quemabriu = inicio_->turno().estado().turno_quemabriu;
         closing::ui::AmbienteFechamento ambiente{*venda_, gravacao, &inicio_->log(), config,
                                                  ganchosFechamento(), {}, {}};
-        closing::ui::fechaVenda(ambiente, tela_.get(), inicio_->estado().numero_os_carregada);
+        inicio_->estado().numero_os_carregada = tela_->numero_os_carregada();
+        closing::ui::fechaVenda(ambiente, tela_.get(), tela_->numero_os_carregada(), tela_->idPreVenda());
+    };
+    // The returns screen is not in the terminal yet.
+    tela_->devolucoes = [this] {
+        prompt_->beep();
+        prompt_->alerta("A tela de trocas e devoluções ainda não está disponível !", data::Mensagem, "* * *");
+    };
+    tela_->abreDados = [this] { ganchosFechamento().dadosVenda(); };
+    tela_->vendaLimpa = [this] {
+        TerminalState& e = inicio_->estado();
+        const QDateTime agora = venda_->agora();
+        e.Codigo_conferente = 0;
+        e.data_pre_venda = agora.date();
+        e.hora_pre_venda = agora.time();
     };
 
     tela_->liga(*venda_, *localiza_);
@@ -189,6 +206,10 @@ void Terminal::veste(const Activation& a) {
         t.setWindowTitle(a.legenda);
         t.mostraEstoque(inicio_->estado().terminal_mostrar_custo);
         venda_->turno_numero = inicio_->turno().estado().turno_numero;
+        cliente_ = std::make_unique<sale::SelecaoCliente>(*venda_, *telasCliente_,
+                                                          inicio_->estado().terminal_consumidor);
+        t.ligaComandos(*cliente_, inicio_->log(), sale::ConfigComandos::doPath(inicio_->tdm().dblocal()));
+        t.atualizaRodape();
     }
     if (!a.gridwq.isEmpty()) t.carregaLayout(a.gridwq);
     t.pintaTitulo(QColor::isValidColor(a.corTituloLetra) ? QColor(a.corTituloLetra) : QColor(),

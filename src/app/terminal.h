@@ -14,7 +14,9 @@
 #include "closing/fechamento.h"
 #include "printing/impressao.h"
 #include "printing/saida.h"
+#include "sale/cliente.h"
 #include "sale/localizaproduto.h"
+#include "sale/ui/tfrmbuscacli.h"
 #include "sale/ui/telasprodutoqt.h"
 #include "sale/ui/tfrmprinc.h"
 #include "sale/vendaatual.h"
@@ -48,6 +50,8 @@ private:
     std::unique_ptr<sale::VendaAtual> venda_;
     std::unique_ptr<sale::TelasProdutoQt> telas_;
     std::unique_ptr<sale::LocalizaProduto> localiza_;
+    std::unique_ptr<sale::TelasClienteQt> telasCliente_;
+    std::unique_ptr<sale::SelecaoCliente> cliente_;  // from the first activation (the consumer is known)
     printing::SaidaSistema saida_;
     std::unique_ptr<printing::Impressao> impressao_;
     std::unique_ptr<tef::ClienteTef> tef_;  // one per run: it stops the client it started last

@@ -3,6 +3,7 @@
 #include "data/sqltext.h"
 #include "data/textos.h"
 #include "data/transaction.h"
+#include "data/valores.h"
 #include "link/registralog.h"
 #include "sale/vendaatual.h"
 
@@ -13,6 +14,40 @@ namespace {
 QVariant textoOuNulo(const QVariant& v) {
     const QString t = v.toString().trimmed();
     return t.isEmpty() ? QVariant() : QVariant(t);
+}
+
+qint64 centavos(double x) { return qRound64(data::arredondaABNT(x, 2) * 100); }
+
+void avisa(data::OperatorPrompt& prompt, const QString& texto) {
+    prompt.beep();
+    prompt.alerta(texto, data::Mensagem, QStringLiteral("* * *"));
+}
+
+// A sale whose net is below its minimum (the sum of the lines' minimum
+// prices) goes on only when the operator confirms the amounts and a
+// supervisor grants access 241.
+bool liberaMinimo(VendaAtual& venda, data::Acesso& acesso) {
+    const TotaisVenda& t = venda.totais();
+    if (centavos(t.Venda_Total_Minimo) <= centavos(t.Venda_Total_Liquido)) return true;
+    const double original = venda.dblocal().scalar(QStringLiteral("SELECT sum(qtde*preco) FROM venda")).toDouble();
+    const auto linha = [](const char* rotulo, double valor) { return QString::fromUtf8(rotulo) + data::Valor2d(valor); };
+    const QStringList lista = {
+        QString(),
+        QString(),
+        QStringLiteral("   Este movimento está definido com valores abaixo do mínimo permitido."),
+        QStringLiteral("   Observe as informações abaixo para confirmar ou cancelar."),
+        QString(),
+        QString(),
+        QString(),
+        linha("         Valor original     -> R$ ", original),
+        linha("         Mínimo             -> R$ ", t.Venda_Total_Minimo),
+        linha("         Líquido            -> R$ ", t.Venda_Total_Liquido),
+        linha("         Desconto concedido -> R$ ", original - t.Venda_Total_Liquido),
+        linha("         Desconto máximo    -> R$ ", original - t.Venda_Total_Minimo),
+    };
+    return venda.prompt().alertalista(QStringLiteral("Valor abaixo do mínimo, liberar venda ?"), QStringLiteral("* * *"),
+                                      &lista, true, data::Pergunta) &&
+           acesso.temacesso(241);
 }
 
 }  // namespace
@@ -147,6 +182,65 @@ bool defineVendedor(VendaAtual& venda, int codigo) {
     venda.Venda_Vendedor_Codigo = codigo;
     venda.Venda_Vendedor_Nome = f->value("nome").toString().trimmed();
     return true;
+}
+
+ConfigComandos ConfigComandos::doPath(data::Database& dblocal) {
+    ConfigComandos c;
+    const auto r = dblocal.selectOne("SELECT Balanca_Checkout_modelo, " +
+                                     data::isTrue("WQ_Nao_Controlar_Limite_vl_minimo") + ", " +
+                                     data::isTrue("WQ_prevenda") + " FROM path");
+    if (!r) return c;
+    c.Balanca_Checkout_modelo = r->at(0).toInt();
+    c.WQ_Nao_Controlar_Limite_vl_minimo = r->at(1).toBool();
+    c.WQ_prevenda = r->at(2).toBool();
+    return c;
+}
+
+Finalizacao finalizaVenda(VendaAtual& venda, const ConfigComandos& config, const QString& textoCodigo,
+                          const GanchosFinalizar& ganchos) {
+    data::Database& local = venda.dblocal();
+    data::OperatorPrompt& prompt = venda.prompt();
+    Finalizacao f;
+    // An Enter with nothing in the item leaves a line of code 0: it is no sale.
+    local.exec(QStringLiteral("DELETE FROM venda WHERE codigo=0"));
+    // The service order the lines came from: the last one in order (the
+    // lines of one order share it); none without one.
+    const QVariant os = local.scalar(QStringLiteral("SELECT max(osnro) FROM venda"));
+    f.numero_os_carregada = os.isNull() ? -1 : os.toInt();
+    venda.soma(false);
+
+    data::Acesso acesso(venda.banco(), prompt, venda.operador());
+    if (!acesso.temacesso(238)) {
+        avisa(prompt, QStringLiteral("Usuário não autorizado a efetuar a operação !"));
+        venda.novoprod();
+        f.resultado = ResultadoFinaliza::SemAcesso;
+        return f;
+    }
+
+    const bool temLinhas = venda.quantidadeLinhas() > 0;
+    // A line whose return flag was never written is a sale line.
+    const qint64 semDevolucoes = centavos(
+        local.scalar("SELECT sum(liquido) FROM venda WHERE " + data::isNotTrue("devolucao")).toDouble());
+    if (temLinhas && semDevolucoes > 0) {
+        if (!config.WQ_Nao_Controlar_Limite_vl_minimo && !liberaMinimo(venda, acesso)) {
+            avisa(prompt, QStringLiteral("A venda não foi realizada !"));
+            f.resultado = ResultadoFinaliza::AbaixoMinimo;
+            return f;
+        }
+        if (ganchos.fechamento)
+            ganchos.fechamento(f.numero_os_carregada, config.WQ_prevenda ? textoCodigo : QString());
+        venda.soma(true);
+        f.resultado = ResultadoFinaliza::Fechamento;
+    } else if (temLinhas && semDevolucoes == 0 && centavos(venda.totais().total) != 0) {
+        if (ganchos.devolucoes) ganchos.devolucoes();
+        venda.soma(false);
+        f.resultado = ResultadoFinaliza::Devolucoes;
+    } else {
+        avisa(prompt, QStringLiteral("Não foi selecionado produto para venda !"));
+        venda.novoprod();
+        f.resultado = ResultadoFinaliza::SemProduto;
+    }
+    return f;
 }
 
 }  // namespace balcora::sale

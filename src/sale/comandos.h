@@ -1,12 +1,18 @@
 #pragma once
 // Commands of the sale screen that work on the whole sale in progress:
 // "Limpar" (Ctrl+L), "Repete a última venda identificada" (toolbar, F12 in
-// the grid) and the seller of the sale (F12 in the code field).
+// the grid), the seller of the sale (F12 in the code field) and finishing
+// the sale (F5), with the terminal settings they read.
 //
 // Thread: user-interface thread. The sale (with its databases and prompt)
 // and the activity log must outlive the calls.
 
 #include <QString>
+#include <functional>
+
+namespace balcora::data {
+class Database;
+}
 
 namespace balcora::link {
 class RegistroAtividades;
@@ -51,5 +57,49 @@ ResultadoRepete repeteultimavenda(VendaAtual& venda, const QString& textoCodigo)
 // The employee `codigo` becomes the seller of the sale; false when the
 // employee is not registered (nothing changes).
 bool defineVendedor(VendaAtual& venda, int codigo);
+
+// The terminal's settings the sale screen's commands read (local `path`).
+struct ConfigComandos {
+    int Balanca_Checkout_modelo = 0;                 // 0 or less: no checkout scale
+    bool WQ_Nao_Controlar_Limite_vl_minimo = false;  // F5 lets a sale below its minimum through
+    bool WQ_prevenda = false;                        // the closing saves pre-sales
+    // The settings of the `path` row of `dblocal` (defaults when it has none).
+    static ConfigComandos doPath(data::Database& dblocal);
+};
+
+// What finishing the sale opens; an empty hook opens nothing.
+struct GanchosFinalizar {
+    // The closing screen on the sale in progress: the service order whose
+    // lines are in the sale (-1 for none) and, in pre-sale mode, the code
+    // field's text as the pre-sale identifier (empty otherwise).
+    std::function<void(int numero_os_carregada, const QString& id)> fechamento;
+    // Only returned goods are left: the returns screen.
+    std::function<void()> devolucoes;
+};
+
+enum class ResultadoFinaliza {
+    Fechamento,    // the closing screen was opened; totals recomputed with soma(true)
+    Devolucoes,    // only returned goods: the returns screen was opened
+    SemAcesso,     // access 238 refused: told, item cleared
+    AbaixoMinimo,  // below the minimum and not released: "A venda não foi realizada !"
+    SemProduto,    // nothing to sell: "Não foi selecionado produto para venda !", item cleared
+};
+
+struct Finalizacao {
+    ResultadoFinaliza resultado = ResultadoFinaliza::SemProduto;
+    int numero_os_carregada = -1;  // service order whose lines are in the sale, -1 for none
+};
+
+// F5, "F5 - Finalizar operação" (`btvistaClick`), in this order: the lines
+// typed without a product (code 0) go and the loaded service order is read
+// from the lines; access 238; when the lines that are not returns are worth
+// more than 0, the minimum check (unless WQ_Nao_Controlar_Limite_vl_minimo):
+// below it, the list of amounts under "Valor abaixo do mínimo, liberar venda
+// ?" must be confirmed and access 241 granted; then the closing screen and
+// soma(true). Lines that are only returned goods, with "Total R$" not 0, go
+// to the returns screen; anything else is "Não foi selecionado produto para
+// venda !". `textoCodigo`: the code field's text.
+Finalizacao finalizaVenda(VendaAtual& venda, const ConfigComandos& config, const QString& textoCodigo,
+                          const GanchosFinalizar& ganchos);
 
 }  // namespace balcora::sale

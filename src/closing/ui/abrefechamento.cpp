@@ -6,7 +6,7 @@
 
 namespace balcora::closing::ui {
 
-int fechaVenda(AmbienteFechamento& a, QWidget* pai, int numero_os_carregada) {
+int fechaVenda(AmbienteFechamento& a, QWidget* pai, int numero_os_carregada, const QString& id) {
     sale::VendaAtual& venda = a.venda;
     venda.dblocal().exec("DELETE FROM venda WHERE codigo=0");
     venda.soma();
@@ -22,7 +22,9 @@ int fechaVenda(AmbienteFechamento& a, QWidget* pai, int numero_os_carregada) {
     telas.pesquisaFuncionario = a.pesquisaFuncionario;
     Fechamento fechamento(venda, a.gravacao, a.log, a.config, telas, a.ganchos);
     {
-        Tfrmfimg tela(fechamento, EntradaFechamento::daVenda(venda, numero_os_carregada), pai);
+        EntradaFechamento entrada = EntradaFechamento::daVenda(venda, numero_os_carregada);
+        entrada.id = id;
+        Tfrmfimg tela(fechamento, entrada, pai);
         telas.definePai(&tela);
         tela.exec();
     }

@@ -28,7 +28,9 @@ struct AmbienteFechamento {
     std::function<std::optional<int>()> pesquisaFuncionario;
 };
 
-// Returns the number of the sale recorded (0 when none was).
-int fechaVenda(AmbienteFechamento& ambiente, QWidget* pai, int numero_os_carregada = 0);
+// Returns the number of the sale recorded (0 when none was). `id`: the
+// pre-sale identifier the closing starts with (pre-sale mode).
+int fechaVenda(AmbienteFechamento& ambiente, QWidget* pai, int numero_os_carregada = 0,
+               const QString& id = {});
 
 }  // namespace balcora::closing::ui

@@ -9,44 +9,11 @@
 
 #include "data/valores.h"
 #include "sale/ui/gradeqt.h"
+#include "sale/ui/tfrmfuncionarios.h"
 
 namespace balcora::sale {
 
 namespace {
-
-// Toolbar commands in their order: a short caption and the hint.
-struct Comando {
-    const char* rotulo;
-    const char* dica;
-};
-const Comando kComandos[] = {
-    {"F3 Gaveta", "F3 -  Abrir gaveta"},
-    {"F8 Balança", "F8 - Acionar tela da balança de pesagem"},
-    {"Repetir", "Repete a última venda identificada"},
-    {"Serviço", "Vender serviço"},
-    {"Convênio", "Controle de convênio"},
-    {"Limpar", "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos"},
-    {"F7 Orçamentos",
-     "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar"},
-    {"Nº série", "Habita a edição do nº de série"},
-    {"F9 Pré-vendas",
-     "F9 - Acessar a tela de pré vendas realizadas, que estejam aguardando a finalização"},
-    {"Troca", "Troca / Devolução"},
-    {"Dev. compra", "Devolução de Compra (para fornecedor)"},
-    {"F6 Dados", "F6 - Acionar a tela de dados da venda"},
-    {"F12 Vendedor", "F12 - Selecionar vendedor para a operação"},
-    {"Sangria", "Registrar sangria, suprimento ou despesa"},
-    {"Receitas", "Receitas realizadas"},
-    {"Entrega", "Programar entrega"},
-    {"F4 Conferência", "F4 - Acionar a conferência de pré venda"},
-    {"Histórico", "Ver histórico do produto"},
-    {"Hist. cliente", "Ver histórico do produto por cliente"},
-    {"F5 Finalizar", "F5 - Finalizar operação"},
-    {"F11 Utilitários", "F11 - Acionar a tela de utilitários adicionais"},
-};
-constexpr int kComandoGaveta = 0;
-constexpr int kComandoSerie = 7;
-constexpr int kComandoFinalizar = 19;
 
 bool campoNumerico(const QLineEdit* e) {
     const QString n = e->objectName();
@@ -61,26 +28,49 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
     setWindowTitle("Balcora");
     setMinimumSize(1024, 700);
 
+    // The toolbar in its order: a short caption, the hint and the command
+    // (none: its screen is not in the terminal yet, the button stays off).
+    using Acao = void (Tfrmprinc::*)();
+    const struct {
+        const char* rotulo;
+        const char* dica;
+        Acao acao;
+    } comandos[] = {
+        {"F3 Gaveta", "F3 -  Abrir gaveta", &Tfrmprinc::gaveta},
+        {"F8 Balança", "F8 - Acionar tela da balança de pesagem", nullptr},
+        {"Repetir", "Repete a última venda identificada", &Tfrmprinc::repeteVenda},
+        {"Serviço", "Vender serviço", nullptr},
+        {"Convênio", "Controle de convênio", nullptr},
+        {"Limpar", "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos", &Tfrmprinc::limpa},
+        {"F7 Orçamentos",
+         "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar", nullptr},
+        {"Nº série", "Habita a edição do nº de série", &Tfrmprinc::liberaSerie},
+        {"F9 Pré-vendas",
+         "F9 - Acessar a tela de pré vendas realizadas, que estejam aguardando a finalização", nullptr},
+        {"Troca", "Troca / Devolução", nullptr},
+        {"Dev. compra", "Devolução de Compra (para fornecedor)", nullptr},
+        {"F6 Dados", "F6 - Acionar a tela de dados da venda", &Tfrmprinc::dados},
+        {"F12 Vendedor", "F12 - Selecionar vendedor para a operação", &Tfrmprinc::vendedor},
+        {"Sangria", "Registrar sangria, suprimento ou despesa", nullptr},
+        {"Receitas", "Receitas realizadas", nullptr},
+        {"Entrega", "Programar entrega", nullptr},
+        {"F4 Conferência", "F4 - Acionar a conferência de pré venda", nullptr},
+        {"Histórico", "Ver histórico do produto", nullptr},
+        {"Hist. cliente", "Ver histórico do produto por cliente", nullptr},
+        {"F5 Finalizar", "F5 - Finalizar operação", &Tfrmprinc::btvistaClick},
+        {"F11 Utilitários", "F11 - Acionar a tela de utilitários adicionais", nullptr},
+    };
     auto* barra = new QToolBar(this);
     barra->setObjectName("barraferramentas");
     barra->setMovable(false);
-    for (int i = 0; i < int(std::size(kComandos)); ++i) {
-        QAction* a = barra->addAction(QString::fromUtf8(kComandos[i].rotulo));
-        a->setObjectName(QStringLiteral("comando%1").arg(i + 1));
-        a->setToolTip(QString::fromUtf8(kComandos[i].dica));
-        a->setEnabled(i == kComandoSerie || i == kComandoGaveta || i == kComandoFinalizar);
+    int n = 0;
+    for (const auto& c : comandos) {
+        QAction* a = barra->addAction(QString::fromUtf8(c.rotulo));
+        a->setObjectName(QStringLiteral("comando%1").arg(++n));
+        a->setToolTip(QString::fromUtf8(c.dica));
+        a->setEnabled(c.acao != nullptr);
+        if (c.acao) connect(a, &QAction::triggered, this, [this, f = c.acao] { if (venda_) (this->*f)(); });
     }
-    connect(barra->actions().at(kComandoFinalizar), &QAction::triggered, this, [this] { finalizaVenda(); });
-    connect(barra->actions().at(kComandoGaveta), &QAction::triggered, this, [this] {
-        if (abreGaveta) abreGaveta();
-        focaCampo(Foco::Codigo);
-    });
-    connect(barra->actions().at(kComandoSerie), &QAction::triggered, this, [this] {
-        if (!venda_ || !venda_->podeLiberarSerie()) return;
-        venda_->liberaSerie();
-        mostraItem();
-        focaCampo(Foco::Serie);
-    });
     addToolBar(barra);
 
     centro_ = new QWidget(this);
@@ -185,6 +175,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
     btcliente->setToolTip("F2 - Selecionar cliente");
     btcliente->setFocusPolicy(Qt::NoFocus);
     btcliente->setGeometry(8, 22, 30, 26);
+    connect(btcliente, &QPushButton::clicked, this, [this] { if (venda_) selecionacliente(); });
     auto* lbcliente = new QLabel("F2 - Cliente", rodape_);
     lbcliente->move(44, 2);
     edtcliente_ = new QLineEdit(rodape_);
@@ -218,7 +209,57 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
     edtpgto_->resize(230, 40);
     for (QLineEdit* e : {edtcliente_, edtvlcr_, edtpgto_}) e->installEventFilter(this);
 
+    montaTeclas();
     organizatela();
+}
+
+// The function keys of each focus zone. Keys of commands whose screens
+// come later are not here yet: F4 (pre-sale conference), F7 (archived
+// quotes), F8 (scale), F9 (pre-sales), F11 (utilities) in the code field;
+// F8 (archived quotes), F9, F11 and PageDown (agreement control) in the
+// other fields; F8, F9 and F11 in the grid.
+void Tfrmprinc::montaTeclas() {
+    const auto faz = [this](void (Tfrmprinc::*acao)()) { return [this, acao](QObject*) { (this->*acao)(); }; };
+    const auto nada = [](QObject*) {};
+    const auto sobe = [this](QObject* o) { moveFoco(qobject_cast<QLineEdit*>(o), -1); };
+    const auto desce = [this](QObject* o) { moveFoco(qobject_cast<QLineEdit*>(o), 1); };
+
+    // The code field.
+    teclasCodigo_.liga(Qt::Key_F2, faz(&Tfrmprinc::selecionacliente))
+        .liga(Qt::Key_F3, faz(&Tfrmprinc::gaveta))
+        .liga(Qt::Key_F5, faz(&Tfrmprinc::btvistaClick))
+        .liga(Qt::Key_F6, faz(&Tfrmprinc::dados))
+        .liga(Qt::Key_F10, faz(&Tfrmprinc::consultaPreco))
+        .liga(Qt::Key_F12, faz(&Tfrmprinc::vendedor))
+        .liga(Qt::Key_L, Qt::ControlModifier, faz(&Tfrmprinc::limpa))
+        .liga(Qt::Key_Escape, faz(&Tfrmprinc::paraGrade))
+        .liga(Qt::Key_Up, sobe)
+        .liga(Qt::Key_Down, desce);
+
+    // Description, serial number, quantity, price, discount, line total and
+    // the footer's customer, receivables and amount.
+    teclasCampos_.liga(Qt::Key_F2, faz(&Tfrmprinc::selecionacliente))
+        .liga(Qt::Key_F3, faz(&Tfrmprinc::balanca))
+        .liga(Qt::Key_F4, nada)
+        .liga(Qt::Key_F5, faz(&Tfrmprinc::btvistaClick))
+        .liga(Qt::Key_F6, faz(&Tfrmprinc::dados))
+        .liga(Qt::Key_F7, nada)
+        .liga(Qt::Key_F10, nada)
+        .liga(Qt::Key_F12, nada)
+        .liga(Qt::Key_Escape, faz(&Tfrmprinc::paraGrade))
+        .liga(Qt::Key_Up, sobe)
+        .liga(Qt::Key_Down, desce);
+
+    // The grid.
+    teclasGrade_.liga(Qt::Key_F2, faz(&Tfrmprinc::selecionacliente))
+        .liga(Qt::Key_F5, faz(&Tfrmprinc::btvistaClick))
+        .liga(Qt::Key_F6, faz(&Tfrmprinc::dados))
+        .liga(Qt::Key_F10, nada)
+        .liga(Qt::Key_F12, faz(&Tfrmprinc::repeteVenda))
+        .liga(Qt::Key_Escape, faz(&Tfrmprinc::novoItem))
+        .liga(Qt::Key_Insert, faz(&Tfrmprinc::novoItem))
+        .liga(Qt::Key_Return, faz(&Tfrmprinc::enterGrade))
+        .liga(Qt::Key_Delete, faz(&Tfrmprinc::apagaLinha));
 }
 
 QLineEdit* Tfrmprinc::campo(const QString& nome, QWidget* pai, int largura) {
@@ -243,6 +284,12 @@ void Tfrmprinc::liga(VendaAtual& venda, LocalizaProduto& localiza) {
     edtvalor_->setReadOnly(!venda.config().editarValorDeVenda);
     mostraVenda();
     mostraItem();
+}
+
+void Tfrmprinc::ligaComandos(SelecaoCliente& cliente, link::RegistroAtividades& log, ConfigComandos config) {
+    cliente_ = &cliente;
+    log_ = &log;
+    config_ = config;
 }
 
 void Tfrmprinc::mostraEstoque(bool visivel) { pnestoque_->setVisible(visivel); }
@@ -353,7 +400,14 @@ void Tfrmprinc::focaCampo(Foco foco) {
 
 void Tfrmprinc::aplicaResultado(const ResultadoCodigo& r) {
     if (r.itemAdicionado) mostraVenda();
-    if (r.clienteMudou) edtcliente_->setText(venda_->Venda_Nome_Cliente);
+    if (r.clienteMudou) {
+        edtcliente_->setText(venda_->Venda_Nome_Cliente);
+        // A customer card makes its customer the sale's as F2 does.
+        protege([&] {
+            if (cliente_ && r.tipo == ResultadoCodigo::Cliente) cliente_->aplicaCliente(venda_->Venda_Codigo_Cliente);
+            atualizaRodape();
+        });
+    }
     mostraItem();
     focaCampo(r.foco);
 }
@@ -440,51 +494,162 @@ void Tfrmprinc::mostraNumeros() {
     edtsubtotal_->setText(i.textoSubtotal());
 }
 
-// F5: the sale goes to the closing screen and comes back recomputed.
-void Tfrmprinc::finalizaVenda() {
-    if (!venda_ || !finaliza) return;
-    finaliza();
+void Tfrmprinc::protege(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const data::DatabaseError& erro) {
+        venda_->prompt().beep();
+        venda_->prompt().alerta("Não foi possível concluir a operação !", data::Mensagem, erro.message());
+    }
+}
+
+void Tfrmprinc::mostraRodape(const ResultadoCliente& r) {
+    edtcliente_->setText(venda_->Venda_Nome_Cliente);
+    edtvlcr_->setText(r.vencimentos);
+    terminal_cliente_finalizar_ = r.terminal_cliente_finalizar;
+}
+
+void Tfrmprinc::atualizaRodape() {
+    if (!venda_ || !cliente_) return;
+    protege([this] { mostraRodape(cliente_->rodape()); });
+}
+
+// F2: the code field's text names the customer (a document typed there is
+// no product: it leaves the field); no text opens the customer search.
+void Tfrmprinc::selecionacliente() {
+    if (!cliente_) return;
+    protege([this] {
+        const ResultadoCliente r = cliente_->selecionacliente(edtref_->text());
+        if (r.escolhido && !edtref_->text().isEmpty()) {
+            edtref_->clear();
+            venda_->digitaCodigo({});
+        }
+        mostraRodape(r);
+    });
+}
+
+void Tfrmprinc::gaveta() {
+    if (abreGaveta) abreGaveta();
+    focaCampo(Foco::Codigo);
+}
+
+void Tfrmprinc::balanca() {
+    if (config_.Balanca_Checkout_modelo <= 0) {
+        venda_->prompt().beep();
+        venda_->prompt().alerta("Nenhume modelo de balança de checkout selecionado !", data::Mensagem, "* * *");
+    } else if (abreBalanca) {
+        abreBalanca();
+    }
+}
+
+// F5: the checks of finalizaVenda, the closing screen (or the returns
+// screen), and the sale shown again as it came back.
+void Tfrmprinc::btvistaClick() {
+    GanchosFinalizar ganchos;
+    ganchos.fechamento = [this](int os, const QString& id) {
+        numero_os_carregada_ = os;
+        idPreVenda_ = id;
+        if (finaliza) finaliza();
+    };
+    ganchos.devolucoes = devolucoes;
+    protege([&] { numero_os_carregada_ = finalizaVenda(*venda_, config_, edtref_->text(), ganchos).numero_os_carregada; });
     mostraVenda();
+    mostraItem();
+    atualizaRodape();
+    focaCampo(Foco::Codigo);
+}
+
+void Tfrmprinc::dados() {
+    if (abreDados) abreDados();
+    mostraVenda();
+    atualizaRodape();
+}
+
+// F10, fast mode: the price check before each item, on or off.
+void Tfrmprinc::consultaPreco() {
+    if (!venda_->config().rapido()) {
+        venda_->prompt().beep();
+        venda_->prompt().alerta("Consulta de preço não habilitada para este modo de operação do módulo !",
+                                data::Mensagem, "* * *");
+        return;
+    }
+    venda_->item().Venda_Produto_Consulta = !venda_->item().Venda_Produto_Consulta;
+    mostraItem();
+}
+
+void Tfrmprinc::vendedor() {
+    protege([this] {
+        const int codigo = escolheVendedor ? escolheVendedor()
+                                           : Tfrmfuncionarios::escolhe(venda_->banco(), venda_->prompt(), this);
+        if (codigo > 0) defineVendedor(*venda_, codigo);
+    });
+    focaCampo(Foco::Codigo);
+}
+
+// "Repete a última venda identificada": the lines of that sale, then F5.
+void Tfrmprinc::repeteVenda() {
+    ResultadoRepete r = ResultadoRepete::SemIdentificacao;
+    protege([&] { r = repeteultimavenda(*venda_, edtref_->text()); });
+    if (r != ResultadoRepete::Repetida) return;
+    mostraItem();
+    mostraVenda();
+    atualizaRodape();
+    btvistaClick();
+}
+
+void Tfrmprinc::limpa() {
+    if (!log_) return;
+    if (limpar(*venda_, *log_) != ResultadoLimpar::Limpa) return;
+    mostraVenda();
+    mostraItem();
+    edtvlcr_->clear();
+    lbestoque_->clear();
+    atualizaRodape();
+    if (vendaLimpa) vendaLimpa();
+    focaCampo(Foco::Codigo);
+}
+
+void Tfrmprinc::liberaSerie() {
+    if (!venda_->podeLiberarSerie()) return;
+    venda_->liberaSerie();
+    mostraItem();
+    focaCampo(Foco::Serie);
+}
+
+void Tfrmprinc::paraGrade() { focaCampo(Foco::Grade); }
+
+void Tfrmprinc::novoItem() {
+    venda_->novoprod();
     mostraItem();
     focaCampo(Foco::Codigo);
 }
 
+// Enter in the grid: the line back into the item for change; in fast mode
+// only a fresh item.
+void Tfrmprinc::enterGrade() {
+    if (venda_->config().rapido()) novoItem();
+    else alteraLinha(linhaSelecionada());
+}
+
+void Tfrmprinc::apagaLinha() {
+    try {
+        if (venda_->apagaLinha(linhaSelecionada())) mostraVenda();
+    } catch (const data::DatabaseError& erro) {
+        venda_->prompt().beep();
+        venda_->prompt().alerta("Não foi possível apagar o ítem !", data::Mensagem, erro.message());
+    }
+}
+
 bool Tfrmprinc::teclaCampo(QLineEdit* campo, QKeyEvent* e) {
+    if ((campo == edtref_ ? teclasCodigo_ : teclasCampos_).trata(campo, *e)) return true;
+    // What is left is typing and Enter, field by field.
     const int k = e->key();
-    if (k == Qt::Key_F5) {
-        finalizaVenda();
-        return true;
-    }
     const bool rapido = venda_->config().rapido();
-    if (k == Qt::Key_Up || k == Qt::Key_Down) {
-        moveFoco(campo, k == Qt::Key_Up ? -1 : 1);
-        return true;
-    }
-    if (k == Qt::Key_Escape) {
-        focaCampo(Foco::Grade);
-        return true;
-    }
     const bool enter = k == Qt::Key_Return || k == Qt::Key_Enter;
     if (campo == edtref_) {
         if (enter && (e->modifiers() & Qt::ControlModifier)) return true;
         if (enter) {
             enterCodigo();
-            return true;
-        }
-        if (k == Qt::Key_F3) {
-            if (abreGaveta) abreGaveta();
-            return true;
-        }
-        if (k == Qt::Key_F10) {
-            if (!rapido) {
-                venda_->prompt().beep();
-                venda_->prompt().alerta(
-                    "Consulta de preço não habilitada para este modo de operação do módulo !",
-                    data::Mensagem, "* * *");
-            } else {
-                venda_->item().Venda_Produto_Consulta = !venda_->item().Venda_Produto_Consulta;
-                mostraItem();
-            }
             return true;
         }
         const QString t = e->text();
@@ -551,36 +716,7 @@ bool Tfrmprinc::teclaCampo(QLineEdit* campo, QKeyEvent* e) {
     return false;
 }
 
-bool Tfrmprinc::teclaGrade(QKeyEvent* e) {
-    switch (e->key()) {
-        case Qt::Key_F5: finalizaVenda(); return true;
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            if (venda_->config().rapido()) {
-                venda_->novoprod();
-                mostraItem();
-                focaCampo(Foco::Codigo);
-            } else {
-                alteraLinha(linhaSelecionada());
-            }
-            return true;
-        case Qt::Key_Delete:
-            try {
-                if (venda_->apagaLinha(linhaSelecionada())) mostraVenda();
-            } catch (const data::DatabaseError& erro) {
-                venda_->prompt().beep();
-                venda_->prompt().alerta("Não foi possível apagar o ítem !", data::Mensagem, erro.message());
-            }
-            return true;
-        case Qt::Key_Escape:
-        case Qt::Key_Insert:
-            venda_->novoprod();
-            mostraItem();
-            focaCampo(Foco::Codigo);
-            return true;
-        default: return false;
-    }
-}
+bool Tfrmprinc::teclaGrade(QKeyEvent* e) { return teclasGrade_.trata(grade_, *e); }
 
 bool Tfrmprinc::eventFilter(QObject* objeto, QEvent* evento) {
     if (!venda_) return QMainWindow::eventFilter(objeto, evento);

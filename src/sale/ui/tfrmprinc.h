@@ -1,11 +1,15 @@
 #pragma once
 // The sale screen: the terminal's main window. It binds the entry fields,
-// the sale grid and the footer to the sale in progress (VendaAtual) and
-// the product lookup (LocalizaProduto); what a key does is decided there,
-// the screen only moves texts and the focus.
+// the sale grid and the footer to the sale in progress (VendaAtual), the
+// product lookup (LocalizaProduto), the customer choice (SelecaoCliente) and
+// the commands on the whole sale (comandos.h); what a key does is decided
+// there, the screen only moves texts and the focus.
 //
-// Keyboard first: each field's keys go through eventFilter(); the layout
-// follows organizatela() at every activation and resize.
+// Keyboard first: each focus zone (the code field, the other entry fields,
+// the grid) has its own key map, declared in montaTeclas(); the toolbar
+// runs the same commands. Commands whose screens the terminal does not have
+// yet are left out of the maps and their toolbar buttons disabled. The
+// layout follows organizatela() at every activation and resize.
 
 #include <QLabel>
 #include <QLineEdit>
@@ -14,9 +18,16 @@
 #include <QTableView>
 #include <functional>
 
+#include "sale/cliente.h"
+#include "sale/comandos.h"
 #include "sale/localizaproduto.h"
 #include "sale/vendaatual.h"
+#include "sale/ui/gradeqt.h"
 #include "sale/ui/tfrmprinc_grade.h"
+
+namespace balcora::link {
+class RegistroAtividades;
+}
 
 namespace balcora::sale {
 
@@ -28,6 +39,10 @@ public:
     // Hands the sale and its lookup to the screen (both outlive it) and
     // shows them. REQUIRES: called once, before the window is shown.
     void liga(VendaAtual& venda, LocalizaProduto& localiza);
+    // The customer choice (F2, the footer's "...", a customer card), the
+    // activity log ("Limpar") and the terminal's settings of the commands;
+    // all outlive the screen. Without them F2 and Ctrl+L do nothing.
+    void ligaComandos(SelecaoCliente& cliente, link::RegistroAtividades& log, ConfigComandos config);
 
     // Runs every time the window becomes the active one (start-up checks,
     // the one-time login...). Set by whoever starts the terminal.
@@ -36,7 +51,24 @@ public:
     std::function<void()> aoFechar;
     // Toolbar and function-key commands that live outside the sale screen.
     std::function<void()> abreGaveta;  // F3 in the code field, "F3 -  Abrir gaveta"
-    std::function<void()> finaliza;    // F5, "F5 - Finalizar operação": the closing screen
+    // F5, "F5 - Finalizar operação", once its checks passed: the closing
+    // screen on the sale; numero_os_carregada() and idPreVenda() say what
+    // it opens with.
+    std::function<void()> finaliza;
+    std::function<void()> devolucoes;   // F5 with only returned goods: the returns screen
+    std::function<void()> abreDados;    // F6: the sale-data dialog
+    std::function<void()> abreBalanca;  // F3 in the other fields, with a scale model set
+    // After "Limpar": the terminal clears what it keeps of the sale (the
+    // pre-sale conference state).
+    std::function<void()> vendaLimpa;
+    // F12: the employees' list "Cadastro de Funcionários"; the employee
+    // chosen, 0 for none. Unset: the screen's own list.
+    std::function<int()> escolheVendedor;
+
+    int numero_os_carregada() const { return numero_os_carregada_; }
+    const QString& idPreVenda() const { return idPreVenda_; }
+    // The sale's customer, or the anonymous consumer (footer's last reading).
+    int terminal_cliente_finalizar() const { return terminal_cliente_finalizar_; }
 
     QLabel* titulo() const { return titulo_; }
     QWidget* placatitulo() const { return placatitulo_; }
@@ -60,6 +92,8 @@ public:
     void mostraItem();
     void mostraVenda();
     void focaCampo(Foco foco);
+    // The footer's customer and "Vencimentos R$" read again.
+    void atualizaRodape();
 
 protected:
     bool eventFilter(QObject* objeto, QEvent* evento) override;
@@ -71,12 +105,29 @@ protected:
 private:
     QLineEdit* campo(const QString& nome, QWidget* pai, int largura);
     QLabel* legenda(const QString& texto, QWidget* pai);
+    void montaTeclas();
     bool teclaCampo(QLineEdit* campo, QKeyEvent* e);
     bool teclaGrade(QKeyEvent* e);
+    void protege(const std::function<void()>& acao);
+    void mostraRodape(const ResultadoCliente& r);
     void saiDeCampo(QLineEdit* campo);
     void mostraNumeros();
     void enterCodigo();
-    void finalizaVenda();
+    // The commands of the key maps and the toolbar.
+    void selecionacliente();  // F2
+    void gaveta();            // F3 in the code field
+    void balanca();           // F3 in the other fields
+    void btvistaClick();      // F5
+    void dados();             // F6
+    void consultaPreco();     // F10 in the code field
+    void vendedor();          // F12 in the code field
+    void repeteVenda();       // F12 in the grid
+    void limpa();             // Ctrl+L
+    void liberaSerie();
+    void paraGrade();         // Esc in the entry fields
+    void novoItem();          // Esc and Insert in the grid
+    void enterGrade();
+    void apagaLinha();
     void adiciona();
     void aplicaResultado(const ResultadoCodigo& r);
     void alteraLinha(qint64 rowid);
@@ -85,6 +136,13 @@ private:
 
     VendaAtual* venda_ = nullptr;
     LocalizaProduto* localiza_ = nullptr;
+    SelecaoCliente* cliente_ = nullptr;
+    link::RegistroAtividades* log_ = nullptr;
+    ConfigComandos config_;
+    int numero_os_carregada_ = -1;
+    QString idPreVenda_;
+    int terminal_cliente_finalizar_ = 0;
+    MapaTeclas teclasCodigo_, teclasCampos_, teclasGrade_;
     bool usaLogo_ = false;
     bool mostrada_ = false;  // shown once: the first activation was asked for
 
