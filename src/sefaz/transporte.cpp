@@ -1,0 +1,297 @@
+#include "sefaz/transporte.h"
+
+#include <curl/curl.h>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <openssl/crypto.h>
+#include <openssl/pem.h>
+
+#include <QThread>
+#include <mutex>
+
+#include "fiscal/certificado.h"
+
+namespace balcora::sefaz {
+
+namespace {
+
+constexpr char kNsSoap12[] = "http://www.w3.org/2003/05/soap-envelope";
+
+void iniciaCurl() {
+    static std::once_flag uma;
+    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+QByteArray pemDe(int (*escreve)(BIO*, void*), void* objeto) {
+    BIO* bio = BIO_new(BIO_s_mem());
+    QByteArray pem;
+    if (escreve(bio, objeto) == 1) {
+        char* dados = nullptr;
+        const long n = BIO_get_mem_data(bio, &dados);
+        pem = QByteArray(dados, static_cast<int>(n));
+        OPENSSL_cleanse(dados, static_cast<size_t>(n));
+    }
+    BIO_free(bio);
+    return pem;
+}
+
+int escreveCertificado(BIO* b, void* x) { return PEM_write_bio_X509(b, static_cast<X509*>(x)); }
+int escreveChave(BIO* b, void* k) {
+    return PEM_write_bio_PrivateKey(b, static_cast<EVP_PKEY*>(k), nullptr, nullptr, 0, nullptr,
+                                    nullptr);
+}
+
+size_t acumula(char* dados, size_t tamanho, size_t n, void* destino) {
+    static_cast<QByteArray*>(destino)->append(dados, static_cast<qsizetype>(tamanho * n));
+    return tamanho * n;
+}
+
+// A handshake the server refused shows up as a TLS alert; with TLS 1.3 the
+// client's certificate is judged after the client's side of the handshake
+// is done, so the alert may come while the request is being read back.
+// Either way the server never took the request.
+bool alertaDeHandshake(CURLcode rc, const QString& texto) {
+    if (rc != CURLE_SSL_CONNECT_ERROR && rc != CURLE_RECV_ERROR && rc != CURLE_SEND_ERROR)
+        return false;
+    const QString t = texto.toLower();
+    return t.contains(QLatin1String("alert")) &&
+           (t.contains(QLatin1String("certificate")) || t.contains(QLatin1String("unknown ca")) ||
+            t.contains(QLatin1String("handshake")) || t.contains(QLatin1String("protocol version")));
+}
+
+bool nuncaEnviada(CURLcode rc) {
+    switch (rc) {
+    case CURLE_UNSUPPORTED_PROTOCOL:
+    case CURLE_URL_MALFORMAT:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_CONNECT:
+    case CURLE_SSL_CONNECT_ERROR:
+    case CURLE_PEER_FAILED_VERIFICATION:
+    case CURLE_SSL_CERTPROBLEM:
+    case CURLE_SSL_CIPHER:
+    case CURLE_SSL_CACERT_BADFILE:
+    case CURLE_SSL_ENGINE_NOTFOUND:
+    case CURLE_SSL_ENGINE_SETFAILED:
+    case CURLE_SSL_ENGINE_INITFAILED:
+    case CURLE_SSL_CRL_BADFILE:
+    case CURLE_SSL_ISSUER_ERROR:
+    case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+    case CURLE_SSL_INVALIDCERTSTATUS:
+    case CURLE_SSL_CLIENTCERT:
+        return true;
+    default:
+        return false;
+    }
+}
+
+struct Lixo {
+    CURL* c;
+    curl_slist* h;
+    ~Lixo() {
+        curl_slist_free_all(h);
+        curl_easy_cleanup(c);
+    }
+};
+
+QString textoFalha(const QString& qual, const QString& detalhe) {
+    return detalhe.isEmpty() ? qual : qual + QStringLiteral(": ") + detalhe;
+}
+
+}  // namespace
+
+bool servicoRepetivel(Servico servico) {
+    return servico == Servico::RetAutorizacao || servico == Servico::ConsultaProtocolo ||
+           servico == Servico::StatusServico;
+}
+
+QByteArray tipoConteudo(const EnderecoServico& e) {
+    return "application/soap+xml; charset=utf-8; action=\"" + e.acao().toUtf8() + '"';
+}
+
+QByteArray envelopeSoap(const EnderecoServico& e, const QByteArray& mensagem) {
+    QByteArray m = mensagem.trimmed();
+    if (m.startsWith("\xEF\xBB\xBF")) m.remove(0, 3);
+    if (m.startsWith("<?xml")) {
+        const qsizetype fim = m.indexOf("?>");
+        if (fim >= 0) m = m.mid(fim + 2).trimmed();
+    }
+    return QByteArray("<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                      "<soap12:Envelope xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                      "xmlns:xsd=\"http://www.w3.org/2001/XMLSchema\" xmlns:soap12=\"") +
+           kNsSoap12 + "\"><soap12:Body><nfeDadosMsg xmlns=\"" + e.espacoNomes().toUtf8() + "\">" +
+           m + "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
+}
+
+namespace {
+
+xmlNode* procuraLocal(xmlNode* no, const char* nome) {
+    for (xmlNode* n = no; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrcmp(n->name, BAD_CAST nome) == 0) return n;
+        if (xmlNode* f = procuraLocal(n->children, nome)) return f;
+    }
+    return nullptr;
+}
+
+QString textoDe(xmlNode* n) {
+    xmlChar* t = xmlNodeGetContent(n);
+    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(t)).simplified();
+    xmlFree(t);
+    return s;
+}
+
+}  // namespace
+
+bool extraiResultado(const QByteArray& soap, QByteArray* conteudo, QString* erro) {
+    xmlDoc* doc = xmlReadMemory(soap.constData(), static_cast<int>(soap.size()), nullptr, nullptr,
+                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    if (!doc) {
+        *erro = QStringLiteral("A resposta não é XML");
+        return false;
+    }
+    bool ok = false;
+    xmlNode* raiz = xmlDocGetRootElement(doc);
+    xmlNode* resultado = procuraLocal(raiz, "nfeResultMsg");
+    xmlNode* elemento = nullptr;
+    if (resultado)
+        for (xmlNode* n = resultado->children; n && !elemento; n = n->next)
+            if (n->type == XML_ELEMENT_NODE) elemento = n;
+    if (elemento) {
+        xmlDoc* novo = xmlNewDoc(BAD_CAST "1.0");
+        xmlNode* copia = xmlDocCopyNode(elemento, novo, 1);
+        xmlDocSetRootElement(novo, copia);
+        xmlReconciliateNs(novo, copia);
+        xmlBuffer* buf = xmlBufferCreate();
+        xmlNodeDump(buf, novo, copia, 0, 0);
+        *conteudo = QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buf)),
+                               xmlBufferLength(buf));
+        xmlBufferFree(buf);
+        xmlFreeDoc(novo);
+        ok = true;
+    } else if (xmlNode* falha = procuraLocal(raiz, "Fault")) {
+        xmlNode* motivo = procuraLocal(falha->children, "Reason");
+        *erro = QStringLiteral("Falha SOAP: ") + textoDe(motivo ? motivo : falha);
+    } else {
+        *erro = QStringLiteral("A resposta não traz nfeResultMsg");
+    }
+    xmlFreeDoc(doc);
+    return ok;
+}
+
+TransporteSefaz::TransporteSefaz(ConfiguracaoTransporte c) : configuracao_(std::move(c)) {
+    iniciaCurl();
+    if (configuracao_.tentativas < 1) configuracao_.tentativas = 1;
+    if (configuracao_.certificado)
+        certificadoPem_ = pemDe(escreveCertificado, configuracao_.certificado->x509());
+    espera_ = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+}
+
+TransporteSefaz::~TransporteSefaz() = default;
+
+Resposta TransporteSefaz::envia(Servico servico, const QByteArray& mensagem) {
+    tentativasFeitas_ = 0;
+    const EnderecoServico& endereco = configuracao_.enderecos.servico(servico);
+    Resposta r;
+    if (!configuracao_.certificado) {
+        r.erro = QStringLiteral("Certificado digital não carregado");
+        return r;
+    }
+    if (endereco.url.isEmpty()) {
+        r.erro = QStringLiteral("Endereço do serviço %1 não configurado para %2")
+                     .arg(nomeServico(servico), configuracao_.enderecos.uf);
+        return r;
+    }
+    const QByteArray corpo = envelopeSoap(endereco, mensagem);
+    for (int i = 1; i <= configuracao_.tentativas; ++i) {
+        if (i > 1 && configuracao_.intervaloTentativasMs > 0)
+            espera_(configuracao_.intervaloTentativasMs);
+        tentativasFeitas_ = i;
+        r = tentativa(servico, corpo);
+        if (r.situacao == Resposta::Respondida) break;
+        if (r.situacao == Resposta::SemResposta && !servicoRepetivel(servico)) break;
+    }
+    if (!r.respondida() && tentativasFeitas_ > 1)
+        r.erro += QStringLiteral(" (%1 tentativas)").arg(tentativasFeitas_);
+    return r;
+}
+
+Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
+    const EnderecoServico& endereco = configuracao_.enderecos.servico(servico);
+    Resposta r;
+    Lixo l{curl_easy_init(), nullptr};
+    if (!l.c) {
+        r.erro = QStringLiteral("Falha ao iniciar a comunicação (libcurl)");
+        return r;
+    }
+    // The key leaves the certificate object only as this buffer, handed to
+    // libcurl by copy and wiped here.
+    QByteArray chavePem = pemDe(escreveChave, configuracao_.certificado->chave());
+    curl_blob cert{certificadoPem_.data(), static_cast<size_t>(certificadoPem_.size()),
+                   CURL_BLOB_COPY};
+    curl_blob chave{chavePem.data(), static_cast<size_t>(chavePem.size()), CURL_BLOB_COPY};
+    char erroCurl[CURL_ERROR_SIZE] = {0};
+    QByteArray recebido;
+    const QByteArray tipo = "Content-Type: " + tipoConteudo(endereco);
+    l.h = curl_slist_append(l.h, tipo.constData());
+    l.h = curl_slist_append(l.h, "Expect:");
+    const QByteArray url = endereco.url.toUtf8();
+    const QByteArray autoridades = configuracao_.enderecos.autoridades.toLocal8Bit();
+
+    curl_easy_setopt(l.c, CURLOPT_URL, url.constData());
+    curl_easy_setopt(l.c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(l.c, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(l.c, CURLOPT_POST, 1L);
+    curl_easy_setopt(l.c, CURLOPT_POSTFIELDS, corpo.constData());
+    curl_easy_setopt(l.c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
+    curl_easy_setopt(l.c, CURLOPT_HTTPHEADER, l.h);
+    curl_easy_setopt(l.c, CURLOPT_WRITEFUNCTION, acumula);
+    curl_easy_setopt(l.c, CURLOPT_WRITEDATA, &recebido);
+    curl_easy_setopt(l.c, CURLOPT_ERRORBUFFER, erroCurl);
+    curl_easy_setopt(l.c, CURLOPT_TIMEOUT_MS, static_cast<long>(configuracao_.timeOutMs));
+    curl_easy_setopt(l.c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(configuracao_.timeOutMs));
+    // TLS 1.2 is the floor whatever the workstation's setting says; newer
+    // versions are agreed when both sides have them.
+    curl_easy_setopt(l.c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(l.c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(l.c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!autoridades.isEmpty()) curl_easy_setopt(l.c, CURLOPT_CAINFO, autoridades.constData());
+    curl_easy_setopt(l.c, CURLOPT_SSLCERTTYPE, "PEM");
+    curl_easy_setopt(l.c, CURLOPT_SSLCERT_BLOB, &cert);
+    curl_easy_setopt(l.c, CURLOPT_SSLKEYTYPE, "PEM");
+    curl_easy_setopt(l.c, CURLOPT_SSLKEY_BLOB, &chave);
+
+    const CURLcode rc = curl_easy_perform(l.c);
+    OPENSSL_cleanse(chavePem.data(), static_cast<size_t>(chavePem.size()));
+    long http = 0;
+    curl_easy_getinfo(l.c, CURLINFO_RESPONSE_CODE, &http);
+    curl_off_t tls = 0;
+    curl_easy_getinfo(l.c, CURLINFO_APPCONNECT_TIME_T, &tls);
+    r.http = static_cast<int>(http);
+    const QString detalhe = QString::fromUtf8(erroCurl).trimmed();
+
+    if (rc == CURLE_OK) {
+        QString erro;
+        if (extraiResultado(recebido, &r.conteudo, &erro)) {
+            r.situacao = Resposta::Respondida;
+        } else {
+            r.situacao = Resposta::SemResposta;
+            r.erro = QStringLiteral("%1 (HTTP %2)").arg(erro).arg(http);
+        }
+        return r;
+    }
+    const QString texto = detalhe.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : detalhe;
+    if (nuncaEnviada(rc) || tls == 0 || alertaDeHandshake(rc, texto)) {
+        r.situacao = Resposta::NaoEnviada;
+        r.erro = textoFalha(QStringLiteral("Sem comunicação com a SEFAZ"), texto);
+    } else {
+        r.situacao = Resposta::SemResposta;
+        r.erro = textoFalha(rc == CURLE_OPERATION_TIMEDOUT
+                                ? QStringLiteral("A SEFAZ não respondeu no tempo limite")
+                                : QStringLiteral("Comunicação interrompida após o envio"),
+                            texto);
+    }
+    return r;
+}
+
+}  // namespace balcora::sefaz
