@@ -12,6 +12,7 @@
 #include <QTest>
 
 #include "data/schemabuilder.h"
+#include "data/textos.h"
 #include "link/registralog.h"
 #include "sale/localizaproduto.h"
 #include "sale/ui/tfrmprinc.h"
@@ -52,7 +53,8 @@ protected:
         db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
         db().insert("funcion", {{"codigo", 2}, {"nome", "BETO GERENTE"}});
         db().insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
-        db().insert("cliente", {{"codigo", 7}, {"nome", "JOANA SILVA"}, {"cnpj", "123.456.789-01"}});
+        db().insert("cliente", {{"codigo", 7}, {"nome", "JOANA SILVA"}, {"cnpj", "123.456.789-01"},
+                                {"id", cartao()}, {"codigo_representante", 2}});
         db().insert("cliente", {{"codigo", 8}, {"nome", "PEDRO SOUZA"}});
         db().insert("cr", {{"codigo", 7}, {"valor", 50.0}, {"vencimento", QDate(2027, 1, 10)},
                            {"baixado", false}, {"anulado", false}});
@@ -87,7 +89,9 @@ protected:
     // screens only say they were opened.
     void abre(int balanca = 0) {
         fecha();
-        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt_, op_, sale::ConfigVenda{}, [] {
+        sale::ConfigVenda cfg;
+        cfg.rangeCodigoDeBarras = true;  // the terminal's own codes, such as customer cards
+        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt_, op_, cfg, [] {
             return QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         });
         venda_->Venda_Atendente_Codigo = venda_->Venda_Vendedor_Codigo = 1;
@@ -115,6 +119,8 @@ protected:
         tela_->focaCampo(sale::Foco::Codigo);
         QApplication::processEvents();
     }
+    // JOANA's customer card.
+    static QString cartao() { return "540100000007" + data::digitoEAN13("540100000007"); }
     QLineEdit* campo(const char* nome) { return tela_->findChild<QLineEdit*>(nome); }
     QString foco() const {
         QWidget* w = QApplication::focusWidget();
@@ -159,7 +165,8 @@ protected:
 };
 
 TEST_P(ComandosDaTela, EachKeyOfEachFocusZone) {
-    const QStringList joana = {"codigo=", "cliente JOANA SILVA", "vencimentos 50,00"};
+    // JOANA with her open receivable and her representative as the seller.
+    const QStringList joana = {"codigo=", "cliente JOANA SILVA", "vencimentos 50,00", "vendedor BETO GERENTE"};
     const QStringList nada;
     struct Caso {
         const char* zona;  // widget with the focus
@@ -172,6 +179,7 @@ TEST_P(ComandosDaTela, EachKeyOfEachFocusZone) {
         // The code field.
         {"edtref", Qt::Key_F2, "12345678901", 0, joana},
         {"edtref", Qt::Key_F2, "123.456.789-01", 0, joana},
+        {"edtref", Qt::Key_Return, cartao(), 0, joana},  // a customer card does what F2 does
         {"edtref", Qt::Key_F3, "", 0, {"gaveta"}},
         {"edtref", Qt::Key_F5, "", 0, {"fechamento"}},
         {"edtref", Qt::Key_F6, "", 0, {"dados"}},
