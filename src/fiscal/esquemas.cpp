@@ -64,10 +64,14 @@ QString arquivoEsquema(DocumentoFiscal tipo) {
 
 ResultadoValidacao validaEsquema(const QByteArray& entrada, const QString& pastaEsquemas,
                                  DocumentoFiscal tipo) {
+    return validaEsquemaArquivo(entrada, pastaEsquemas, arquivoEsquema(tipo));
+}
+
+ResultadoValidacao validaEsquemaArquivo(const QByteArray& entrada, const QString& pastaEsquemas,
+                                        const QString& arquivo) {
     ResultadoValidacao r;
     xml::inicia();
-    const QString caminho =
-        QDir::cleanPath(QDir(pastaEsquemas).absoluteFilePath(arquivoEsquema(tipo)));
+    const QString caminho = QDir::cleanPath(QDir(pastaEsquemas).absoluteFilePath(arquivo));
     const Compilado c = compila(caminho);
     if (!c.esquema) {
         r.erros = c.erros;

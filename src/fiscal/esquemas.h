@@ -28,4 +28,10 @@ QString arquivoEsquema(DocumentoFiscal tipo);
 ResultadoValidacao validaEsquema(const QByteArray& xml, const QString& pastaEsquemas,
                                  DocumentoFiscal tipo);
 
+// The same against any schema file of the folder by name
+// ("consSitNFe_v4.00.xsd", "retEnviNFe_v4.00.xsd"…): the web services'
+// requests and the authority's answers.
+ResultadoValidacao validaEsquemaArquivo(const QByteArray& xml, const QString& pastaEsquemas,
+                                        const QString& arquivo);
+
 }  // namespace balcora::fiscal

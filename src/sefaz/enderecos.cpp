@@ -233,24 +233,19 @@ EnderecosSefaz aplicaWebservices(EnderecosSefaz e, const QString& arquivo) {
     // Read whole first, so a broken file changes nothing.
     EnderecosSefaz novo = e;
     QXmlStreamReader x(&f);
-    bool raiz = false;
-    while (!x.atEnd()) {
-        if (!x.readNextStartElement()) continue;
-        const QXmlStreamAttributes at = x.attributes();
-        if (!raiz) {
-            raiz = true;
-            if (x.name() != QLatin1String("webservices")) {
-                x.raiseError(QStringLiteral("a raiz deve ser <webservices>"));
-                break;
-            }
-            if (at.hasAttribute(QLatin1String("autoridades")))
-                novo.autoridades = at.value(QLatin1String("autoridades")).toString().trimmed();
-            continue;
-        }
+    if (x.readNextStartElement()) {
+        if (x.name() != QLatin1String("webservices"))
+            x.raiseError(QStringLiteral("a raiz deve ser <webservices>"));
+        const QXmlStreamAttributes raiz = x.attributes();
+        if (raiz.hasAttribute(QLatin1String("autoridades")))
+            novo.autoridades = raiz.value(QLatin1String("autoridades")).toString().trimmed();
+    }
+    while (!x.hasError() && x.readNextStartElement()) {
         if (x.name() != QLatin1String("url")) {
             x.skipCurrentElement();
             continue;
         }
+        const QXmlStreamAttributes at = x.attributes();
         const QString servico = at.value(QLatin1String("servico")).toString().trimmed();
         const QString uf = at.value(QLatin1String("uf")).toString().trimmed().toUpper();
         const QString amb = at.value(QLatin1String("tpAmb")).toString().trimmed();
