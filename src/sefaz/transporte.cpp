@@ -5,11 +5,15 @@
 #include <libxml/tree.h>
 #include <openssl/crypto.h>
 #include <openssl/pem.h>
+#include <openssl/ssl.h>
 
+#include <QList>
 #include <QThread>
+#include <functional>
 #include <mutex>
 
 #include "fiscal/certificado.h"
+#include "sefaz/isola.h"
 
 namespace balcora::sefaz {
 
@@ -46,17 +50,46 @@ size_t acumula(char* dados, size_t tamanho, size_t n, void* destino) {
     return tamanho * n;
 }
 
-// A handshake the server refused shows up as a TLS alert; with TLS 1.3 the
-// client's certificate is judged after the client's side of the handshake
-// is done, so the alert may come while the request is being read back.
-// Either way the server never took the request.
-bool alertaDeHandshake(CURLcode rc, const QString& texto) {
-    if (rc != CURLE_SSL_CONNECT_ERROR && rc != CURLE_RECV_ERROR && rc != CURLE_SEND_ERROR)
+// A handshake the server refused shows up as a fatal TLS alert about the
+// handshake or the certificates. With TLS 1.3 the client's certificate is
+// judged after the client's side of the handshake is done, so that alert
+// arrives while libcurl already believes the connection is up and has
+// written the request; the server never took it all the same. The alerts
+// read are noted by an OpenSSL info callback on the connection's context.
+struct AlertasLidos {
+    int recusa = 0;  // the description of a refusing alert, 0 when none
+};
+
+bool alertaDeRecusa(int descricao) {
+    switch (descricao) {
+    case SSL_AD_HANDSHAKE_FAILURE:
+    case SSL_AD_BAD_CERTIFICATE:
+    case SSL_AD_UNSUPPORTED_CERTIFICATE:
+    case SSL_AD_CERTIFICATE_REVOKED:
+    case SSL_AD_CERTIFICATE_EXPIRED:
+    case SSL_AD_CERTIFICATE_UNKNOWN:
+    case SSL_AD_UNKNOWN_CA:
+    case SSL_AD_ACCESS_DENIED:
+    case SSL_AD_PROTOCOL_VERSION:
+    case SSL_AD_INSUFFICIENT_SECURITY:
+    case SSL_AD_CERTIFICATE_REQUIRED:
+        return true;
+    default:
         return false;
-    const QString t = texto.toLower();
-    return t.contains(QLatin1String("alert")) &&
-           (t.contains(QLatin1String("certificate")) || t.contains(QLatin1String("unknown ca")) ||
-            t.contains(QLatin1String("handshake")) || t.contains(QLatin1String("protocol version")));
+    }
+}
+
+void aoEventoTls(const SSL* ssl, int onde, int valor) {
+    if (!(onde & SSL_CB_READ_ALERT)) return;
+    auto* lidos = static_cast<AlertasLidos*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)));
+    const int descricao = valor & 0xff;
+    if (lidos && (valor >> 8) == SSL3_AL_FATAL && alertaDeRecusa(descricao)) lidos->recusa = descricao;
+}
+
+CURLcode aoCriarContexto(CURL*, void* ctx, void* lidos) {
+    SSL_CTX_set_app_data(static_cast<SSL_CTX*>(ctx), lidos);
+    SSL_CTX_set_info_callback(static_cast<SSL_CTX*>(ctx), aoEventoTls);
+    return CURLE_OK;
 }
 
 bool nuncaEnviada(CURLcode rc) {
@@ -123,6 +156,45 @@ QByteArray envelopeSoap(const EnderecoServico& e, const QByteArray& mensagem) {
            m + "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
 }
 
+QByteArray isolaElemento(xmlNode* elemento) {
+    // The namespaces in use under `elemento` that an ancestor declares.
+    QList<xmlNs*> herdados;
+    if (xmlNs** lista = elemento->parent && elemento->parent->type == XML_ELEMENT_NODE
+                            ? xmlGetNsList(elemento->doc, elemento->parent)
+                            : nullptr) {
+        for (xmlNs** n = lista; *n; ++n) herdados << *n;
+        xmlFree(lista);
+    }
+    QList<xmlNs*> usados;
+    auto usa = [&](xmlNs* ns) {
+        if (ns && herdados.contains(ns) && !usados.contains(ns)) usados << ns;
+    };
+    std::function<void(xmlNode*)> percorre = [&](xmlNode* n) {
+        for (; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            usa(n->ns);
+            for (xmlAttr* a = n->properties; a; a = a->next) usa(a->ns);
+            percorre(n->children);
+        }
+    };
+    usa(elemento->ns);
+    for (xmlAttr* a = elemento->properties; a; a = a->next) usa(a->ns);
+    percorre(elemento->children);
+    // Declared on the element itself for the dump (the document is the
+    // caller's and only read afterwards); a prefix it already declares wins.
+    for (xmlNs* ns : usados) {
+        bool tem = false;
+        for (xmlNs* d = elemento->nsDef; d; d = d->next)
+            tem = tem || xmlStrEqual(d->prefix, ns->prefix);
+        if (!tem) xmlNewNs(elemento, ns->href, ns->prefix);
+    }
+    xmlBuffer* buf = xmlBufferCreate();
+    xmlNodeDump(buf, elemento->doc, elemento, 0, 0);
+    QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    xmlBufferFree(buf);
+    return r;
+}
+
 namespace {
 
 xmlNode* procuraLocal(xmlNode* no, const char* nome) {
@@ -158,16 +230,7 @@ bool extraiResultado(const QByteArray& soap, QByteArray* conteudo, QString* erro
         for (xmlNode* n = resultado->children; n && !elemento; n = n->next)
             if (n->type == XML_ELEMENT_NODE) elemento = n;
     if (elemento) {
-        xmlDoc* novo = xmlNewDoc(BAD_CAST "1.0");
-        xmlNode* copia = xmlDocCopyNode(elemento, novo, 1);
-        xmlDocSetRootElement(novo, copia);
-        xmlReconciliateNs(novo, copia);
-        xmlBuffer* buf = xmlBufferCreate();
-        xmlNodeDump(buf, novo, copia, 0, 0);
-        *conteudo = QByteArray(reinterpret_cast<const char*>(xmlBufferContent(buf)),
-                               xmlBufferLength(buf));
-        xmlBufferFree(buf);
-        xmlFreeDoc(novo);
+        *conteudo = isolaElemento(elemento);
         ok = true;
     } else if (xmlNode* falha = procuraLocal(raiz, "Fault")) {
         xmlNode* motivo = procuraLocal(falha->children, "Reason");
@@ -260,6 +323,9 @@ Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
     curl_easy_setopt(l.c, CURLOPT_SSLCERT_BLOB, &cert);
     curl_easy_setopt(l.c, CURLOPT_SSLKEYTYPE, "PEM");
     curl_easy_setopt(l.c, CURLOPT_SSLKEY_BLOB, &chave);
+    AlertasLidos lidos;
+    curl_easy_setopt(l.c, CURLOPT_SSL_CTX_FUNCTION, aoCriarContexto);
+    curl_easy_setopt(l.c, CURLOPT_SSL_CTX_DATA, &lidos);
 
     const CURLcode rc = curl_easy_perform(l.c);
     OPENSSL_cleanse(chavePem.data(), static_cast<size_t>(chavePem.size()));
@@ -267,6 +333,8 @@ Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
     curl_easy_getinfo(l.c, CURLINFO_RESPONSE_CODE, &http);
     curl_off_t tls = 0;
     curl_easy_getinfo(l.c, CURLINFO_APPCONNECT_TIME_T, &tls);
+    long pedido = 0;  // bytes of the request written, headers included
+    curl_easy_getinfo(l.c, CURLINFO_REQUEST_SIZE, &pedido);
     r.http = static_cast<int>(http);
     const QString detalhe = QString::fromUtf8(erroCurl).trimmed();
 
@@ -281,9 +349,13 @@ Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
         return r;
     }
     const QString texto = detalhe.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : detalhe;
-    if (nuncaEnviada(rc) || tls == 0 || alertaDeHandshake(rc, texto)) {
+    if (nuncaEnviada(rc) || tls == 0 || pedido == 0 || lidos.recusa) {
         r.situacao = Resposta::NaoEnviada;
-        r.erro = textoFalha(QStringLiteral("Sem comunicação com a SEFAZ"), texto);
+        r.erro = textoFalha(QStringLiteral("Sem comunicação com a SEFAZ"),
+                            lidos.recusa ? QStringLiteral("conexão recusada pelo servidor (%1)")
+                                               .arg(QString::fromLatin1(SSL_alert_desc_string_long(
+                                                   SSL3_AL_FATAL << 8 | lidos.recusa)))
+                                         : texto);
     } else {
         r.situacao = Resposta::SemResposta;
         r.erro = textoFalha(rc == CURLE_OPERATION_TIMEDOUT
