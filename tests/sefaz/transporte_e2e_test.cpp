@@ -205,3 +205,17 @@ TEST_F(Transporte, TempoEsgotadoDepoisDoEnvioESemResposta) {
     EXPECT_EQ(t.tentativasFeitas(), 1);
     EXPECT_EQ(a.sefaz->inutilizadas().size(), 1);  // it was acted upon all the same
 }
+
+TEST_F(Transporte, FalhaSoapEhSemRespostaComOHttp) {
+    // A state whose service answers a SOAP fault (here: a wrong WSDL name
+    // in webservices.xml): the request arrived, no result came back.
+    Ambiente& a = ambiente();
+    ConfiguracaoTransporte c = a.transporte();
+    c.enderecos.servico(Servico::Inutilizacao).wsdl = "NFeOutroServico4";
+    TransporteSefaz t(c);
+    const Resposta r = t.envia(Servico::Inutilizacao, "<inutNFe/>");
+    EXPECT_EQ(r.situacao, Resposta::SemResposta);
+    EXPECT_EQ(r.http, 500);
+    EXPECT_TRUE(r.erro.startsWith("Falha SOAP: ")) << qPrintable(r.erro);
+    EXPECT_EQ(t.tentativasFeitas(), 1);
+}
