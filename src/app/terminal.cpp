@@ -14,6 +14,7 @@
 #include "closing/ui/tfrmdadosvenda.h"
 #include "closing/ui/tfrmdetalhes.h"
 #include "closing/ui/tfrmfimvenda.h"
+#include "nfce/ui/emissaoterminal.h"
 #include "printing/layouts.h"
 #include "tef/pagamentostef.h"
 #include "tef/ui/tfrmesperatef.h"
@@ -22,6 +23,29 @@
 #include "data/sqltext.h"
 
 namespace balcora::app {
+
+namespace {
+
+// What an NFC-e operation of this terminal works with.
+nfce::AmbienteTerminal ambienteNfce(Startup& inicio, data::OperatorPrompt& prompt,
+                                    printing::Impressao& impressao, printing::SaidaImpressora& saida) {
+    nfce::AmbienteTerminal a;
+    Tdm& dm = inicio.tdm();
+    a.banco = &dm.banco();
+    a.dblocal = &dm.dblocal();
+    a.prompt = &prompt;
+    a.impressao = &impressao;
+    a.saida = &saida;
+    a.retaguarda = [&inicio] { return inicio.retaguarda(); };
+    a.pastaTrabalho = dm.workdir();
+    a.pastaDados = inicio.pastadados();
+    a.local = dm.dblocal().scalar("SELECT " + data::isTrue("local") + " FROM path").toBool();
+    a.versao = QApplication::applicationVersion();
+    a.janela = [] { return QApplication::activeModalWidget(); };
+    return a;
+}
+
+}  // namespace
 
 Terminal::Terminal(const QString& workdir) {
     // The sale screen comes first: the prompt shows progress in its heading.
@@ -153,6 +177,15 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
             link::Retaguarda link = inicio_->retaguarda();
             return printing::carregatermo(link, inicio_->pastadados());
         };
+        // Keys N and I, and the automatic emission after the sale.
+        fim.emiteNfce = [this](int numero, bool imprimir) {
+            Tdm& dm = inicio_->tdm();
+            const QString formatroco = dm.dblocal().scalar("SELECT WQ_formatroco FROM path").toString();
+            return nfce::EmissaoVenda(dm.banco(), *prompt_,
+                                      nfce::ganchosEmissao(ambienteNfce(*inicio_, *prompt_, *impressao_, saida_)),
+                                      formatroco)
+                .emite(numero, imprimir);
+        };
         closing::Tfrmfimvenda(fim, {f.total, f.pagamento, f.troco},
                                   QApplication::activeModalWidget())
             .exec();
@@ -210,6 +243,9 @@ void Terminal::veste(const Activation& a) {
                                                           inicio_->estado().terminal_consumidor);
         t.ligaComandos(*cliente_, inicio_->log(), sale::ConfigComandos::doPath(inicio_->tdm().dblocal()));
         t.atualizaRodape();
+        // The NFC-e left pending in the last days, when the terminal is set to.
+        t.pintaTitulo(QColor(Qt::yellow), QColor());
+        nfce::tratapendenciasInicio(ambienteNfce(*inicio_, *prompt_, *impressao_, saida_));
     }
     if (!a.gridwq.isEmpty()) t.carregaLayout(a.gridwq);
     t.pintaTitulo(QColor::isValidColor(a.corTituloLetra) ? QColor(a.corTituloLetra) : QColor(),

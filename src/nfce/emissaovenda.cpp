@@ -113,8 +113,8 @@ bool EmissaoVenda::transmite(int venda, int numero_nfce, bool imprimir, bool per
     }
     TRetorno_NFe_Sefaz r;
     std::unique_ptr<SessaoNfce> s;
-    if (gerada.ok()) {
-        s = g_.sessao();
+    if (gerada.ok()) s = g_.sessao();
+    if (s) {
         const QVariant cliente =
             banco_.scalar(QStringLiteral("SELECT codigo FROM cupom WHERE numero=?"), {venda});
         r = s->transmissao->transmitenfce(
@@ -122,7 +122,7 @@ bool EmissaoVenda::transmite(int venda, int numero_nfce, bool imprimir, bool per
                                                                         : std::optional<int>(cliente.toInt())});
     } else {
         r.retorno = 2;
-        r.xMotivo = gerada.erro;
+        r.xMotivo = gerada.ok() ? QStringLiteral("Configuração da NFC-e incompleta") : gerada.erro;
     }
 
     if (r.retorno == 0 || r.retorno == 1) {
