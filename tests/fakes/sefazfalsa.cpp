@@ -349,6 +349,28 @@ struct SefazFalsa::Impl {
     QByteArray inutilizacao(Pedido& p);
     QByteArray evento(Pedido& p);
 
+    // The opening the NF-e answers share: root, environment, application,
+    // `antes` (retConsReciNFe's nRec), status, reason, state, reception time.
+    QByteArray abertura(const char* raiz, const QString& antes, int cStat, const QString& motivo,
+                        int cUF) const {
+        return QStringLiteral("<%1 xmlns=\"%2\" versao=\"4.00\"><tpAmb>%3</tpAmb><verAplic>%4</verAplic>"
+                              "%5<cStat>%6</cStat><xMotivo>%7</xMotivo><cUF>%8</cUF><dhRecbto>%9"
+                              "</dhRecbto>")
+            .arg(QLatin1String(raiz), QLatin1String(kNsNFe))
+            .arg(op.tpAmb)
+            .arg(QLatin1String(kVerAplic), antes)
+            .arg(cStat)
+            .arg(esc(motivo))
+            .arg(cUF > 10 ? cUF : 43, 2, 10, QLatin1Char('0'))
+            .arg(agora())
+            .toUtf8();
+    }
+    // The standard reason, with the schema's complaint for 215.
+    static QString motivoPara(int cStat, const QString& xsd) {
+        return cStat == 215 && !xsd.isEmpty() ? textoPadrao(215) + QStringLiteral(": ") + xsd.left(200)
+                                              : textoPadrao(cStat);
+    }
+
     QByteArray protNFe(const QString& chave, int cStat, const QString& xMotivo, const QString& nProt,
                        const QString& digVal, const QString& dh) const {
         QString s = QStringLiteral("<protNFe versao=\"4.00\"><infProt%1><tpAmb>%2</tpAmb><verAplic>%3"
@@ -391,22 +413,10 @@ QByteArray SefazFalsa::Impl::autorizacao(Pedido& p) {
         if (!cUF) cUF = valor(doc.p, n, "cUF").toInt();
     }
     auto resposta = [&](int cStat, const QString& motivo, const QByteArray& resto) {
-        return QStringLiteral("<retEnviNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb><verAplic>%3"
-                              "</verAplic><cStat>%4</cStat><xMotivo>%5</xMotivo><cUF>%6</cUF>"
-                              "<dhRecbto>%7</dhRecbto>")
-                   .arg(QLatin1String(kNsNFe))
-                   .arg(op.tpAmb)
-                   .arg(QLatin1String(kVerAplic))
-                   .arg(cStat)
-                   .arg(esc(motivo))
-                   .arg(cUF ? cUF : 43, 2, 10, QLatin1Char('0'))
-                   .arg(dh)
-                   .toUtf8() +
-               resto + "</retEnviNFe>";
+        return abertura("retEnviNFe", {}, cStat, motivo, cUF) + resto + "</retEnviNFe>";
     };
     const QString xsd = validaXsd(p.mensagem, QStringLiteral("enviNFe_v4.00.xsd"));
-    if (!xsd.isEmpty())
-        return resposta(215, textoPadrao(215) + QStringLiteral(": ") + xsd.left(200), {});
+    if (!xsd.isEmpty()) return resposta(215, motivoPara(215, xsd), {});
 
     std::lock_guard trava(m);
     p.cenario = cenarioPara(p.servico, chaves);
@@ -497,17 +507,8 @@ QByteArray SefazFalsa::Impl::retAutorizacao(Pedido& p) {
     const QString recibo = QRegularExpression(QStringLiteral("^[0-9]{15}$")).match(nRec).hasMatch()
                                ? nRec
                                : QStringLiteral("000000000000000");
-    return QStringLiteral("<retConsReciNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb><verAplic>%3"
-                          "</verAplic><nRec>%4</nRec><cStat>%5</cStat><xMotivo>%6</xMotivo>"
-                          "<cUF>%7</cUF><dhRecbto>%8</dhRecbto>")
-               .arg(QLatin1String(kNsNFe))
-               .arg(op.tpAmb)
-               .arg(QLatin1String(kVerAplic), recibo)
-               .arg(cStat)
-               .arg(esc(cStat == 215 ? textoPadrao(215) + QStringLiteral(": ") + xsd.left(200)
-                                     : textoPadrao(cStat)))
-               .arg(recibo.left(2).toInt() ? recibo.left(2) : QStringLiteral("43"), agora())
-               .toUtf8() +
+    return abertura("retConsReciNFe", QStringLiteral("<nRec>%1</nRec>").arg(recibo), cStat,
+                    motivoPara(cStat, xsd), recibo.left(2).toInt()) +
            protocolos + "</retConsReciNFe>";
 }
 
@@ -541,18 +542,8 @@ QByteArray SefazFalsa::Impl::consulta(Pedido& p) {
     const QString ch = QRegularExpression(QStringLiteral("^[0-9]{44}$")).match(chave).hasMatch()
                            ? chave
                            : QString(44, u'0');
-    return QStringLiteral("<retConsSitNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb><verAplic>%3"
-                          "</verAplic><cStat>%4</cStat><xMotivo>%5</xMotivo><cUF>%6</cUF>"
-                          "<dhRecbto>%7</dhRecbto><chNFe>%8</chNFe>")
-               .arg(QLatin1String(kNsNFe))
-               .arg(op.tpAmb)
-               .arg(QLatin1String(kVerAplic))
-               .arg(cStat)
-               .arg(esc(cStat == 215 ? textoPadrao(215) + QStringLiteral(": ") + xsd.left(200)
-                                     : textoPadrao(cStat)))
-               .arg(ch.left(2).toInt() ? ch.left(2) : QStringLiteral("43"), agora(), ch)
-               .toUtf8() +
-           resto + "</retConsSitNFe>";
+    return abertura("retConsSitNFe", {}, cStat, motivoPara(cStat, xsd), ch.left(2).toInt()) +
+           "<chNFe>" + ch.toUtf8() + "</chNFe>" + resto + "</retConsSitNFe>";
 }
 
 QByteArray SefazFalsa::Impl::status(Pedido& p) {
@@ -567,18 +558,9 @@ QByteArray SefazFalsa::Impl::status(Pedido& p) {
         cStat = 252;
     else if (const auto f = codigoForcado(p.cenario))
         cStat = *f;
-    const int cUF = valor(doc.p, nullptr, "cUF").toInt();
-    return QStringLiteral("<retConsStatServ xmlns=\"%1\" versao=\"4.00\"><tpAmb>%2</tpAmb><verAplic>%3"
-                          "</verAplic><cStat>%4</cStat><xMotivo>%5</xMotivo><cUF>%6</cUF>"
-                          "<dhRecbto>%7</dhRecbto><tMed>1</tMed></retConsStatServ>")
-        .arg(QLatin1String(kNsNFe))
-        .arg(op.tpAmb)
-        .arg(QLatin1String(kVerAplic))
-        .arg(cStat)
-        .arg(esc(textoPadrao(cStat)))
-        .arg(cUF > 10 ? cUF : 43, 2, 10, QLatin1Char('0'))
-        .arg(agora())
-        .toUtf8();
+    return abertura("retConsStatServ", {}, cStat, motivoPara(cStat, xsd),
+                    valor(doc.p, nullptr, "cUF").toInt()) +
+           "<tMed>1</tMed></retConsStatServ>";
 }
 
 QByteArray SefazFalsa::Impl::inutilizacao(Pedido& p) {
@@ -635,8 +617,7 @@ QByteArray SefazFalsa::Impl::inutilizacao(Pedido& p) {
                     .arg(op.tpAmb)
                     .arg(QLatin1String(kVerAplic))
                     .arg(cStat)
-                    .arg(esc(cStat == 215 ? textoPadrao(215) + QStringLiteral(": ") + xsd.left(200)
-                                          : textoPadrao(cStat)))
+                    .arg(esc(motivoPara(cStat, xsd)))
                     .arg(cUF > 10 ? cUF : 43, 2, 10, QLatin1Char('0'));
     if (cStat != 215)
         s += QStringLiteral("<ano>%1</ano><CNPJ>%2</CNPJ><mod>%3</mod><serie>%4</serie>"
@@ -676,8 +657,7 @@ QByteArray SefazFalsa::Impl::evento(Pedido& p) {
                    .toUtf8() +
                resto + "</retEnvEvento>";
     };
-    if (!xsd.isEmpty())
-        return resposta(215, textoPadrao(215) + QStringLiteral(": ") + xsd.left(200), {});
+    if (!xsd.isEmpty()) return resposta(215, motivoPara(215, xsd), {});
     const bool assinado = balcora::fiscal::verificaAssinaturaDe(p.mensagem, "infEvento", {}).valida;
 
     std::lock_guard trava(m);
