@@ -365,6 +365,12 @@ struct SefazFalsa::Impl {
             .arg(agora())
             .toUtf8();
     }
+    // The schema, the environment and a forced code, in that order; 0 when none applies.
+    int comum(const QString& xsd, xmlDoc* doc, const std::optional<Cenario>& c) const {
+        if (!xsd.isEmpty()) return 215;
+        if (valor(doc, nullptr, "tpAmb").toInt() != op.tpAmb) return 252;
+        return codigoForcado(c).value_or(0);
+    }
     // The standard reason, with the schema's complaint for 215.
     static QString motivoPara(int cStat, const QString& xsd) {
         return cStat == 215 && !xsd.isEmpty() ? textoPadrao(215) + QStringLiteral(": ") + xsd.left(200)
@@ -492,16 +498,9 @@ QByteArray SefazFalsa::Impl::retAutorizacao(Pedido& p) {
     const QString xsd = validaXsd(p.mensagem, QStringLiteral("consReciNFe_v4.00.xsd"));
     std::lock_guard trava(m);
     p.cenario = cenarioPara(p.servico, {});
-    int cStat = 104;
     QByteArray protocolos;
-    if (!xsd.isEmpty())
-        cStat = 215;
-    else if (valor(doc.p, nullptr, "tpAmb").toInt() != op.tpAmb)
-        cStat = 252;
-    else if (const auto f = codigoForcado(p.cenario))
-        cStat = *f;
-    else if (!recibos.contains(nRec))
-        cStat = 106;
+    int cStat = comum(xsd, doc.p, p.cenario);
+    if (!cStat) cStat = recibos.contains(nRec) ? 104 : 106;
     if (cStat == 104)
         for (const QByteArray& prot : recibos.value(nRec)) protocolos += prot;
     const QString recibo = QRegularExpression(QStringLiteral("^[0-9]{15}$")).match(nRec).hasMatch()
@@ -551,13 +550,8 @@ QByteArray SefazFalsa::Impl::status(Pedido& p) {
     const QString xsd = validaXsd(p.mensagem, QStringLiteral("consStatServ_v4.00.xsd"));
     std::lock_guard trava(m);
     p.cenario = cenarioPara(p.servico, {});
-    int cStat = 107;
-    if (!xsd.isEmpty())
-        cStat = 215;
-    else if (valor(doc.p, nullptr, "tpAmb").toInt() != op.tpAmb)
-        cStat = 252;
-    else if (const auto f = codigoForcado(p.cenario))
-        cStat = *f;
+    int cStat = comum(xsd, doc.p, p.cenario);
+    if (!cStat) cStat = 107;
     return abertura("retConsStatServ", {}, cStat, motivoPara(cStat, xsd),
                     valor(doc.p, nullptr, "cUF").toInt()) +
            "<tMed>1</tMed></retConsStatServ>";
