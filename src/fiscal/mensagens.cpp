@@ -30,7 +30,8 @@ struct Escritor {
     }
     void campo(const char* nome, qint64 valor) { campo(nome, QString::number(valor)); }
     QByteArray fim() {
-        w.writeEndDocument();
+        w.writeEndDocument();  // closes what is open, and adds a line feed
+        while (saida.endsWith('\n')) saida.chop(1);
         return saida;
     }
 };
