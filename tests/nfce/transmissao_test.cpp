@@ -10,27 +10,18 @@
 #include <QTemporaryDir>
 #include <deque>
 
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
 #include "fiscal/assinatura.h"
-#include "fiscal/certificado.h"
-#include "fiscal/notateste.h"
-#include "link/retaguarda.h"
-#include "nfce/emissaovenda.h"
 #include "nfce/geranfce.h"
-#include "nfce/transmissao.h"
-#include "support/scriptedprompt.h"
-#include "support/testdb.h"
+#include "nfce/lojanfce.h"
 
 using namespace balcora;
 using namespace balcora::nfce;
+using namespace balcora::nfcetest;
 using sefaz::Resposta;
 using sefaz::Servico;
 
 namespace {
 
-constexpr int kVenda = 500;
-const QDateTime kAgora(QDate(2025, 1, 15), QTime(10, 30, 0), Qt::OffsetFromUTC, -3 * 3600);
 const char* const kNs = "xmlns=\"http://www.portalfiscal.inf.br/nfe\"";
 
 QString chaveDo(const QByteArray& pedido) {
@@ -121,122 +112,17 @@ struct CanalRoteirizado : sefaz::CanalSefaz {
     }
 };
 
-class Transmissao : public testsupport::BothBackends {
+class Transmissao : public LojaNfce {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
-        if (IsSkipped() || HasFatalFailure()) return;
-        const auto& c = fiscalteste::certificados();
-        if (!c.erro.isEmpty() || fiscalteste::pastasEsquemas().isEmpty())
-            GTEST_SKIP() << "no test certificate or schema folder";
-        certificado = fiscal::CertificadoA1::carregaArquivo(c.pfxModerno, c.senha).certificado;
-        ASSERT_TRUE(certificado);
-
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        db().insert("sistema", {{"codigo", 1}, {"razao", "LOJA TESTE LTDA"}, {"fantasia", "LOJA TESTE"},
-                                {"cnpj", "11.222.333/0001-81"}, {"ie", "111.111.111.111"},
-                                {"endereco", "RUA DAS FLORES"}, {"nro", "100"}, {"bairro", "CENTRO"},
-                                {"cidade", "SAO PAULO"}, {"uf", "SP"}, {"cep", "01001-000"},
-                                {"numero_nfce", 9}, {"NFCe_Numero_sequencial", 0}});
-        db().insert("cidades", {{"id", "3550308"}, {"uf", "SP"}, {"cidade", "SAO PAULO"}});
-        db().insert("confignf", {{"operacao", 0}, {"crt", 0}, {"NFCE_sem_ST_Cfop", "102"},
-                                 {"NFCE_sem_ST_Cst", "102"}, {"NFCe_Servicos_forma", 0},
-                                 {"NFCe_Despesas_forma", 0}, {"NFCE_Serie", 1}});
-        db().insert("formas", {{"descricao", "DINHEIRO"}, {"forma_nfe_nfce", 0}});
-        db().insert("formas", {{"descricao", "CARTAO CREDITO"}, {"forma_nfe_nfce", 2}});
-        db().insert("produtos", {{"codigo", 7}, {"descricao", "CAFE TORRADO 500G"}, {"ref", "CAF500"},
-                                 {"un", "UN"}, {"origem", 0}, {"ncm", "09012100"}});
-        db().insert("cliente", {{"codigo", 2}, {"nome", "MARIA DA SILVA"}});
-        // A sale of 100,00 paid 50,00 in cash and 60,00 by card: 10,00 change.
-        db().insert("cupom", {{"numero", kVenda}, {"data", kAgora.date()}, {"vendedor", 1},
-                              {"atendente", 1}, {"encargos", 0.0}, {"total", 100.0}, {"codigo", 2},
-                              {"cnpj", "12345678909"}, {"nome_cliente", "MARIA DA SILVA"}});
-        db().insert("cupom1", {{"numero", kVenda}, {"codigo", 7}, {"qtde", 4.0}, {"valor", 25.0},
-                               {"desconto", 0.0}, {"item", 1}});
-        db().insert("cupom2", {{"numero", kVenda}, {"forma", "DINHEIRO"}, {"valor", 50.0}});
-        db().insert("cupom2", {{"numero", kVenda}, {"forma", "CARTAO CREDITO"}, {"valor", 60.0}});
-
-        link::ConfiguracaoRetaguarda cfg;
-        cfg.local = true;
-        cfg.pastatrabalho = trabalho.path();
-        link::Retaguarda::Ligacoes l;
-        l.relogio = [this] { return relogio; };
-        l.internet = [] { return false; };
-        retaguarda = std::make_unique<link::Retaguarda>(cfg, l);
-        gravacao = std::make_unique<GravacaoNfce>(
-            db(), *retaguarda, ConfiguracaoGravacao{trabalho.path(), dados.path(), true},
-            [this] { return relogio; });
-
-        config.confignf.NFCE_Serie = 1;
-        config.confignf.NFCE_Motivo_Cancelamento = "VENDA NAO CONCLUIDA PELO CLIENTE";
-        config.certificado = certificado;
-        config.csc = {"000001", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"};
-        config.tpAmb = 2;
-        config.uf = "SP";
-        config.cUF = 35;
-        config.pastaEsquemas = fiscalteste::pastasEsquemas().first();
-        config.retentativas = 3;
-        config.tentativas = 2;
-    }
-
-    std::unique_ptr<TransmissaoNfce> novaTransmissao() {
-        TransmissaoNfce::Ligacoes l;
-        l.sonda = [this] { return online; };
-        l.espera = [](int) {};
-        l.relogio = [this] { return relogio; };
-        return std::make_unique<TransmissaoNfce>(
-            db(), *gravacao, canal, prompt, config,
-            "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode",
-            "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta", "127.0.0.1:9", l);
-    }
-
-    // Keys N / I of the finished-sale screen on the sale.
-    bool emite(bool imprimir = true) {
-        EmissaoVenda::Ganchos g;
-        g.sessao = [this] {
-            auto s = std::make_unique<SessaoNfce>();
-            s->transmissao = novaTransmissao();
-            return s;
-        };
-        g.imprime = [this](const fiscal::Nota& n, const PathNfce&) {
-            impressas << n.ide.nNF;
-            return true;
-        };
-        g.relogio = [this] { return relogio; };
-        return EmissaoVenda(db(), prompt, g, "DINHEIRO").emite(kVenda, imprimir);
-    }
-
-    data::Row linhaNfce(qint64 nNF) {
-        auto r = db().selectOne("SELECT * FROM nfce WHERE nfce_numero=?", {nNF});
-        EXPECT_TRUE(r.has_value()) << "no row for " << nNF;
-        return r ? *r : data::Row(std::make_shared<QStringList>(), {});
-    }
-    QStringList eventos(qint64 nNF) {
-        QStringList l;
-        for (const auto& r : db().select("SELECT e.cStat, e.obs, e.protocolo FROM nfce4 e JOIN nfce n ON "
-                                         "n.numero=e.numero WHERE n.nfce_numero=? ORDER BY e.hora, e.cStat",
-                                         {nNF}))
-            l << QStringLiteral("%1 %2 %3").arg(r.at(0).toInt()).arg(r.at(1).toString(), r.at(2).toString()).trimmed();
-        return l;
-    }
-    QByteArray arquivo(const QString& nome) {
-        QFile f(QDir(dados.path()).filePath("xml/nfce/" + nome));
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        LojaNfce::SetUp();
+        LojaNfce::canal = &canal;
     }
     void autorizaSempre() {
         canal.trata[Servico::Autorizacao] = [](const QByteArray& p) { return retEnviNFe(p, 100); };
     }
 
-    QTemporaryDir trabalho, dados;
-    std::shared_ptr<const fiscal::CertificadoA1> certificado;
-    std::unique_ptr<link::Retaguarda> retaguarda;
-    std::unique_ptr<GravacaoNfce> gravacao;
-    ConfiguracaoNfce config;
     CanalRoteirizado canal;
-    testsupport::ScriptedPrompt prompt;
-    QDateTime relogio = kAgora;
-    bool online = true;
-    QList<qint64> impressas;
 };
 
 TEST_P(Transmissao, AnAuthorisedSaleIsStoredWithItsProcessedFileAndTiedToItsSale) {
