@@ -8,14 +8,7 @@ namespace balcora::closing::ui {
 
 int fechaVenda(AmbienteFechamento& a, QWidget* pai, int numero_os_carregada, const QString& id) {
     sale::VendaAtual& venda = a.venda;
-    venda.dblocal().exec("DELETE FROM venda WHERE codigo=0");
     venda.soma();
-    if (venda.quantidadeLinhas() == 0) {
-        venda.prompt().beep();
-        venda.prompt().alerta("Não foi selecionado produto para venda !", data::Mensagem, "* * *");
-        venda.novoprod();
-        return 0;
-    }
     TelasFechamentoQt telas(venda.banco(), venda.dblocal(), venda.prompt(),
                             [&venda] { return venda.agora(); }, pai);
     telas.pesquisaCliente = a.pesquisaCliente;

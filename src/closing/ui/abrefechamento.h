@@ -28,8 +28,10 @@ struct AmbienteFechamento {
     std::function<std::optional<int>()> pesquisaFuncionario;
 };
 
-// Returns the number of the sale recorded (0 when none was). `id`: the
-// pre-sale identifier the closing starts with (pre-sale mode).
+// Opens the closing screen on the sale in progress as it stands (the sale
+// screen's F5 has already removed lines without a product and refused an
+// empty sale). Returns the number of the sale recorded (0 when none was).
+// `id`: the pre-sale identifier the closing starts with (pre-sale mode).
 int fechaVenda(AmbienteFechamento& ambiente, QWidget* pai, int numero_os_carregada = 0,
                const QString& id = {});
 
