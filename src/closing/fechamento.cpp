@@ -781,10 +781,8 @@ Passo Fechamento::finaliza() {
             mensagem(kSemTef);
             return Passo::Nada;
         }
-        if (!ganchos_.confirmaTef()) {
-            mensagem("Não foi possível finalizar a transação com TEF !");
-            return Passo::Nada;
-        }
+        // The exchange has told the operator why (the client's own reason).
+        if (!ganchos_.confirmaTef()) return Passo::Nada;
     }
     return grava();
 }

@@ -116,7 +116,9 @@ struct GanchosFechamento {
     // F11 / F3: save a pre-sale / a quote; true when saved (the screen closes).
     std::function<bool()> preVenda;
     std::function<bool()> orcamento;
-    // F12 with card lines: the TEF client confirms every card line.
+    // F12 with card lines: the TEF client confirms every card line; false
+    // when one failed, after telling the operator ("Não foi possível
+    // finalizar a transação com TEF !" and the reason). Nothing is recorded then.
     std::function<bool()> confirmaTef;
     // A form of evento 4: the typed-card dialog appends its line; true when it did.
     std::function<bool(const QString& forma, double valor)> cartaoDigitado;

@@ -9,6 +9,8 @@
 #include "fechamentofixture.h"
 #include "link/registralog.h"
 #include "support/scriptedprompt.h"
+#include "tef/pagamentostef.h"
+#include "tef/simulador.h"
 
 namespace balcora::closingtest {
 namespace {
@@ -460,6 +462,97 @@ TEST_P(Fechamento_, ACustomerChargedForAServiceBringsItIntoTheTotal) {
 }
 
 BALCORA_ON_BOTH_BACKENDS(Fechamento_);
+
+// Card payments through the simulated TEF client: the exchange runs at F12,
+// the recorded payment keeps the card group of the NFC-e, a refused card
+// records nothing, and a card already approved is never charged again.
+class FechamentoTef : public Fechamento_ {
+protected:
+    void SetUp() override {
+        Fechamento_::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        db().exec("UPDATE formas SET rede='REDECARD', tipo_operacao='01', codigo_cliente=50 "
+                  "WHERE descricao='CARTAO'");
+        db().exec("UPDATE cliente SET cnpj='60.746.948/0001-12' WHERE codigo=50");
+        cliente = std::make_unique<tef::ClienteTef>(sim.config(), log.get());
+        ganchos.confirmaTef = [this] {
+            return tef::PagamentosTef(db(), dblocal(), *cliente, log.get()).finalizaTef(prompt, espera);
+        };
+    }
+    void TearDown() override {
+        cliente.reset();
+        Fechamento_::TearDown();
+    }
+    teftest::TefSimulado sim;
+    tef::SemDesistencia espera;
+    std::unique_ptr<tef::ClienteTef> cliente;
+};
+
+TEST_P(FechamentoTef, AnApprovedCardIsRecordedWithItsAuthorisation) {
+    vende({1234.50, 20});
+    abre();
+    EXPECT_EQ(paga("DINHEIRO", "20,00"), Passo::Pagamento);
+    sim.cenario({"resposta=aprova", "bandeira=VISA"});
+    paga("CARTAO", "1234,50");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    EXPECT_EQ(sim.inicios(), 1);
+    EXPECT_TRUE(sim.requisicao().contains("valor=      1.234,50\r\n")) << sim.requisicao().constData();
+    const auto cartao = linhas("SELECT tpIntegra, CNPJ, tBand, cAut FROM cupom2 WHERE forma='CARTAO'");
+    ASSERT_EQ(cartao.size(), 1u);
+    EXPECT_EQ(cartao[0].value("tpIntegra").toInt(), 1);
+    EXPECT_EQ(cartao[0].value("CNPJ").toString(), "60746948000112");
+    EXPECT_EQ(cartao[0].value("tBand").toInt(), 0);
+    EXPECT_EQ(cartao[0].value("cAut").toString(), "A1B2C3");
+    EXPECT_EQ(conta(dblocal(), "venda1"), 0);
+}
+
+TEST_P(FechamentoTef, ARefusedOrUnansweredCardRecordsNothingAndKeepsThePayments) {
+    auto cfg = sim.config();
+    cfg.tempoLimiteMs = 800;
+    cliente->setConfig(cfg);
+    for (const QString cenario : {"resposta=recusa", "resposta=nenhuma"}) {
+        vende({42});
+        abre();
+        paga("CARTAO", "42,00");
+        sim.cenario({cenario});
+        prompt.esperaAlerta(tef::kFalhaTef);
+        EXPECT_EQ(fecha->finaliza(), Passo::Nada) << qPrintable(cenario);
+        prompt.verify();
+        EXPECT_EQ(conta(db(), "cupom"), 0);
+        EXPECT_EQ(conta(dblocal(), "venda1"), 1);
+        EXPECT_EQ(conta(dblocal(), "venda"), 1);
+        fecha->desiste();
+        dblocal().exec("DELETE FROM venda");
+    }
+}
+
+TEST_P(FechamentoTef, ACashSaleNeverStartsTheClient) {
+    vende({42});
+    abre();
+    paga("DINHEIRO", "42,00");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    EXPECT_EQ(sim.inicios(), 0);
+}
+
+TEST_P(FechamentoTef, AfterAFailedRecordingTheApprovedCardIsNotSentAgain) {
+    vende({42});
+    abre();
+    paga("CARTAO", "42,00");
+    sim.cenario({"resposta=aprova"});
+    gravacao->antesDeGravar = [](LoteGravacao& lote) {
+        lote.add("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+    };
+    prompt.esperaAlerta("Não foi possível gravar a venda !");
+    EXPECT_EQ(fecha->finaliza(), Passo::Nada);
+    EXPECT_EQ(conta(db(), "cupom"), 0);
+
+    gravacao->antesDeGravar = nullptr;
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    EXPECT_EQ(sim.inicios(), 1);
+    EXPECT_EQ(linhas("SELECT cAut FROM cupom2")[0].value("cAut").toString(), "A1B2C3");
+}
+
+BALCORA_ON_BOTH_BACKENDS(FechamentoTef);
 
 }  // namespace
 }  // namespace balcora::closingtest
