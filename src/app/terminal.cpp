@@ -186,6 +186,12 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
                                       formatroco)
                 .emite(numero, imprimir);
         };
+        fim.resetaNfce = [this](int numero) {
+            Tdm& dm = inicio_->tdm();
+            data::Acesso acesso(dm.banco(), *prompt_, inicio_->operador());
+            const bool autorizado = acesso.temacesso(246);
+            return nfce::EmissaoVenda(dm.banco(), *prompt_, {}, {}).resetanfce(numero, autorizado);
+        };
         closing::Tfrmfimvenda(fim, {f.total, f.pagamento, f.troco},
                                   QApplication::activeModalWidget())
             .exec();

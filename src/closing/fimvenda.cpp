@@ -133,6 +133,11 @@ bool FimVenda::executa(ComandoFim comando) {
             if (!emiteNfce) break;
             nfce(false);
             return true;
+        case C::ResetarNfce:
+            if (!resetaNfce) break;
+            // U needs a note emitted here again.
+            if (resetaNfce(numero_)) emailNfce_ = false;
+            return false;
         case C::EmailNFe:
             avisa("Não é possível enviar email sem a emissão da NFe !!");
             return false;

@@ -92,6 +92,10 @@ public:
     // `imprimir`; true when the note was authorised or emitted in
     // contingency. Unset: the NFC-e commands are not available.
     std::function<bool(int numero, bool imprimir)> emiteNfce;
+    // "Limpar NFCe da receita": unties sale `numero` from its NFC-e number
+    // (access 246, then the operator confirms); true when it did.
+    // Unset: the command is not available.
+    std::function<bool(int numero)> resetaNfce;
     // The heading text and whether it shows work in progress (red).
     std::function<void(const QString& titulo, bool processando)> mostraTitulo;
     // Today, for the voucher.

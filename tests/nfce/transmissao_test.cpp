@@ -382,6 +382,26 @@ TEST_P(Transmissao, APendingNoteFoundAuthorisedIsCancelledAndOneNotFoundIsVoided
     EXPECT_EQ(canal.quantos(Servico::Inutilizacao), 1);
 }
 
+TEST_P(Transmissao, KeyIEmitsWithoutPrintingAndTheResetUntiesTheSale) {
+    autorizaSempre();
+    ASSERT_TRUE(emite(false));
+    EXPECT_TRUE(impressas.isEmpty());
+    EXPECT_EQ(db().scalar("SELECT nfce_numero FROM cupom1 WHERE numero=? AND tem_nfce IS TRUE", {kVenda}).toInt(), 10);
+    prompt.esperaAlerta("Já foi emitida NFCe para esta receita !");
+    EXPECT_FALSE(emite(false));
+
+    EmissaoVenda reset(db(), prompt, {}, {});
+    prompt.esperaAlerta("(246) Não autorizado !");
+    EXPECT_FALSE(reset.resetanfce(kVenda, false));
+    prompt.esperaAlerta("A NFCe definida para esta receita será resetada !", true);
+    EXPECT_TRUE(reset.resetanfce(kVenda, true));
+    EXPECT_TRUE(db().scalar("SELECT nfce_numero FROM cupom WHERE numero=?", {kVenda}).isNull());
+    EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Transmitida");  // the note keeps its row
+    // A later N builds a note with a new number.
+    ASSERT_TRUE(emite());
+    EXPECT_EQ(db().scalar("SELECT nfce_numero FROM cupom WHERE numero=?", {kVenda}).toInt(), 11);
+}
+
 BALCORA_ON_BOTH_BACKENDS(Transmissao);
 
 }  // namespace
