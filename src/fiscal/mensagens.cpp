@@ -25,6 +25,12 @@ struct Escritor {
         w.writeDefaultNamespace(QString::fromLatin1(xml::kNsNFe));
         w.writeAttribute(QStringLiteral("versao"), QString::fromLatin1(versao));
     }
+    // The root, and the group to be signed with its Id.
+    void grupoAssinado(const char* nomeRaiz, const char* versao, const char* grupo, const QString& id) {
+        raiz(nomeRaiz, versao);
+        w.writeStartElement(QString::fromLatin1(grupo));
+        w.writeAttribute(QStringLiteral("Id"), id);
+    }
     void campo(const char* nome, const QString& valor) {
         w.writeTextElement(QString::fromLatin1(nome), valor);
     }
@@ -149,9 +155,7 @@ QString idInutilizacao(const PedidoInutilizacao& p) {
 MensagemAssinada inutNFe(const PedidoInutilizacao& p, const CertificadoA1& certificado) {
     const QString id = idInutilizacao(p);
     Escritor e;
-    e.raiz("inutNFe", "4.00");
-    e.w.writeStartElement(QStringLiteral("infInut"));
-    e.w.writeAttribute(QStringLiteral("Id"), id);
+    e.grupoAssinado("inutNFe", "4.00", "infInut", id);
     e.campo("tpAmb", p.tpAmb);
     e.campo("xServ", QStringLiteral("INUTILIZAR"));
     e.campo("cUF", p.cUF);
@@ -176,9 +180,7 @@ MensagemAssinada envEventoCancelamento(const EventoCancelamento& ev,
                                        const CertificadoA1& certificado) {
     const QString id = idEventoCancelamento(ev);
     Escritor e;
-    e.raiz("evento", "1.00");
-    e.w.writeStartElement(QStringLiteral("infEvento"));
-    e.w.writeAttribute(QStringLiteral("Id"), id);
+    e.grupoAssinado("evento", "1.00", "infEvento", id);
     e.campo("cOrgao", ev.cOrgao);
     e.campo("tpAmb", ev.tpAmb);
     e.campo("CNPJ", digitos(ev.CNPJ));

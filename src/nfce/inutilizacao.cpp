@@ -40,6 +40,8 @@ bool TransmissaoNfce::podeInutilizar(qint64 numero) {
 
 std::optional<fiscal::RetornoSefaz> TransmissaoNfce::pedeInutilizacao(qint64 numero,
                                                                      QByteArray* procXml) {
+    erro_.clear();
+    if (!podeInutilizar(numero)) return std::nullopt;
     if (!config_.certificado) {
         erro_ = config_.ok() ? QStringLiteral("Nenhum certificado digital carregado.") : config_.erro();
         return std::nullopt;
@@ -105,8 +107,6 @@ bool TransmissaoNfce::marcaInutilizado(qint64 numero, const fiscal::RetornoSefaz
 }
 
 bool TransmissaoNfce::inutilizanfce(qint64 numero) {
-    erro_.clear();
-    if (!podeInutilizar(numero)) return false;
     QByteArray proc;
     const auto r = pedeInutilizacao(numero, &proc);
     if (!r) return false;
@@ -124,8 +124,6 @@ bool TransmissaoNfce::inutilizanfce(qint64 numero) {
 }
 
 bool TransmissaoNfce::inutilizanumero(qint64 numero) {
-    erro_.clear();
-    if (!podeInutilizar(numero)) return false;
     QByteArray proc;
     const auto r = pedeInutilizacao(numero, &proc);
     if (!r) return false;
