@@ -404,4 +404,16 @@ TEST_P(Transmissao, KeyIEmitsWithoutPrintingAndTheResetUntiesTheSale) {
 
 BALCORA_ON_BOTH_BACKENDS(Transmissao);
 
+TEST(SondaSefaz, TheProbeTargetIsASettingOfConfnf) {
+    QTemporaryDir pasta;
+    EXPECT_EQ(alvoSonda(pasta.path()), "www.nfe.fazenda.gov.br:80");
+    QFile f(pasta.filePath("confnf.xml"));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><confnf><TimeOut>5000</TimeOut>"
+            "<EnderecoTesteSefaz>10.0.0.9:8080</EnderecoTesteSefaz></confnf>");
+    f.close();
+    EXPECT_EQ(alvoSonda(pasta.path()), "10.0.0.9:8080");
+    EXPECT_FALSE(conectaTcp("127.0.0.1:9", 500));  // discard port: nobody listens
+}
+
 }  // namespace
