@@ -39,7 +39,8 @@ namespace {
 // Nobody at the counter: every prompt is answered "no".
 struct SemOperador : data::OperatorPrompt {
     bool alerta(const QString&, data::TipoAlerta, const QString&) override { return false; }
-    bool alertalista(const QString&, const QString&, const QStringList*, bool, data::TipoAlerta) override {
+    bool alertalista(const QString&, const QString&, const QStringList*, bool,
+                     data::TipoAlerta) override {
         return false;
     }
     data::Assinatura senha(data::SenhaLogica&) override { return {}; }
@@ -94,15 +95,19 @@ int main(int argc, char** argv) {
             {
                 auto db = data::Database::open(s);
                 data::applySchema(*db, data::SchemaCatalog::standard(), "banco");
-                db->insert("sistema", {{"codigo", 1}, {"cnpj", "11222333000181"}, {"uf", "SP"},
-                                       {"numero_nfce", 0}, {"NFCe_Numero_sequencial", 0}});
+                db->insert("sistema", {{"codigo", 1},
+                                       {"cnpj", "11222333000181"},
+                                       {"uf", "SP"},
+                                       {"numero_nfce", 0},
+                                       {"NFCe_Numero_sequencial", 0}});
             }
 
             const Medida status = roda(terminais, porTerminal, [&](int, int n) {
                 sefaz::TransporteSefaz canal(ambiente.transporte());
                 int f = 0;
                 for (int i = 0; i < n; ++i)
-                    f += canal.envia(sefaz::Servico::StatusServico, fiscal::consStatServ(2, 35)).respondida()
+                    f += canal.envia(sefaz::Servico::StatusServico, fiscal::consStatServ(2, 35))
+                                 .respondida()
                              ? 0
                              : 1;
                 return f;
@@ -130,7 +135,8 @@ int main(int argc, char** argv) {
                 c.pastaEsquemas = esquemas.first();
                 nfce::TransmissaoNfce t(*db, gravacao, canal, operador, c,
                                         "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode",
-                                        "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta", alvo);
+                                        "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta",
+                                        alvo);
                 int f = 0;
                 for (int i = 0; i < n; ++i) {
                     fiscal::Nota nota = fiscalteste::notaModelo(10);
@@ -140,8 +146,9 @@ int main(int argc, char** argv) {
                     const nfce::TRetorno_NFe_Sefaz r = t.transmitenfce(nota, {k * 1000 + i + 1, 1});
                     if (r.retorno != 0) {
                         ++f;
-                        std::cerr << "failure: " << r.retorno << ' ' << r.cStat << ' ' << qPrintable(r.xMotivo)
-                                  << ' ' << qPrintable(r.mensagem.join(" | ")) << "\n";
+                        std::cerr << "failure: " << r.retorno << ' ' << r.cStat << ' '
+                                  << qPrintable(r.xMotivo) << ' '
+                                  << qPrintable(r.mensagem.join(" | ")) << "\n";
                     }
                 }
                 return f;
@@ -149,9 +156,9 @@ int main(int argc, char** argv) {
 
             const double msNota = notas.segundos * 1000.0 * terminais / notas.feitos;
             const double msStatus = status.segundos * 1000.0 * terminais / status.feitos;
-            std::printf("| %s | %d | %.1f | %.1f | %.1f | %.1f |%s\n", bench::backendName(backend), terminais,
-                        notas.feitos / notas.segundos, msNota, msStatus, msNota / msStatus,
-                        notas.falhas + status.falhas ? " (failures!)" : "");
+            std::printf("| %s | %d | %.1f | %.1f | %.1f | %.1f |%s\n", bench::backendName(backend),
+                        terminais, notas.feitos / notas.segundos, msNota, msStatus,
+                        msNota / msStatus, notas.falhas + status.falhas ? " (failures!)" : "");
             std::fflush(stdout);
         }
     }

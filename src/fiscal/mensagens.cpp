@@ -26,7 +26,8 @@ struct Escritor {
         w.writeAttribute(QStringLiteral("versao"), QString::fromLatin1(versao));
     }
     // The root, and the group to be signed with its Id.
-    void grupoAssinado(const char* nomeRaiz, const char* versao, const char* grupo, const QString& id) {
+    void grupoAssinado(const char* nomeRaiz, const char* versao, const char* grupo,
+                       const QString& id) {
         raiz(nomeRaiz, versao);
         w.writeStartElement(QString::fromLatin1(grupo));
         w.writeAttribute(QStringLiteral("Id"), id);
@@ -107,8 +108,8 @@ QByteArray semDeclaracao(const QByteArray& xml) {
 static QByteArray lote(const char* raiz, const char* versao, qint64 idLote, const char* extra,
                        const QByteArray& assinado) {
     return QByteArray("<") + raiz + " xmlns=\"" + xml::kNsNFe + "\" versao=\"" + versao +
-           "\"><idLote>" + QByteArray::number(idLote) + "</idLote>" + extra + assinado + "</" + raiz +
-           '>';
+           "\"><idLote>" + QByteArray::number(idLote) + "</idLote>" + extra + assinado + "</" +
+           raiz + '>';
 }
 
 QByteArray enviNFe(const QByteArray& nfeAssinada, qint64 idLote) {

@@ -41,10 +41,10 @@ QByteArray consSitNFe(int tpAmb, const QString& chNFe);
 QByteArray consStatServ(int tpAmb, int cUF);
 
 struct MensagemAssinada {
-    QByteArray xml;      // the whole request
-    QByteArray assinado; // the signed group as sent (inutNFe, or evento)
-    QString id;          // its Id
-    QString erro;        // for the operator; empty when built
+    QByteArray xml;       // the whole request
+    QByteArray assinado;  // the signed group as sent (inutNFe, or evento)
+    QString id;           // its Id
+    QString erro;         // for the operator; empty when built
     bool ok() const { return erro.isEmpty(); }
 };
 
@@ -52,8 +52,8 @@ struct MensagemAssinada {
 struct PedidoInutilizacao {
     int tpAmb = 2;
     int cUF = 0;
-    int ano = 0;  // two digits (the year of the request)
-    QString CNPJ; // digits
+    int ano = 0;   // two digits (the year of the request)
+    QString CNPJ;  // digits
     int mod = 65;
     int serie = 1;
     qint64 nNFIni = 0, nNFFin = 0;
@@ -68,12 +68,12 @@ struct EventoCancelamento {
     qint64 idLote = 0;
     int cOrgao = 0;  // the note's cUF
     int tpAmb = 2;
-    QString CNPJ;    // digits
+    QString CNPJ;  // digits
     QString chNFe;
     QDateTime dhEvento;
     int nSeqEvento = 1;
     QString nProt;
-    QString xJust;   // 15 to 255 characters
+    QString xJust;  // 15 to 255 characters
 };
 // "ID" + "110111" + chNFe + nSeqEvento in 2 digits.
 QString idEventoCancelamento(const EventoCancelamento& e);
@@ -95,7 +95,7 @@ struct RetornoSefaz {
     QDateTime dhRecbto;
     QString nRec;  // retEnviNFe processed asynchronously
     int tMed = 0;
-    QString nProt; // retInutNFe
+    QString nProt;  // retInutNFe
     Protocolo prot;
     QString xMsg;  // the authority's message for the consumer (infProt/xMsg)
     QByteArray protXml;

@@ -33,7 +33,8 @@ bool TransmissaoNfce::cancelanfce(const QString& justificativa) {
         return false;
     }
     if (!config_.certificado) {
-        erro_ = config_.ok() ? QStringLiteral("Nenhum certificado digital carregado.") : config_.erro();
+        erro_ =
+            config_.ok() ? QStringLiteral("Nenhum certificado digital carregado.") : config_.erro();
         return false;
     }
     const QDateTime dh = agora();
@@ -71,7 +72,8 @@ bool TransmissaoNfce::cancelanfce(const QString& justificativa) {
     }
     const QString arquivo = QStringLiteral("canc-") + ev.chNFe + QStringLiteral(".xml");
     gravacao_.copiaXml(arquivo, fiscal::procEventoNFe(m.assinado, ret.retEventoXml));
-    atualiza(QStringLiteral("UPDATE nfce SET nfce_cancelada=?, arquivo_XML_Cancelamento=? WHERE numero=?"),
+    atualiza(QStringLiteral(
+                 "UPDATE nfce SET nfce_cancelada=?, arquivo_XML_Cancelamento=? WHERE numero=?"),
              {true, arquivo, numero});
     gravacao_.posiciona(numero);
     return true;

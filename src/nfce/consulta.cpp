@@ -28,7 +28,8 @@ bool TransmissaoNfce::carrega(int numero, bool autorizadaSeHouver) {
     if (!r) return false;
     gravacao_.posiciona(numero);
     const QString enviado = r->value(QStringLiteral("arquivo_XML_Enviado")).toString().trimmed();
-    const QString naoEnviado = r->value(QStringLiteral("arquivo_XML_nao_Enviado")).toString().trimmed();
+    const QString naoEnviado =
+        r->value(QStringLiteral("arquivo_XML_nao_Enviado")).toString().trimmed();
     const QString arquivo = autorizadaSeHouver && !enviado.isEmpty() ? enviado : naoEnviado;
     if (arquivo.isEmpty()) return false;
     QByteArray texto = lig_.leXml ? lig_.leXml(arquivo) : QByteArray();
@@ -74,7 +75,8 @@ void TransmissaoNfce::consultanfce() {
                                     "NFCe_Transmitida=? WHERE numero=?"),
                      {true, c->prot.nProt, true, numero});
         } else if (c->cStat == 217) {
-            atualiza(QStringLiteral("UPDATE nfce SET NFCe_Transmitida=? WHERE numero=?"), {false, numero});
+            atualiza(QStringLiteral("UPDATE nfce SET NFCe_Transmitida=? WHERE numero=?"),
+                     {false, numero});
         }
     } catch (const data::DatabaseError&) {
         // A consult changes nothing it cannot write; it is asked again later.

@@ -29,16 +29,18 @@ bool TransmissaoNfce::emiteContingencia(fiscal::Nota& nota, const VendaDaNota& v
     // cancel or void) and the offline note takes a new number.
     if (const auto linha = gravacao_.linhaDoNumero(nota.ide.nNF)) {
         const auto r0 = banco_.selectOne(
-            QStringLiteral("SELECT NFCE_Emitida_em_Contingencia FROM nfce WHERE numero=?"), {*linha});
+            QStringLiteral("SELECT NFCE_Emitida_em_Contingencia FROM nfce WHERE numero=?"),
+            {*linha});
         if (!r0 || !r0->at(0).toBool()) {
             const qint64 anterior = nota.ide.nNF;
             nota.ide.nNF = data::proximonumero_nfce(banco_, true);
             nota.ide.cNF = fiscal::codigoNumerico(venda.numero, nota.ide.nNF);
-            r.mensagem << QStringLiteral(
-                              "A NFC-e nº %1 pode ter sido recebida pela SEFAZ; a nota em contingência "
-                              "recebeu o nº %2.")
-                              .arg(anterior)
-                              .arg(nota.ide.nNF);
+            r.mensagem
+                << QStringLiteral(
+                       "A NFC-e nº %1 pode ter sido recebida pela SEFAZ; a nota em contingência "
+                       "recebeu o nº %2.")
+                       .arg(anterior)
+                       .arg(nota.ide.nNF);
         }
     }
     convertecontingencia(nota, agora());
@@ -86,7 +88,8 @@ bool TransmissaoNfce::transmitecontingencia() {
         // Sent before and the answer lost: the consult records it.
         consultanfce();
         gravacao_.posiciona(linha);
-        return banco_.scalar(QStringLiteral("SELECT NFCe_Transmitida FROM nfce WHERE numero=?"), {linha})
+        return banco_
+            .scalar(QStringLiteral("SELECT NFCe_Transmitida FROM nfce WHERE numero=?"), {linha})
             .toBool();
     }
     return false;

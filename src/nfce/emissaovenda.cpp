@@ -35,8 +35,9 @@ void EmissaoVenda::valoresliquidos(int venda) {
         {venda});
     qint64 soma = 0;
     for (const data::Row& l : linhas) soma += centavos(l.at(2).toDouble());
-    const qint64 total = centavos(
-        banco_.scalar(QStringLiteral("SELECT total FROM cupom WHERE numero=?"), {venda}).toDouble());
+    const qint64 total =
+        centavos(banco_.scalar(QStringLiteral("SELECT total FROM cupom WHERE numero=?"), {venda})
+                     .toDouble());
     const qint64 troco = soma - total;
     if (troco > 0) {
         const data::Row* alvo = nullptr;
@@ -52,7 +53,8 @@ void EmissaoVenda::valoresliquidos(int venda) {
                     break;
                 }
         if (alvo)
-            banco_.exec(QStringLiteral("UPDATE cupom2 SET vl_pgto_liquido=? WHERE numero=? AND ") + comparaId,
+            banco_.exec(QStringLiteral("UPDATE cupom2 SET vl_pgto_liquido=? WHERE numero=? AND ") +
+                            comparaId,
                         {double(centavos(alvo->at(2).toDouble()) - troco) / 100.0, venda,
                          alvo->at(0).toString()});
     }
@@ -73,12 +75,14 @@ bool EmissaoVenda::emite(int venda, bool imprimir) {
     }
     if (temNumero) {
         const auto linha = banco_.selectOne(
-            QStringLiteral("SELECT numero, NFCe_Transmitida FROM nfce WHERE nfce_numero=? ORDER BY numero"),
+            QStringLiteral(
+                "SELECT numero, NFCe_Transmitida FROM nfce WHERE nfce_numero=? ORDER BY numero"),
             {atual.toLongLong()});
         if (linha && linha->at(1).toBool()) {
             prompt_.beep();
-            if (!prompt_.alerta(QStringLiteral("Já foi emitida NFCe para esta receita. Reimprimir DANFCE ?!"),
-                                data::Pergunta, QStringLiteral("* * *")))
+            if (!prompt_.alerta(
+                    QStringLiteral("Já foi emitida NFCe para esta receita. Reimprimir DANFCE ?!"),
+                    data::Pergunta, QStringLiteral("* * *")))
                 return false;
             return reimprime(venda, atual.toLongLong());
         }
@@ -92,7 +96,8 @@ bool EmissaoVenda::emite(int venda, bool imprimir) {
 
 bool EmissaoVenda::reimprime(int /*venda*/, qint64 nfce_numero) {
     const auto linha = banco_.selectOne(
-        QStringLiteral("SELECT numero, arquivo_XML_Enviado FROM nfce WHERE nfce_numero=? ORDER BY numero"),
+        QStringLiteral(
+            "SELECT numero, arquivo_XML_Enviado FROM nfce WHERE nfce_numero=? ORDER BY numero"),
         {nfce_numero});
     if (!linha || linha->at(1).toString().trimmed().isEmpty()) return false;
     const std::unique_ptr<SessaoNfce> s = g_.sessao();
@@ -118,8 +123,9 @@ bool EmissaoVenda::transmite(int venda, int numero_nfce, bool imprimir, bool per
         const QVariant cliente =
             banco_.scalar(QStringLiteral("SELECT codigo FROM cupom WHERE numero=?"), {venda});
         r = s->transmissao->transmitenfce(
-            gerada.nota, {venda, cliente.isNull() || !cliente.isValid() ? std::nullopt
-                                                                        : std::optional<int>(cliente.toInt())});
+            gerada.nota,
+            {venda, cliente.isNull() || !cliente.isValid() ? std::nullopt
+                                                           : std::optional<int>(cliente.toInt())});
     } else {
         r.retorno = 2;
         r.xMotivo = gerada.ok() ? QStringLiteral("Configuração da NFC-e incompleta") : gerada.erro;
@@ -136,18 +142,21 @@ bool EmissaoVenda::transmite(int venda, int numero_nfce, bool imprimir, bool per
                 g_.imprime(nota, s->path);
         }
         data::Transaction tx(banco_);
-        banco_.exec(QStringLiteral("UPDATE cupom SET nfce_numero=? WHERE numero=?"), {nota.ide.nNF, venda});
+        banco_.exec(QStringLiteral("UPDATE cupom SET nfce_numero=? WHERE numero=?"),
+                    {nota.ide.nNF, venda});
         if (!imprimir)
-            banco_.exec(QStringLiteral("UPDATE cupom1 SET tem_nfce=?, nfce_numero=? WHERE numero=?"),
-                        {true, nota.ide.nNF, venda});
+            banco_.exec(
+                QStringLiteral("UPDATE cupom1 SET tem_nfce=?, nfce_numero=? WHERE numero=?"),
+                {true, nota.ide.nNF, venda});
         tx.commit();
         return true;
     }
     if (r.retorno == 5 && s && s->gravacao->atual() > 0) {
         data::Transaction tx(banco_);
-        banco_.exec(QStringLiteral("UPDATE nfce SET NFCe_Denegada=?, NFCe_Transmitida=?, NFCe_Arquivada=? "
-                                   "WHERE numero=?"),
-                    {true, true, true, s->gravacao->atual()});
+        banco_.exec(
+            QStringLiteral("UPDATE nfce SET NFCe_Denegada=?, NFCe_Transmitida=?, NFCe_Arquivada=? "
+                           "WHERE numero=?"),
+            {true, true, true, s->gravacao->atual()});
         tx.commit();
     }
     prompt_.beep();
@@ -163,8 +172,8 @@ bool EmissaoVenda::resetanfce(int venda, bool autorizado) {
         return false;
     }
     prompt_.beep();
-    if (!prompt_.alerta(QStringLiteral("A NFCe definida para esta receita será resetada !"), data::Pergunta,
-                        QStringLiteral("* * *")))
+    if (!prompt_.alerta(QStringLiteral("A NFCe definida para esta receita será resetada !"),
+                        data::Pergunta, QStringLiteral("* * *")))
         return false;
     data::Transaction tx(banco_);
     banco_.exec(QStringLiteral("UPDATE cupom SET nfce_numero=NULL WHERE numero=?"), {venda});

@@ -39,14 +39,14 @@ struct SessaoNfce {
 using AbreSessao = std::function<std::unique_ptr<SessaoNfce>()>;
 
 class EmissaoVenda {
-public:
+  public:
     struct Ganchos {
         AbreSessao sessao;
         // Prints the DANFCe of `nota`; false when it could not.
         std::function<bool(const fiscal::Nota& nota, const PathNfce& path)> imprime;
-        std::function<void()> abreGaveta;          // the drawer, after a printed note
+        std::function<void()> abreGaveta;  // the drawer, after a printed note
         std::function<QString()> identificaConsumidor;
-        std::function<QDateTime()> relogio;        // geranfce's dhEmi
+        std::function<QDateTime()> relogio;  // geranfce's dhEmi
     };
 
     // `formatroco`: the payment form that gives the change (WQ_formatroco).
@@ -64,7 +64,7 @@ public:
     // that can take it). One transaction.
     void valoresliquidos(int venda);
 
-private:
+  private:
     bool reimprime(int venda, qint64 nfce_numero);
     bool transmite(int venda, int numero_nfce, bool imprimir, bool perguntaSegundaVia);
     void avisa(const QString& texto);

@@ -34,23 +34,27 @@ bool TransmissaoNfce::podeInutilizar(qint64 numero) {
     // make the authority refuse the note that is drawn next.
     const int ultimo = data::proximonumero_nfce(banco_, false);
     if (numero >= 1 && numero <= ultimo) return true;
-    erro_ = QStringLiteral("O número %1 ainda não foi usado (último número: %2).").arg(numero).arg(ultimo);
+    erro_ = QStringLiteral("O número %1 ainda não foi usado (último número: %2).")
+                .arg(numero)
+                .arg(ultimo);
     return false;
 }
 
 std::optional<fiscal::RetornoSefaz> TransmissaoNfce::pedeInutilizacao(qint64 numero,
-                                                                     QByteArray* procXml) {
+                                                                      QByteArray* procXml) {
     erro_.clear();
     if (!podeInutilizar(numero)) return std::nullopt;
     if (!config_.certificado) {
-        erro_ = config_.ok() ? QStringLiteral("Nenhum certificado digital carregado.") : config_.erro();
+        erro_ =
+            config_.ok() ? QStringLiteral("Nenhum certificado digital carregado.") : config_.erro();
         return std::nullopt;
     }
     fiscal::PedidoInutilizacao p;
     p.tpAmb = config_.tpAmb;
     p.cUF = config_.cUF;
     p.ano = agora().date().year() % 100;
-    p.CNPJ = banco_.scalar(QStringLiteral("SELECT cnpj FROM sistema ORDER BY codigo LIMIT 1")).toString();
+    p.CNPJ = banco_.scalar(QStringLiteral("SELECT cnpj FROM sistema ORDER BY codigo LIMIT 1"))
+                 .toString();
     p.serie = config_.confignf.NFCE_Serie > 0 ? config_.confignf.NFCE_Serie : 1;
     p.nNFIni = p.nNFFin = numero;
     p.xJust = QString::fromLatin1(kJustificativaInutilizacao);
@@ -81,19 +85,21 @@ bool TransmissaoNfce::marcaInutilizado(qint64 numero, const fiscal::RetornoSefaz
     const QDateTime dh = agora();
     data::StatementBatch lote;
     if (existente) {
-        lote.add(QStringLiteral("UPDATE nfce SET NFCE_Numero_Inutilizado=?, arquivo_XML_Inutilizacao=? "
-                                "WHERE numero=?"),
-                 {true, arquivo, chave});
+        lote.add(
+            QStringLiteral("UPDATE nfce SET NFCE_Numero_Inutilizado=?, arquivo_XML_Inutilizacao=? "
+                           "WHERE numero=?"),
+            {true, arquivo, chave});
     } else {
-        lote.insert(banco_, QStringLiteral("nfce"),
-                    {{"numero", chave},
-                     {"nfce_numero", numero},
-                     {"nfce_data_emissao", dh.date()},
-                     {"nfce_hora_emissao", aoSegundo(dh.time())},
-                     {"destinatario_codigo", 0},
-                     {"NFCE_Serie", config_.confignf.NFCE_Serie > 0 ? config_.confignf.NFCE_Serie : 1},
-                     {"NFCE_Numero_Inutilizado", true},
-                     {"arquivo_XML_Inutilizacao", arquivo}});
+        lote.insert(
+            banco_, QStringLiteral("nfce"),
+            {{"numero", chave},
+             {"nfce_numero", numero},
+             {"nfce_data_emissao", dh.date()},
+             {"nfce_hora_emissao", aoSegundo(dh.time())},
+             {"destinatario_codigo", 0},
+             {"NFCE_Serie", config_.confignf.NFCE_Serie > 0 ? config_.confignf.NFCE_Serie : 1},
+             {"NFCE_Numero_Inutilizado", true},
+             {"arquivo_XML_Inutilizacao", arquivo}});
     }
     lote.add(gravacao_.instrucaoEvento(
         chave, r.cStat, r.xMotivo,
@@ -162,7 +168,8 @@ bool TransmissaoNfce::inutilizanumero(qint64 numero) {
 
 void TransmissaoNfce::examinasequencia(const QString& filtro, const QVariantList& valores) {
     const data::Rows linhas = banco_.select(
-        QStringLiteral("SELECT nfce_numero, nfce_data_emissao, nfce_hora_emissao FROM nfce WHERE (") +
+        QStringLiteral(
+            "SELECT nfce_numero, nfce_data_emissao, nfce_hora_emissao FROM nfce WHERE (") +
             filtro + QStringLiteral(") AND nfce_numero IS NOT NULL ORDER BY nfce_numero"),
         valores);
     if (linhas.empty()) return;
@@ -178,7 +185,8 @@ void TransmissaoNfce::examinasequencia(const QString& filtro, const QVariantList
         prompt_.progresso(QStringLiteral("Processando NFCe NR %1").arg(n));
         if (presentes.count(n)) continue;
         // Still tied to a sale: its note is built or on its way.
-        if (banco_.scalar(QStringLiteral("SELECT count(*) FROM cupom WHERE nfce_numero=?"), {n}).toInt() > 0)
+        if (banco_.scalar(QStringLiteral("SELECT count(*) FROM cupom WHERE nfce_numero=?"), {n})
+                .toInt() > 0)
             continue;
         if (gravacao_.linhaDoNumero(n)) continue;  // a row outside the filter holds it
         // Numbers are drawn in order: one below a note issued minutes ago

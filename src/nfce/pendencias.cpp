@@ -18,18 +18,21 @@ void TransmissaoNfce::tratapendencias(const QString& filtro, const QVariantList&
     examinasequencia(filtro, valores);
     const QDateTime antes = agora().addSecs(-60 * kMinutosEmUso);
     const QDateTime limite(antes.date(), antes.time());
-    const data::Rows linhas = banco_.select(
-        QStringLiteral("SELECT numero, nfce_numero FROM nfce WHERE (") + filtro +
-            QStringLiteral(") ORDER BY nfce_numero, numero"),
-        valores);
+    const data::Rows linhas =
+        banco_.select(QStringLiteral("SELECT numero, nfce_numero FROM nfce WHERE (") + filtro +
+                          QStringLiteral(") ORDER BY nfce_numero, numero"),
+                      valores);
     for (const data::Row& l : linhas) {
         const int numero = l.at(0).toInt();
         prompt_.progresso(QStringLiteral("Processando NFCe %1").arg(l.at(1).toLongLong()));
         // Read again: an earlier step (a voiding) may have closed it.
         const auto r = linha(numero);
         if (!r) continue;
-        const auto sim = [&r](const char* coluna) { return r->value(QString::fromLatin1(coluna)).toBool(); };
-        if (sim("NFCe_Transmitida") || sim("NFCE_Numero_Inutilizado") || sim("NFCe_Arquivada")) continue;
+        const auto sim = [&r](const char* coluna) {
+            return r->value(QString::fromLatin1(coluna)).toBool();
+        };
+        if (sim("NFCe_Transmitida") || sim("NFCE_Numero_Inutilizado") || sim("NFCe_Arquivada"))
+            continue;
         const QDateTime emissao(r->value(QStringLiteral("nfce_data_emissao")).toDate(),
                                 r->value(QStringLiteral("nfce_hora_emissao")).toTime());
         if (emissao.isValid() && emissao > limite) continue;

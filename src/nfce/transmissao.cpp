@@ -1,5 +1,6 @@
 #include "nfce/transmissao.h"
 
+#include <fcntl.h>
 #include <netdb.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -12,7 +13,6 @@
 #include <QThread>
 #include <QXmlStreamReader>
 #include <cerrno>
-#include <fcntl.h>
 
 #include "data/transaction.h"
 
@@ -27,7 +27,9 @@ bool rejeicao(int cStat) { return cStat == 110 || (cStat >= 200 && cStat <= 999)
 bool duplicidade(int cStat) { return cStat == 204 || cStat == 539; }
 
 // The note's status in an answer: its protocol's when it has one.
-int statusDaNota(const fiscal::RetornoSefaz& r) { return r.prot.cStat != 0 ? r.prot.cStat : r.cStat; }
+int statusDaNota(const fiscal::RetornoSefaz& r) {
+    return r.prot.cStat != 0 ? r.prot.cStat : r.cStat;
+}
 
 }  // namespace
 
@@ -35,12 +37,12 @@ QString alvoSonda(const QString& pastaTrabalho) {
     QFile f(arquivoConfnf(pastaTrabalho));
     if (f.open(QIODevice::ReadOnly)) {
         QXmlStreamReader x(&f);
-        while (x.readNextStartElement() || (!x.atEnd() && !x.hasError())) {
+        while (!x.atEnd() && !x.hasError()) {
+            x.readNext();
             if (x.isStartElement() && x.name() == QLatin1String("EnderecoTesteSefaz")) {
                 const QString alvo = x.readElementText().trimmed();
                 if (!alvo.isEmpty()) return alvo;
             }
-            if (x.atEnd() || x.hasError()) break;
         }
     }
     return QString::fromLatin1(kAlvoSondaPadrao);
@@ -53,10 +55,12 @@ bool conectaTcp(const QString& alvo, int limiteMs) {
     addrinfo dica{};
     dica.ai_socktype = SOCK_STREAM;
     addrinfo* lista = nullptr;
-    if (getaddrinfo(host.constData(), porta.constData(), &dica, &lista) != 0 || !lista) return false;
+    if (getaddrinfo(host.constData(), porta.constData(), &dica, &lista) != 0 || !lista)
+        return false;
     bool ok = false;
     for (addrinfo* a = lista; a && !ok; a = a->ai_next) {
-        const int s = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        const int s =
+            socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
         if (s < 0) continue;
         if (connect(s, a->ai_addr, a->ai_addrlen) == 0) {
             ok = true;
@@ -64,8 +68,8 @@ bool conectaTcp(const QString& alvo, int limiteMs) {
             pollfd p{s, POLLOUT, 0};
             int erro = 0;
             socklen_t n = sizeof erro;
-            ok = poll(&p, 1, limiteMs) == 1 && getsockopt(s, SOL_SOCKET, SO_ERROR, &erro, &n) == 0 &&
-                 erro == 0;
+            ok = poll(&p, 1, limiteMs) == 1 &&
+                 getsockopt(s, SOL_SOCKET, SO_ERROR, &erro, &n) == 0 && erro == 0;
         }
         close(s);
     }
@@ -151,7 +155,8 @@ bool TransmissaoNfce::prepara(fiscal::Nota& nota, TRetorno_NFe_Sefaz& r) {
 
 TransmissaoNfce::Envio TransmissaoNfce::enviaNota(const QByteArray& xml) {
     Envio e;
-    e.resposta = canal_.envia(sefaz::Servico::Autorizacao, fiscal::enviNFe(xml, nota_.ide.cNF.toLongLong()));
+    e.resposta =
+        canal_.envia(sefaz::Servico::Autorizacao, fiscal::enviNFe(xml, nota_.ide.cNF.toLongLong()));
     if (!e.resposta.respondida()) return e;
     e.retorno = fiscal::leRetorno(e.resposta.conteudo);
     // Received for processing later: ask for the result.
@@ -160,7 +165,8 @@ TransmissaoNfce::Envio TransmissaoNfce::enviaNota(const QByteArray& xml) {
          ++i) {
         aguarda(qMax(config_.aguardarConsultaRetMs, e.retorno.tMed * 1000));
         const QString nRec = e.retorno.nRec;
-        e.resposta = canal_.envia(sefaz::Servico::RetAutorizacao, fiscal::consReciNFe(config_.tpAmb, nRec));
+        e.resposta =
+            canal_.envia(sefaz::Servico::RetAutorizacao, fiscal::consReciNFe(config_.tpAmb, nRec));
         if (!e.resposta.respondida()) return e;
         e.retorno = fiscal::leRetorno(e.resposta.conteudo);
         if (e.retorno.nRec.isEmpty()) e.retorno.nRec = nRec;
@@ -215,7 +221,8 @@ TRetorno_NFe_Sefaz TransmissaoNfce::transmitenfce(fiscal::Nota nota, const Venda
             e = enviaNota(xml_);
             if (e.resposta.situacao == sefaz::Resposta::SemResposta) talvezRecebida = true;
             if (!e.resposta.respondida())
-                erro = e.resposta.erro.isEmpty() ? QStringLiteral("Sem resposta da SEFAZ") : e.resposta.erro;
+                erro = e.resposta.erro.isEmpty() ? QStringLiteral("Sem resposta da SEFAZ")
+                                                 : e.resposta.erro;
             else if (!e.retorno.ok())
                 erro = e.retorno.erro;
         } catch (const data::DatabaseError& d) {
@@ -223,8 +230,9 @@ TRetorno_NFe_Sefaz TransmissaoNfce::transmitenfce(fiscal::Nota nota, const Venda
         }
         if (!erro.isEmpty()) {
             r.mensagem << erro;
-            prompt_.alertalista(QStringLiteral("Erro !"), QStringLiteral("Observe a mensagem abaixo !"),
-                                &r.mensagem, false, data::Mensagem);
+            prompt_.alertalista(QStringLiteral("Erro !"),
+                                QStringLiteral("Observe a mensagem abaixo !"), &r.mensagem, false,
+                                data::Mensagem);
             if (rejeicao(ultimo)) {
                 r.retorno = ultimo == 110 ? 5 : 4;
                 evento(int(r.cStat), r.xMotivo, kObsTransmissao, {});
@@ -243,8 +251,8 @@ TRetorno_NFe_Sefaz TransmissaoNfce::transmitenfce(fiscal::Nota nota, const Venda
             // The authority already holds a note with this number: when it
             // is this very note (a send whose answer was lost), adopt it.
             evento(cStat, ret.prot.cStat ? ret.prot.xMotivo : ret.xMotivo, kObsTransmissao, {});
-            if (auto c = consultaChave(nota_.chave); c && (c->cStat == 100 || c->cStat == 150) &&
-                                                      !c->protXml.isEmpty()) {
+            if (auto c = consultaChave(nota_.chave);
+                c && (c->cStat == 100 || c->cStat == 150) && !c->protXml.isEmpty()) {
                 evento(c->cStat, c->xMotivo, kObsConsulta, c->prot.nProt);
                 ret = *c;
                 cStat = c->prot.cStat;
@@ -281,7 +289,8 @@ TRetorno_NFe_Sefaz TransmissaoNfce::transmitenfce(fiscal::Nota nota, const Venda
         evento(cStat, r.xMotivo, kObsTransmissao, {});
     }
     if (talvezRecebida)
-        r.mensagem << QStringLiteral("A NFC-e pode ter chegado à SEFAZ: será consultada antes de nova emissão.");
+        r.mensagem << QStringLiteral(
+            "A NFC-e pode ter chegado à SEFAZ: será consultada antes de nova emissão.");
     return r;
 }
 

@@ -57,7 +57,7 @@ struct TRetorno_NFe_Sefaz {
     unsigned cStat = 9999;  // the authority's status; 9999 when decided here
     QString xMotivo;
     QString nProt;
-    QStringList mensagem;   // the authority's xMsg and the errors met
+    QStringList mensagem;  // the authority's xMsg and the errors met
 };
 
 // Event-log texts.
@@ -81,14 +81,14 @@ QString alvoSonda(const QString& pastaTrabalho);
 bool conectaTcp(const QString& alvo, int limiteMs);
 
 class TransmissaoNfce {
-public:
+  public:
     using Relogio = std::function<QDateTime()>;
 
     // What the operations need from the world; an empty member means the
     // real one.
     struct Ligacoes {
-        std::function<bool()> sonda;            // one reachability attempt (500 ms)
-        std::function<void(int ms)> espera;     // a pause that keeps the screen alive
+        std::function<bool()> sonda;         // one reachability attempt (500 ms)
+        std::function<void(int ms)> espera;  // a pause that keeps the screen alive
         Relogio relogio;
         // RECTXT of a file of the back office's "xml/nfce" folder.
         std::function<QByteArray(const QString& arquivo)> leXml;
@@ -98,8 +98,8 @@ public:
     // be signed); `urls`: the state's QR code and consult addresses.
     // REQUIRES: banco, gravacao, canal, prompt outlive this object.
     TransmissaoNfce(data::Database& banco, GravacaoNfce& gravacao, sefaz::CanalSefaz& canal,
-                    data::OperatorPrompt& prompt, ConfiguracaoNfce configuracao,
-                    QString urlQrCode, QString urlChave, QString alvoSonda, Ligacoes ligacoes = {});
+                    data::OperatorPrompt& prompt, ConfiguracaoNfce configuracao, QString urlQrCode,
+                    QString urlChave, QString alvoSonda, Ligacoes ligacoes = {});
 
     // --- sending (transmissao.cpp, contingencia.cpp) -----------------------
     // Signs, validates and sends `nota` (from geranfce) for sale `venda`.
@@ -133,7 +133,7 @@ public:
     // Why the last consult, cancellation or voiding did not succeed.
     const QString& ultimoErro() const { return erro_; }
 
-private:
+  private:
     struct Envio {
         sefaz::Resposta resposta;
         fiscal::RetornoSefaz retorno;

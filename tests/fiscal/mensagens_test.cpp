@@ -18,7 +18,7 @@ namespace {
 const QString kChave = "35250111222333000181650010000001231800294897";
 
 class Mensagens : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         const auto& c = fiscalteste::certificados();
         if (!c.erro.isEmpty()) GTEST_SKIP() << qPrintable(c.erro);
@@ -37,8 +37,11 @@ protected:
             const QString xsd = pasta + "/" + esquema;
             if (!QFile::exists(xsd)) continue;
             QString saida;
-            EXPECT_EQ(fiscalteste::roda("xmllint", {"--noout", "--schema", xsd, arquivo}, &saida), 0)
-                << esquema << "\n" << qPrintable(saida) << "\n" << xml.constData();
+            EXPECT_EQ(fiscalteste::roda("xmllint", {"--noout", "--schema", xsd, arquivo}, &saida),
+                      0)
+                << esquema << "\n"
+                << qPrintable(saida) << "\n"
+                << xml.constData();
         }
     }
 
@@ -49,9 +52,11 @@ TEST_F(Mensagens, RequestsFollowTheSchemas) {
     valida(consReciNFe(2, "351000000012345"), "consReciNFe_v4.00.xsd");
     valida(consSitNFe(2, kChave), "consSitNFe_v4.00.xsd");
     valida(consStatServ(1, 35), "consStatServ_v4.00.xsd");
-    EXPECT_EQ(consSitNFe(2, kChave),
-              "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
-              "<xServ>CONSULTAR</xServ><chNFe>" + kChave.toUtf8() + "</chNFe></consSitNFe>");
+    EXPECT_EQ(
+        consSitNFe(2, kChave),
+        "<consSitNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+        "<xServ>CONSULTAR</xServ><chNFe>" +
+            kChave.toUtf8() + "</chNFe></consSitNFe>");
 
     const fiscalteste::Nota n = fiscalteste::notaMinima();
     const ResultadoAssinatura a = assinaNFe(n.xml, *certificado);
@@ -87,8 +92,9 @@ TEST_F(Mensagens, RequestsFollowTheSchemas) {
     ASSERT_TRUE(c.ok()) << qPrintable(c.erro);
     valida(c.xml, "envEventoCancNFe_v1.00.xsd");
     EXPECT_TRUE(verificaAssinaturaDe(c.xml, "infEvento").valida);
-    EXPECT_TRUE(c.xml.startsWith("<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
-                                 "<idLote>103015250</idLote><evento "));
+    EXPECT_TRUE(
+        c.xml.startsWith("<envEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\">"
+                         "<idLote>103015250</idLote><evento "));
     EXPECT_TRUE(c.assinado.contains("Id=\"ID110111" + kChave.toUtf8() + "01\""));
     EXPECT_TRUE(c.assinado.contains("<dhEvento>2025-01-15T10:30:15-03:00</dhEvento>"));
 }
@@ -98,15 +104,20 @@ TEST_F(Mensagens, ProcessedFilesKeepTheSignedDocumentAndAppendTheAnswer) {
     ASSERT_TRUE(a.ok());
     // An answer whose groups use a prefix: the protocol still stands alone.
     const QByteArray resposta =
-        "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns2:retEnviNFe xmlns:ns2=\"http://www.portalfiscal.inf.br/nfe\" "
-        "versao=\"4.00\"><ns2:tpAmb>2</ns2:tpAmb><ns2:verAplic>SP_NFCE</ns2:verAplic><ns2:cStat>104</ns2:cStat>"
+        "<?xml version=\"1.0\" encoding=\"utf-8\"?><ns2:retEnviNFe "
+        "xmlns:ns2=\"http://www.portalfiscal.inf.br/nfe\" "
+        "versao=\"4.00\"><ns2:tpAmb>2</ns2:tpAmb><ns2:verAplic>SP_NFCE</"
+        "ns2:verAplic><ns2:cStat>104</ns2:cStat>"
         "<ns2:xMotivo>Lote processado</ns2:xMotivo><ns2:cUF>35</ns2:cUF>"
-        "<ns2:dhRecbto>2025-01-15T10:30:01-03:00</ns2:dhRecbto><ns2:protNFe versao=\"4.00\"><ns2:infProt>"
+        "<ns2:dhRecbto>2025-01-15T10:30:01-03:00</ns2:dhRecbto><ns2:protNFe "
+        "versao=\"4.00\"><ns2:infProt>"
         "<ns2:tpAmb>2</ns2:tpAmb><ns2:verAplic>SP_NFCE</ns2:verAplic><ns2:chNFe>" +
         kChave.toUtf8() +
-        "</ns2:chNFe><ns2:dhRecbto>2025-01-15T10:30:01-03:00</ns2:dhRecbto><ns2:nProt>135250000000001</ns2:nProt>"
+        "</ns2:chNFe><ns2:dhRecbto>2025-01-15T10:30:01-03:00</"
+        "ns2:dhRecbto><ns2:nProt>135250000000001</ns2:nProt>"
         "<ns2:digVal>m9ZrQTKMxv7A1Blnf/nmNGVX+N8=</ns2:digVal><ns2:cStat>100</ns2:cStat>"
-        "<ns2:xMotivo>Autorizado o uso da NF-e</ns2:xMotivo><ns2:cMsg>200</ns2:cMsg><ns2:xMsg>Obrigado</ns2:xMsg></ns2:infProt>"
+        "<ns2:xMotivo>Autorizado o uso da "
+        "NF-e</ns2:xMotivo><ns2:cMsg>200</ns2:cMsg><ns2:xMsg>Obrigado</ns2:xMsg></ns2:infProt>"
         "</ns2:protNFe></ns2:retEnviNFe>";
     const RetornoSefaz r = leRetorno(resposta);
     ASSERT_TRUE(r.ok()) << qPrintable(r.erro);
@@ -116,11 +127,15 @@ TEST_F(Mensagens, ProcessedFilesKeepTheSignedDocumentAndAppendTheAnswer) {
     EXPECT_EQ(r.prot.nProt, "135250000000001");
     EXPECT_EQ(r.prot.chNFe, kChave);
     EXPECT_EQ(r.xMsg, "Obrigado");
-    EXPECT_EQ(r.prot.dhRecbto, QDateTime(QDate(2025, 1, 15), QTime(10, 30, 1), QTimeZone(-3 * 3600)));
+    EXPECT_EQ(r.prot.dhRecbto,
+              QDateTime(QDate(2025, 1, 15), QTime(10, 30, 1), QTimeZone(-3 * 3600)));
 
     const QByteArray proc = procNFe(a.xml, r.protXml);
-    EXPECT_TRUE(proc.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-                                "versao=\"4.00\">" + semDeclaracao(a.xml) + "<ns2:protNFe xmlns:ns2="));
+    EXPECT_TRUE(
+        proc.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc "
+                        "xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                        "versao=\"4.00\">" +
+                        semDeclaracao(a.xml) + "<ns2:protNFe xmlns:ns2="));
     EXPECT_TRUE(proc.endsWith("</ns2:protNFe></nfeProc>"));
     EXPECT_EQ(procNFe(a.xml, r.protXml), proc);  // the same inputs, the same bytes
     EXPECT_TRUE(verificaAssinatura(proc).valida);
@@ -133,24 +148,32 @@ TEST_F(Mensagens, ProcessedFilesKeepTheSignedDocumentAndAppendTheAnswer) {
 
 TEST_F(Mensagens, AnswersOfVoidingAndEventsAreReadFromTheirOwnGroups) {
     const RetornoSefaz i = leRetorno(
-        "<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\"><infInut><tpAmb>2</tpAmb>"
-        "<verAplic>SIM</verAplic><cStat>102</cStat><xMotivo>Inutilizacao de numero homologado</xMotivo>"
+        "<retInutNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+        "versao=\"4.00\"><infInut><tpAmb>2</tpAmb>"
+        "<verAplic>SIM</verAplic><cStat>102</cStat><xMotivo>Inutilizacao de numero "
+        "homologado</xMotivo>"
         "<cUF>35</cUF><nProt>135250000000055</nProt></infInut></retInutNFe>");
     EXPECT_EQ(i.cStat, 102);
     EXPECT_EQ(i.nProt, "135250000000055");
     const RetornoSefaz e = leRetorno(
-        "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"1.00\"><idLote>1</idLote>"
-        "<tpAmb>2</tpAmb><verAplic>SIM</verAplic><cOrgao>35</cOrgao><cStat>128</cStat><xMotivo>Lote</xMotivo>"
-        "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SIM</verAplic><cOrgao>35</cOrgao>"
-        "<cStat>135</cStat><xMotivo>Evento registrado</xMotivo><nProt>135250000000099</nProt></infEvento>"
+        "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+        "versao=\"1.00\"><idLote>1</idLote>"
+        "<tpAmb>2</tpAmb><verAplic>SIM</verAplic><cOrgao>35</cOrgao><cStat>128</"
+        "cStat><xMotivo>Lote</xMotivo>"
+        "<retEvento "
+        "versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SIM</verAplic><cOrgao>35</cOrgao>"
+        "<cStat>135</cStat><xMotivo>Evento "
+        "registrado</xMotivo><nProt>135250000000099</nProt></infEvento>"
         "</retEvento></retEnvEvento>");
     EXPECT_EQ(e.cStat, 128);
     EXPECT_EQ(e.eventoCStat, 135);
     EXPECT_EQ(e.eventoNProt, "135250000000099");
     EXPECT_TRUE(e.retEventoXml.startsWith("<retEvento versao=\"1.00\"><infEvento>"));
     EXPECT_EQ(procEventoNFe("<evento/>", e.retEventoXml),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-              "versao=\"1.00\"><evento/>" + e.retEventoXml + "</procEventoNFe>");
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe "
+              "xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+              "versao=\"1.00\"><evento/>" +
+                  e.retEventoXml + "</procEventoNFe>");
 }
 
 }  // namespace

@@ -22,26 +22,52 @@ void LojaNfce::SetUp() {
     ASSERT_TRUE(certificado);
 
     data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-    db().insert("sistema", {{"codigo", 1}, {"razao", "LOJA TESTE LTDA"}, {"fantasia", "LOJA TESTE"},
-                            {"cnpj", "11.222.333/0001-81"}, {"ie", "111.111.111.111"},
-                            {"endereco", "RUA DAS FLORES"}, {"nro", "100"}, {"bairro", "CENTRO"},
-                            {"cidade", "SAO PAULO"}, {"uf", "SP"}, {"cep", "01001-000"},
-                            {"numero_nfce", 9}, {"NFCe_Numero_sequencial", 0}});
+    db().insert("sistema", {{"codigo", 1},
+                            {"razao", "LOJA TESTE LTDA"},
+                            {"fantasia", "LOJA TESTE"},
+                            {"cnpj", "11.222.333/0001-81"},
+                            {"ie", "111.111.111.111"},
+                            {"endereco", "RUA DAS FLORES"},
+                            {"nro", "100"},
+                            {"bairro", "CENTRO"},
+                            {"cidade", "SAO PAULO"},
+                            {"uf", "SP"},
+                            {"cep", "01001-000"},
+                            {"numero_nfce", 9},
+                            {"NFCe_Numero_sequencial", 0}});
     db().insert("cidades", {{"id", "3550308"}, {"uf", "SP"}, {"cidade", "SAO PAULO"}});
-    db().insert("confignf", {{"operacao", 0}, {"crt", 0}, {"NFCE_sem_ST_Cfop", "102"},
-                             {"NFCE_sem_ST_Cst", "102"}, {"NFCe_Servicos_forma", 0},
-                             {"NFCe_Despesas_forma", 0}, {"NFCE_Serie", 1}});
+    db().insert("confignf", {{"operacao", 0},
+                             {"crt", 0},
+                             {"NFCE_sem_ST_Cfop", "102"},
+                             {"NFCE_sem_ST_Cst", "102"},
+                             {"NFCe_Servicos_forma", 0},
+                             {"NFCe_Despesas_forma", 0},
+                             {"NFCE_Serie", 1}});
     db().insert("formas", {{"descricao", "DINHEIRO"}, {"forma_nfe_nfce", 0}});
     db().insert("formas", {{"descricao", "CARTAO CREDITO"}, {"forma_nfe_nfce", 2}});
-    db().insert("produtos", {{"codigo", 7}, {"descricao", "CAFE TORRADO 500G"}, {"ref", "CAF500"},
-                             {"un", "UN"}, {"origem", 0}, {"ncm", "09012100"}});
+    db().insert("produtos", {{"codigo", 7},
+                             {"descricao", "CAFE TORRADO 500G"},
+                             {"ref", "CAF500"},
+                             {"un", "UN"},
+                             {"origem", 0},
+                             {"ncm", "09012100"}});
     db().insert("cliente", {{"codigo", 2}, {"nome", "MARIA DA SILVA"}});
     // A sale of 100,00 paid 50,00 in cash and 60,00 by card: 10,00 change.
-    db().insert("cupom", {{"numero", kVenda}, {"data", kAgora.date()}, {"vendedor", 1},
-                          {"atendente", 1}, {"encargos", 0.0}, {"total", 100.0}, {"codigo", 2},
-                          {"cnpj", "12345678909"}, {"nome_cliente", "MARIA DA SILVA"}});
-    db().insert("cupom1", {{"numero", kVenda}, {"codigo", 7}, {"qtde", 4.0}, {"valor", 25.0},
-                           {"desconto", 0.0}, {"item", 1}});
+    db().insert("cupom", {{"numero", kVenda},
+                          {"data", kAgora.date()},
+                          {"vendedor", 1},
+                          {"atendente", 1},
+                          {"encargos", 0.0},
+                          {"total", 100.0},
+                          {"codigo", 2},
+                          {"cnpj", "12345678909"},
+                          {"nome_cliente", "MARIA DA SILVA"}});
+    db().insert("cupom1", {{"numero", kVenda},
+                           {"codigo", 7},
+                           {"qtde", 4.0},
+                           {"valor", 25.0},
+                           {"desconto", 0.0},
+                           {"item", 1}});
     db().insert("cupom2", {{"numero", kVenda}, {"forma", "DINHEIRO"}, {"valor", 50.0}});
     db().insert("cupom2", {{"numero", kVenda}, {"forma", "CARTAO CREDITO"}, {"valor", 60.0}});
 
@@ -102,10 +128,14 @@ data::Row LojaNfce::linhaNfce(qint64 nNF) {
 
 QStringList LojaNfce::eventos(qint64 nNF) {
     QStringList l;
-    for (const auto& r : db().select("SELECT e.cStat, e.obs, e.protocolo FROM nfce4 e JOIN nfce n ON "
-                                     "n.numero=e.numero WHERE n.nfce_numero=? ORDER BY e.hora, e.cStat",
-                                     {nNF}))
-        l << QStringLiteral("%1 %2 %3").arg(r.at(0).toInt()).arg(r.at(1).toString(), r.at(2).toString()).trimmed();
+    for (const auto& r :
+         db().select("SELECT e.cStat, e.obs, e.protocolo FROM nfce4 e JOIN nfce n ON "
+                     "n.numero=e.numero WHERE n.nfce_numero=? ORDER BY e.hora, e.cStat",
+                     {nNF}))
+        l << QStringLiteral("%1 %2 %3")
+                 .arg(r.at(0).toInt())
+                 .arg(r.at(1).toString(), r.at(2).toString())
+                 .trimmed();
     return l;
 }
 

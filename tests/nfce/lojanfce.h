@@ -23,7 +23,7 @@ inline constexpr int kVenda = 500;
 inline const QDateTime kAgora(QDate(2025, 1, 15), QTime(10, 30, 0), Qt::OffsetFromUTC, -3 * 3600);
 
 class LojaNfce : public testsupport::BothBackends {
-protected:
+  protected:
     void SetUp() override;
 
     // A transmission over `canal`; the probe is `sonda` when set, else a

@@ -20,7 +20,7 @@ using sefazfalsa::Cenario;
 namespace {
 
 class TransmissaoSimulador : public LojaNfce {
-protected:
+  protected:
     void SetUp() override {
         LojaNfce::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
@@ -65,7 +65,8 @@ TEST_P(TransmissaoSimulador, AnAuthorisedSaleAgreesWithTheAuthority) {
     EXPECT_EQ(r["NFCE_protocolo"].toString(), autorizada->nProt);
     EXPECT_TRUE(sefaz().ultimaMensagem(Servico::Autorizacao).contains("<vTroco>10.00</vTroco>"));
     EXPECT_TRUE(arquivo(chave + ".xml").contains(autorizada->nProt.toUtf8()));
-    EXPECT_TRUE(eventos(10).contains(QStringLiteral("100 TRANSMISSÃO NORMAL DA NFCE ") + autorizada->nProt));
+    EXPECT_TRUE(eventos(10).contains(QStringLiteral("100 TRANSMISSÃO NORMAL DA NFCE ") +
+                                     autorizada->nProt));
     EXPECT_EQ(db().scalar("SELECT nfce_numero FROM cupom WHERE numero=?", {kVenda}).toInt(), 10);
 
     // Cancelled: refused once, then registered.
@@ -122,14 +123,18 @@ TEST_P(TransmissaoSimulador, ALostAnswerIsSettledByAConsult) {
     EXPECT_EQ(sefaz().pedidos(Servico::RecepcaoEvento), 0);
     const data::Row linha = linhaNfce(10);
     EXPECT_EQ(desc_status_transmissao(linha), "Transmitida");
-    EXPECT_EQ(linha["NFCE_protocolo"].toString(), sefaz().autorizada(linha["nfce_chave"].toString())->nProt);
+    EXPECT_EQ(linha["NFCE_protocolo"].toString(),
+              sefaz().autorizada(linha["nfce_chave"].toString())->nProt);
 }
 
 TEST_P(TransmissaoSimulador, TheGapScanVoidsTheMissingNumbers) {
     db().update("sistema", {{"numero_nfce", 14}}, "1=1");
     for (int n : {10, 11, 14})
-        db().insert("nfce", {{"numero", n}, {"nfce_numero", n}, {"nfce_data_emissao", kAgora.date()},
-                             {"nfce_hora_emissao", QTime(8, 0)}, {"NFCe_Transmitida", true}});
+        db().insert("nfce", {{"numero", n},
+                             {"nfce_numero", n},
+                             {"nfce_data_emissao", kAgora.date()},
+                             {"nfce_hora_emissao", QTime(8, 0)},
+                             {"NFCe_Transmitida", true}});
     novaTransmissao()->examinasequencia("nfce_data_emissao >= ?", {kAgora.date().addDays(-4)});
     QList<qint64> inutilizados;
     for (const auto& f : sefaz().inutilizadas()) inutilizados << f.nNFIni;

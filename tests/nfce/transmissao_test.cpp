@@ -31,10 +31,11 @@ QString chaveDo(const QByteArray& pedido) {
 }
 
 QByteArray protNFe(const QString& chave, int cStat, const QString& nProt) {
-    return QStringLiteral("<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SIM</verAplic>"
-                          "<chNFe>%1</chNFe><dhRecbto>2025-01-15T10:30:01-03:00</dhRecbto><nProt>%3</nProt>"
-                          "<digVal>abc=</digVal><cStat>%2</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
-                          "</infProt></protNFe>")
+    return QStringLiteral(
+               "<protNFe versao=\"4.00\"><infProt><tpAmb>2</tpAmb><verAplic>SIM</verAplic>"
+               "<chNFe>%1</chNFe><dhRecbto>2025-01-15T10:30:01-03:00</dhRecbto><nProt>%3</nProt>"
+               "<digVal>abc=</digVal><cStat>%2</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+               "</infProt></protNFe>")
         .arg(chave)
         .arg(cStat)
         .arg(nProt)
@@ -52,19 +53,24 @@ Resposta respondida(const QByteArray& xml) { return {Resposta::Respondida, 200, 
 
 // Answers of the authority, built from the request.
 Resposta retEnviNFe(const QByteArray& pedido, int cStat, const QString& xMotivo = "Rejeicao") {
-    QByteArray r = QByteArray("<retEnviNFe ") + kNs + " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SIM</verAplic>";
+    QByteArray r = QByteArray("<retEnviNFe ") + kNs +
+                   " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SIM</verAplic>";
     if (cStat == 100 || cStat == 150)
         r += "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
              "<dhRecbto>2025-01-15T10:30:01-03:00</dhRecbto>" +
              protNFe(chaveDo(pedido), cStat, "135250000000001");
     else
-        r += QStringLiteral("<cStat>%1</cStat><xMotivo>%2</xMotivo><cUF>35</cUF>").arg(cStat).arg(xMotivo).toUtf8();
+        r += QStringLiteral("<cStat>%1</cStat><xMotivo>%2</xMotivo><cUF>35</cUF>")
+                 .arg(cStat)
+                 .arg(xMotivo)
+                 .toUtf8();
     return respondida(r + "</retEnviNFe>");
 }
 Resposta retConsSitNFe(const QByteArray& pedido, int cStat) {
     QByteArray r = QByteArray("<retConsSitNFe ") + kNs +
-                   QStringLiteral(" versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SIM</verAplic><cStat>%1</cStat>"
-                                  "<xMotivo>Consulta</xMotivo><cUF>35</cUF><chNFe>%2</chNFe>")
+                   QStringLiteral(
+                       " versao=\"4.00\"><tpAmb>2</tpAmb><verAplic>SIM</verAplic><cStat>%1</cStat>"
+                       "<xMotivo>Consulta</xMotivo><cUF>35</cUF><chNFe>%2</chNFe>")
                        .arg(cStat)
                        .arg(chaveDo(pedido))
                        .toUtf8();
@@ -72,23 +78,26 @@ Resposta retConsSitNFe(const QByteArray& pedido, int cStat) {
     return respondida(r + "</retConsSitNFe>");
 }
 Resposta retEnvEvento(int cStat) {
-    return respondida(QByteArray("<retEnvEvento ") + kNs +
-                      QStringLiteral(" versao=\"1.00\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SIM</verAplic>"
-                                     "<cOrgao>35</cOrgao><cStat>128</cStat><xMotivo>Lote processado</xMotivo>"
-                                     "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SIM</verAplic>"
-                                     "<cOrgao>35</cOrgao><cStat>%1</cStat><xMotivo>Evento %1</xMotivo>"
-                                     "<nProt>135250000000099</nProt></infEvento></retEvento></retEnvEvento>")
-                          .arg(cStat)
-                          .toUtf8());
+    return respondida(
+        QByteArray("<retEnvEvento ") + kNs +
+        QStringLiteral(
+            " versao=\"1.00\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>SIM</verAplic>"
+            "<cOrgao>35</cOrgao><cStat>128</cStat><xMotivo>Lote processado</xMotivo>"
+            "<retEvento versao=\"1.00\"><infEvento><tpAmb>2</tpAmb><verAplic>SIM</verAplic>"
+            "<cOrgao>35</cOrgao><cStat>%1</cStat><xMotivo>Evento %1</xMotivo>"
+            "<nProt>135250000000099</nProt></infEvento></retEvento></retEnvEvento>")
+            .arg(cStat)
+            .toUtf8());
 }
 Resposta retInutNFe(int cStat, const QString& xMotivo) {
-    return respondida(QByteArray("<retInutNFe ") + kNs +
-                      QStringLiteral(" versao=\"4.00\"><infInut><tpAmb>2</tpAmb><verAplic>SIM</verAplic>"
-                                     "<cStat>%1</cStat><xMotivo>%2</xMotivo><cUF>35</cUF>"
-                                     "<nProt>135250000000055</nProt></infInut></retInutNFe>")
-                          .arg(cStat)
-                          .arg(xMotivo)
-                          .toUtf8());
+    return respondida(
+        QByteArray("<retInutNFe ") + kNs +
+        QStringLiteral(" versao=\"4.00\"><infInut><tpAmb>2</tpAmb><verAplic>SIM</verAplic>"
+                       "<cStat>%1</cStat><xMotivo>%2</xMotivo><cUF>35</cUF>"
+                       "<nProt>135250000000055</nProt></infInut></retInutNFe>")
+            .arg(cStat)
+            .arg(xMotivo)
+            .toUtf8());
 }
 
 // The authority as the test scripts it: one handler per service, every
@@ -103,7 +112,8 @@ struct CanalRoteirizado : sefaz::CanalSefaz {
         return i->second(m);
     }
     int quantos(Servico s) const {
-        return int(std::count_if(pedidos.begin(), pedidos.end(), [s](const auto& p) { return p.first == s; }));
+        return int(std::count_if(pedidos.begin(), pedidos.end(),
+                                 [s](const auto& p) { return p.first == s; }));
     }
     QByteArray ultimo(Servico s) const {
         for (auto i = pedidos.rbegin(); i != pedidos.rend(); ++i)
@@ -113,7 +123,7 @@ struct CanalRoteirizado : sefaz::CanalSefaz {
 };
 
 class Transmissao : public LojaNfce {
-protected:
+  protected:
     void SetUp() override {
         LojaNfce::SetUp();
         LojaNfce::canal = &canal;
@@ -138,18 +148,23 @@ TEST_P(Transmissao, AnAuthorisedSaleIsStoredWithItsProcessedFileAndTiedToItsSale
     EXPECT_EQ(r["NFCE_protocolo"].toString(), "135250000000001");
     const QString chave = r["nfce_chave"].toString();
     EXPECT_EQ(r["arquivo_XML_Enviado"].toString(), chave + ".xml");
-    EXPECT_TRUE(eventos(10).contains(QStringLiteral("100 TRANSMISSÃO NORMAL DA NFCE 135250000000001")));
+    EXPECT_TRUE(
+        eventos(10).contains(QStringLiteral("100 TRANSMISSÃO NORMAL DA NFCE 135250000000001")));
     EXPECT_EQ(db().scalar("SELECT nfce_numero FROM cupom WHERE numero=?", {kVenda}).toInt(), 10);
     EXPECT_EQ(impressas, QList<qint64>{10});
     // The change stays off the cash line's net value.
-    EXPECT_DOUBLE_EQ(db().scalar("SELECT vl_pgto_liquido FROM cupom2 WHERE forma='DINHEIRO'").toDouble(), 40);
+    EXPECT_DOUBLE_EQ(
+        db().scalar("SELECT vl_pgto_liquido FROM cupom2 WHERE forma='DINHEIRO'").toDouble(), 40);
 
     // nfeProc: the note exactly as sent, then the protocol; the signature holds.
     const QByteArray proc = arquivo(chave + ".xml");
     const qsizetype i = enviado.indexOf("<NFe ");
     const QByteArray nfe = enviado.mid(i, enviado.indexOf("</NFe>") + 6 - i);
-    EXPECT_EQ(proc, "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
-                    "versao=\"4.00\">" + nfe + protNFe(chave, 100, "135250000000001") + "</nfeProc>");
+    EXPECT_EQ(proc,
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc "
+              "xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+              "versao=\"4.00\">" +
+                  nfe + protNFe(chave, 100, "135250000000001") + "</nfeProc>");
     EXPECT_TRUE(fiscal::verificaAssinatura(proc).valida);
 
     // N again: the note is there, so it offers a reprint.
@@ -192,9 +207,12 @@ TEST_P(Transmissao, OfflineWithContingencyThenThePendingTreatmentSendsIt) {
     const data::Row depois = linhaNfce(10);
     EXPECT_EQ(desc_status_transmissao(depois), "Emitida em contingência");
     EXPECT_EQ(depois["arquivo_XML_Enviado"].toString(), t->nota().chave + ".xml");
-    EXPECT_TRUE(arquivo(t->nota().chave + ".xml").startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc"));
-    EXPECT_TRUE(eventos(10).contains(QStringLiteral("100 TRANSMISSÃO DE CONTINGÊNCIA 135250000000001")));
-    EXPECT_TRUE(prompt.mostrados().contains(QStringLiteral("progresso: Examinando numeros não usados...")));
+    EXPECT_TRUE(arquivo(t->nota().chave + ".xml")
+                    .startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><nfeProc"));
+    EXPECT_TRUE(
+        eventos(10).contains(QStringLiteral("100 TRANSMISSÃO DE CONTINGÊNCIA 135250000000001")));
+    EXPECT_TRUE(
+        prompt.mostrados().contains(QStringLiteral("progresso: Examinando numeros não usados...")));
     EXPECT_TRUE(prompt.mostrados().contains("progresso: Processando NFCe 10"));
 }
 
@@ -205,12 +223,18 @@ TEST_P(Transmissao, AContingencyNoteOnlyCountsAsSentWithItsProtocol) {
     online = true;
     relogio = kAgora.addSecs(3600);
     // "Lote recebido" without a result: not sent.
-    canal.trata[Servico::Autorizacao] = [](const QByteArray& p) { return retEnviNFe(p, 103, "Lote recebido"); };
+    canal.trata[Servico::Autorizacao] = [](const QByteArray& p) {
+        return retEnviNFe(p, 103, "Lote recebido");
+    };
     novaTransmissao()->tratapendenciasRecentes();
     EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Contingência p/Transmitir");
     // A duplicate: consulted, and the authorisation recorded.
-    canal.trata[Servico::Autorizacao] = [](const QByteArray& p) { return retEnviNFe(p, 204, "Duplicidade"); };
-    canal.trata[Servico::ConsultaProtocolo] = [](const QByteArray& p) { return retConsSitNFe(p, 100); };
+    canal.trata[Servico::Autorizacao] = [](const QByteArray& p) {
+        return retEnviNFe(p, 204, "Duplicidade");
+    };
+    canal.trata[Servico::ConsultaProtocolo] = [](const QByteArray& p) {
+        return retConsSitNFe(p, 100);
+    };
     novaTransmissao()->tratapendenciasRecentes();
     EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Emitida em contingência");
     EXPECT_EQ(canal.quantos(Servico::RecepcaoEvento), 0);
@@ -224,7 +248,8 @@ TEST_P(Transmissao, RetriesRunOutAfterFourSendsWhenTheBatchStaysInProcessing) {
     };
     GeradorNfce g(db());
     g.relogio = [this] { return relogio; };
-    const TRetorno_NFe_Sefaz r = novaTransmissao()->transmitenfce(g.geranfce(0, "500").nota, {kVenda, 1});
+    const TRetorno_NFe_Sefaz r =
+        novaTransmissao()->transmitenfce(g.geranfce(0, "500").nota, {kVenda, 1});
     EXPECT_EQ(envios, 4);
     EXPECT_EQ(r.retorno, 6);
     EXPECT_EQ(r.cStat, 105u);
@@ -247,7 +272,9 @@ TEST_P(Transmissao, ALostAnswerThenADuplicateIsSettledByAConsultNeverCancelled) 
         return ++envios == 1 ? Resposta{Resposta::SemResposta, 0, {}, "tempo esgotado"}
                              : retEnviNFe(p, 204, "Duplicidade de NF-e");
     };
-    canal.trata[Servico::ConsultaProtocolo] = [](const QByteArray& p) { return retConsSitNFe(p, 100); };
+    canal.trata[Servico::ConsultaProtocolo] = [](const QByteArray& p) {
+        return retConsSitNFe(p, 100);
+    };
     prompt.esperaAlerta("Erro !");
     ASSERT_TRUE(emite());
     EXPECT_EQ(envios, 2);
@@ -278,13 +305,18 @@ TEST_P(Transmissao, TheGapScanVoidsOnlyNumbersNobodyHolds) {
     db().update("sistema", {{"numero_nfce", 20}}, "1=1");
     const QTime cedo(8, 0);
     for (int n : {10, 11, 14, 18})
-        db().insert("nfce", {{"numero", n}, {"nfce_numero", n}, {"nfce_data_emissao", kAgora.date()},
+        db().insert("nfce", {{"numero", n},
+                             {"nfce_numero", n},
+                             {"nfce_data_emissao", kAgora.date()},
                              {"nfce_hora_emissao", n == 18 ? QTime(10, 25) : cedo},
                              {"NFCe_Transmitida", true}});
     db().insert("cupom", {{"numero", 501}, {"data", kAgora.date()}, {"nfce_numero", 15}});
     QList<qint64> pedidos;
     canal.trata[Servico::Inutilizacao] = [&](const QByteArray& p) {
-        pedidos << QRegularExpression("<nNFIni>(\\d+)</nNFIni>").match(QString::fromUtf8(p)).captured(1).toLongLong();
+        pedidos << QRegularExpression("<nNFIni>(\\d+)</nNFIni>")
+                       .match(QString::fromUtf8(p))
+                       .captured(1)
+                       .toLongLong();
         return retInutNFe(102, "Inutilizacao de numero homologado");
     };
     novaTransmissao()->examinasequencia("nfce_data_emissao >= ?", {kAgora.date().addDays(-4)});
@@ -308,8 +340,10 @@ TEST_P(Transmissao, VoidingAnswersAndLimits) {
         const char* obs;  // of the event row; null: no row
     };
     const std::vector<Caso> casos = {
-        {12, retInutNFe(256, "Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ"), true,
-         "Consulta de inutilização realizada anteriormente"},
+        {12,
+         retInutNFe(256,
+                    "Rejeicao: Uma NF-e da faixa ja esta inutilizada na Base de dados da SEFAZ"),
+         true, "Consulta de inutilização realizada anteriormente"},
         {13, retInutNFe(241, "Rejeicao: Um numero da faixa ja foi utilizado"), false, nullptr},
         {14, retInutNFe(563, "Rejeicao: Ja existe pedido de Inutilizacao com a mesma faixa"), true,
          "Consulta de inutilização realizada anteriormente"},
@@ -349,7 +383,8 @@ TEST_P(Transmissao, CancellationReadsTheEventsOwnAnswer) {
     const QString chave = r["nfce_chave"].toString();
     EXPECT_EQ(r["arquivo_XML_Cancelamento"].toString(), "canc-" + chave + ".xml");
     const QByteArray pedido = canal.ultimo(Servico::RecepcaoEvento);
-    EXPECT_TRUE(pedido.contains("<tpEvento>110111</tpEvento>") && pedido.contains("<nProt>135250000000001</nProt>") &&
+    EXPECT_TRUE(pedido.contains("<tpEvento>110111</tpEvento>") &&
+                pedido.contains("<nProt>135250000000001</nProt>") &&
                 pedido.contains("Id=\"ID110111" + chave.toUtf8() + "01\""));
     const QByteArray proc = arquivo("canc-" + chave + ".xml");
     EXPECT_TRUE(proc.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\"?><procEventoNFe"));
@@ -374,10 +409,13 @@ TEST_P(Transmissao, APendingNoteFoundAuthorisedIsCancelledAndOneNotFoundIsVoided
         return retConsSitNFe(p, chaveDo(p).mid(25, 9).toInt() == 10 ? 100 : 217);
     };
     canal.trata[Servico::RecepcaoEvento] = [](const QByteArray&) { return retEnvEvento(135); };
-    canal.trata[Servico::Inutilizacao] = [](const QByteArray&) { return retInutNFe(102, "Homologado"); };
+    canal.trata[Servico::Inutilizacao] = [](const QByteArray&) {
+        return retInutNFe(102, "Homologado");
+    };
     novaTransmissao()->tratapendenciasRecentes();
     EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Cancelada");
-    EXPECT_TRUE(canal.ultimo(Servico::RecepcaoEvento).contains("<xJust>VENDA NAO CONCLUIDA PELO CLIENTE</xJust>"));
+    EXPECT_TRUE(canal.ultimo(Servico::RecepcaoEvento)
+                    .contains("<xJust>VENDA NAO CONCLUIDA PELO CLIENTE</xJust>"));
     EXPECT_EQ(desc_status_transmissao(linhaNfce(11)), "Número inutilizado");
     EXPECT_EQ(canal.quantos(Servico::Inutilizacao), 1);
 }
@@ -386,7 +424,10 @@ TEST_P(Transmissao, KeyIEmitsWithoutPrintingAndTheResetUntiesTheSale) {
     autorizaSempre();
     ASSERT_TRUE(emite(false));
     EXPECT_TRUE(impressas.isEmpty());
-    EXPECT_EQ(db().scalar("SELECT nfce_numero FROM cupom1 WHERE numero=? AND tem_nfce IS TRUE", {kVenda}).toInt(), 10);
+    EXPECT_EQ(
+        db().scalar("SELECT nfce_numero FROM cupom1 WHERE numero=? AND tem_nfce IS TRUE", {kVenda})
+            .toInt(),
+        10);
     prompt.esperaAlerta("Já foi emitida NFCe para esta receita !");
     EXPECT_FALSE(emite(false));
 
@@ -409,8 +450,9 @@ TEST(SondaSefaz, TheProbeTargetIsASettingOfConfnf) {
     EXPECT_EQ(alvoSonda(pasta.path()), "www.nfe.fazenda.gov.br:80");
     QFile f(pasta.filePath("confnf.xml"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write("<?xml version=\"1.0\" encoding=\"UTF-8\"?><confnf><TimeOut>5000</TimeOut>"
-            "<EnderecoTesteSefaz>10.0.0.9:8080</EnderecoTesteSefaz></confnf>");
+    f.write(
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?><confnf><TimeOut>5000</TimeOut>"
+        "<EnderecoTesteSefaz>10.0.0.9:8080</EnderecoTesteSefaz></confnf>");
     f.close();
     EXPECT_EQ(alvoSonda(pasta.path()), "10.0.0.9:8080");
     EXPECT_FALSE(conectaTcp("127.0.0.1:9", 500));  // discard port: nobody listens

@@ -10,12 +10,13 @@ namespace balcora::nfce {
 
 std::unique_ptr<SessaoNfce> abreSessaoNfce(const AmbienteTerminal& a) {
     ConfiguracaoNfce conf = configuranfce(*a.banco, *a.dblocal, a.pastaTrabalho);
-    const sefaz::EnderecosSefaz enderecos = sefaz::enderecosSefaz(conf.uf, conf.tpAmb, a.pastaTrabalho);
+    const sefaz::EnderecosSefaz enderecos =
+        sefaz::enderecosSefaz(conf.uf, conf.tpAmb, a.pastaTrabalho);
     if (const QString falta = enderecos.faltando(); !falta.isEmpty()) conf.erros << falta;
     if (!conf.ok()) {
         a.prompt->beep();
-        a.prompt->alertalista(QStringLiteral("Configuração da NFC-e incompleta"), QStringLiteral("* * *"),
-                              &conf.erros, false, data::Mensagem);
+        a.prompt->alertalista(QStringLiteral("Configuração da NFC-e incompleta"),
+                              QStringLiteral("* * *"), &conf.erros, false, data::Mensagem);
         return nullptr;
     }
     auto s = std::make_unique<SessaoNfce>();
