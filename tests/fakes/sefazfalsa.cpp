@@ -296,6 +296,7 @@ struct SefazFalsa::Impl {
     QList<FaixaInutilizada> inutilizadas;
     QHash<QString, QList<QByteArray>> recibos;  // nRec -> protNFe
     qint64 sequencia = 0;
+    int pedidosGuardados = 0;
     QStringList erros;
 
     // ----- per request
@@ -841,6 +842,14 @@ bool SefazFalsa::inicia(QString* erro) {
             impl->contagem[k]++;
             impl->ultimaMsg[k] = p.mensagem;
             impl->ultimaResp[k] = resposta;
+            if (!impl->op.pastaPedidos.isEmpty()) {
+                QFile f(QDir(impl->op.pastaPedidos)
+                            .filePath(QStringLiteral("%1-%2-%3.xml")
+                                          .arg(QDateTime::currentMSecsSinceEpoch())
+                                          .arg(++impl->pedidosGuardados, 4, 10, QChar(u'0'))
+                                          .arg(nomeServico(p.servico))));
+                if (f.open(QIODevice::WriteOnly)) f.write(p.mensagem);
+            }
             const QString invalida = impl->validaXsd(resposta, QLatin1String(arquivoResposta(p.servico)));
             if (!invalida.isEmpty())
                 impl->erros << QStringLiteral("%1: resposta fora do esquema: %2")

@@ -110,6 +110,7 @@ struct Opcoes {
     bool apenasTls11 = false;                // speaks TLS 1.1 only (to test clients that refuse it)
     int silencioMaximoMs = 60000;            // how long a Silencio holds the connection
     std::function<void(const QString&)> registro;  // one line per request, from the server's threads
+    QString pastaPedidos;  // when set, each request's message is kept there as "<ms>-<n>-<service>.xml"
 };
 
 class SefazFalsa {

@@ -2,12 +2,13 @@
 // in homologation without the internet. See docs/sefaz.md.
 //
 //   sefazfalsa --pasta DIR [--porta 8443] [--esquemas DIR]... [--autoridades AC.pem]...
-//              [--certificado-treino "NOME:CNPJ" --senha SENHA] [--assincrono]
+//              [--certificado-treino "NOME:CNPJ" --senha SENHA] [--assincrono] [--pedidos DIR]
 //
 // Writes into DIR the server's authority (ac-sefazfalsa.pem) and a
 // "webservices.xml" to copy into the terminal's working folder; with
 // --certificado-treino also a training certificate (treino.pfx) and its
-// authority (ac-treino.pem), which the simulator then accepts. Runs until
+// authority (ac-treino.pem), which the simulator then accepts; with --pedidos
+// every request's message is kept in that folder. Runs until
 // interrupted; one line per request on the standard output.
 
 #include <QCoreApplication>
@@ -31,7 +32,7 @@ bool grava(const QString& caminho, const QByteArray& dados) {
 
 int uso() {
     std::fputs("uso: sefazfalsa --pasta DIR [--porta N] [--esquemas DIR]... [--autoridades AC.pem]...\n"
-               "                [--certificado-treino \"NOME:CNPJ\" --senha SENHA] [--assincrono]\n",
+               "                [--certificado-treino \"NOME:CNPJ\" --senha SENHA] [--assincrono] [--pedidos DIR]\n",
                stderr);
     return 2;
 }
@@ -59,6 +60,7 @@ int main(int argc, char** argv) {
         else if (o == QLatin1String("--esquemas")) op.pastasEsquemas << v;
         else if (o == QLatin1String("--certificado-treino")) treino = v;
         else if (o == QLatin1String("--senha")) senha = v.toUtf8();
+        else if (o == QLatin1String("--pedidos")) op.pastaPedidos = v;
         else if (o == QLatin1String("--autoridades")) {
             QFile f(v);
             if (!f.open(QIODevice::ReadOnly)) {

@@ -922,7 +922,7 @@ void removeDatabaseFile(const QString& file) {
 
 }  // namespace
 
-void seedDemoShop(data::Database& banco, data::Database& dblocal) {
+void seedDemoShared(data::Database& banco) {
     {
         data::Transaction tx(banco);
         seedCostCentres(banco);
@@ -941,7 +941,10 @@ void seedDemoShop(data::Database& banco, data::Database& dblocal) {
         tx.commit();
     }
     data::resyncKeySequences(banco, "banco");
+}
 
+void seedDemoShop(data::Database& banco, data::Database& dblocal) {
+    seedDemoShared(banco);
     data::Transaction tx(dblocal);
     seedTerminal(dblocal);
     tx.commit();

@@ -15,6 +15,10 @@ namespace balcora::admin {
 // Returns false, changing nothing, when the folder already has a terminal.
 bool createDemoShop(const QString& folder, QTextStream& log);
 
+// Seeds the demo shop's shared data (register, catalogue, fiscal settings)
+// into a banco whose tables exist, in one transaction.
+void seedDemoShared(data::Database& banco);
+
 // Seeds the demo shop into databases whose tables exist.
 void seedDemoShop(data::Database& banco, data::Database& dblocal);
 

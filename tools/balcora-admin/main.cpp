@@ -25,6 +25,7 @@ const char* const kUsage =
     "usage: balcora-admin COMMAND [options]\n"
     "  init TARGET                      create every shared table, column and index (idempotent)\n"
     "  demo FOLDER                      create a working folder with a demo shop in it\n"
+    "  demo-data TARGET                 fill an empty shared database with the demo shop's data\n"
     "  schemas FOLDER                   copy the NFC-e schemas of BALCORA_NFE_SCHEMAS (or of\n"
     "                                   the installed package) into FOLDER/Schemas (demo too)\n"
     "  import-products FILE.csv TARGET  import products (see docs/import-products.md)\n"
@@ -82,6 +83,20 @@ int runDemo(QStringList args) {
     return 0;
 }
 
+int runDemoData(QStringList args) {
+    auto settings = admin::parseTarget(args);
+    if (!args.isEmpty()) return usage();
+    auto db = data::Database::open(settings);
+    data::applySchema(*db, db->catalog(), "banco");
+    if (db->scalar("SELECT count(*) FROM sistema").toInt() > 0) {
+        err << "the shared database already has a shop\n";
+        return 1;
+    }
+    admin::seedDemoShared(*db);
+    out << "demo shop: " << db->scalar("SELECT count(*) FROM produtos").toInt() << " products\n";
+    return 0;
+}
+
 int runImport(QStringList args) {
     auto settings = admin::parseTarget(args);
     if (args.size() != 1) return usage();
@@ -124,6 +139,7 @@ int main(int argc, char** argv) {
     try {
         if (command == "init") return runInit(args);
         if (command == "demo") return runDemo(args);
+        if (command == "demo-data") return runDemoData(args);
         if (command == "schemas") return args.size() == 1 ? runSchemas(args[0]) : usage();
         if (command == "import-products") return runImport(args);
         if (command == "catalogue") return runCatalogue(args);
