@@ -17,7 +17,7 @@ modo=$1 bin=$2 fonte=$3 artefatos=$4/$1
 [ "$modo" = pg ] || [ "$modo" = sqlite ] || { echo "usage: $0 pg|sqlite BIN SOURCE ARTEFACTS"; exit 2; }
 pula() { echo "SKIPPED: $*"; exit 77; }
 
-for t in Xvfb xdotool import sqlite3 perl openssl xmllint; do
+for t in Xvfb xdotool import sqlite3 perl xmllint; do
   command -v "$t" >/dev/null || pula "$t is not installed (scripts/setup installs it)"
 done
 [ -n "${BALCORA_NFE_SCHEMAS:-}" ] && [ -f "$BALCORA_NFE_SCHEMAS/nfe_v4.00.xsd" ] ||
@@ -161,6 +161,7 @@ teclas() { xdotool key --delay 40 "$@"; }
 digita() { xdotool type --delay 25 "$1"; }
 sem_janela() { espera "${2:-20}" nao tem_janela "$1"; }
 nao() { ! "$@"; }
+vivo() { kill -0 "$1" 2>/dev/null; }
 
 itens_locais() { local_ "SELECT count(*) FROM venda"; }
 mais_itens() { [ "$(itens_locais)" -gt "$1" ]; }
@@ -236,3 +237,114 @@ espera_trabalhos 2 || falha "the DANFCe was not printed"
 janela 'Venda finalizada' >/dev/null
 teclas Escape
 sem_janela 'Venda finalizada' || falha "the finished-sale screen did not close"
+trabalhos1=$(trabalhos)
+
+passo "sale 2 while the authority is unreachable (contingency)"
+item "$barra"
+janela 'Balcora e vendas' >/dev/null
+teclas F5
+janela 'Fechamento de venda' >/dev/null
+teclas d                               # all in cash
+sleep 0.3
+teclas F12
+janela 'Venda finalizada' 40 >/dev/null
+espera 10 venda_vazia || falha "sale 2 stayed on the sale screen"
+venda2=$(banco "SELECT max(numero) FROM cupom")
+[ "$venda2" != "$venda1" ] || falha "sale 2 was not recorded"
+pares_sefaz_para
+janela 'Venda finalizada' >/dev/null
+teclas n
+if espera 10 tem_janela 'Identifica'; then janela 'Identifica' >/dev/null; teclas Escape; fi
+em_contingencia() { [ "$(banco "SELECT count(*) FROM nfce WHERE NFCE_Numero_da_Venda=$1 AND NFCE_Emitida_em_Contingencia IS TRUE AND NFCe_Transmitida IS NOT TRUE")" = 1 ]; }
+espera 40 em_contingencia "$venda2" || { foto nfce-2; falha "the NFC-e of sale $venda2 was not emitted in contingency"; }
+espera_trabalhos $((trabalhos1 + 1)) || falha "the contingency DANFCe was not printed"
+# Whatever the terminal tells the operator about the contingency is read and closed.
+while espera 3 tem_janela 'Aten'; do foto "aviso-contingencia"; janela 'Aten' >/dev/null; teclas Escape; sleep 0.3; done
+janela 'Venda finalizada' >/dev/null
+teclas Escape
+sem_janela 'Venda finalizada' || falha "the finished-sale screen did not close"
+
+kill -0 "$terminal_pid" 2>/dev/null || falha "the terminal ended by itself after sale 2"
+
+passo "the terminal stops; the authority is back; the terminal starts again"
+# The next start is a while later: the start-up leaves notes of the last ten
+# minutes to whoever may still be emitting them, so the note is dated a day back.
+banco "UPDATE nfce SET nfce_data_emissao='$(date -d yesterday +%F)' WHERE NFCE_Numero_da_Venda=$venda2" >/dev/null
+kill "$terminal_pid"
+espera 15 nao vivo "$terminal_pid" || falha "the terminal did not stop"
+terminal_pid=
+pares_sefaz_volta || falha "SEFAZ simulator"
+inicia_terminal
+janela 'Seguran' 30 >/dev/null
+digita CAIXA; teclas Return; digita 1234; teclas Return
+espera 60 transmitida "$venda2" || { foto pendente; falha "the pending NFC-e of sale $venda2 was not sent at start-up"; }
+janela 'Balcora e vendas' 30 >/dev/null
+
+# ---------------------------------------------------------------- checks
+passo "checks: the shop's database"
+confere() {  # description, expected, actual
+  [ "$2" = "$3" ] || falha "$1: expected \"$2\", got \"$3\""
+  echo "ok - $1"
+}
+confere "two sales recorded" 2 "$(banco "SELECT count(*) FROM cupom")"
+confere "three lines in sale 1" 3 "$(banco "SELECT count(*) FROM cupom1 WHERE numero=$venda1")"
+# (tBand 1: MasterCard, the layout's 02.)
+confere "sale 1 paid 10,00 in cash and the rest by TEF" \
+  "DINHEIRO|1000|0||;CARTAO CREDITO TEF|$(banco "SELECT round(total*100)-1000 FROM cupom WHERE numero=$venda1" | cut -d. -f1)|1|AUT123|1" \
+  "$(banco "SELECT forma, CAST(round(valor*100) AS integer), coalesce(tpIntegra,0), coalesce(cAut,''), coalesce(CAST(tBand AS text),'') FROM cupom2 WHERE numero=$venda1 ORDER BY forma DESC" | tr '\n' ';' | sed 's/;$//')"
+confere "one shift open" 1 "$(banco "SELECT count(*) FROM pdv WHERE abriu IS TRUE AND fechou IS NOT TRUE")"
+confere "NFC-e of sale 1 authorised online" "1|0" \
+  "$(banco "SELECT CASE WHEN NFCe_Transmitida THEN 1 ELSE 0 END, CASE WHEN NFCE_Emitida_em_Contingencia THEN 1 ELSE 0 END FROM nfce WHERE NFCE_Numero_da_Venda=$venda1")"
+confere "NFC-e of sale 2 emitted in contingency, authorised after the restart" "1|1" \
+  "$(banco "SELECT CASE WHEN NFCe_Transmitida THEN 1 ELSE 0 END, CASE WHEN NFCE_Emitida_em_Contingencia THEN 1 ELSE 0 END FROM nfce WHERE NFCE_Numero_da_Venda=$venda2")"
+chave1=$(nfce_campo nfce_chave "$venda1")
+chave2=$(nfce_campo nfce_chave "$venda2")
+[[ "$chave1" =~ ^[0-9]{44}$ && "$chave2" =~ ^[0-9]{44}$ ]] || falha "access keys: \"$chave1\" \"$chave2\""
+[ -n "$(nfce_campo NFCE_protocolo "$venda1")" ] && [ -n "$(nfce_campo NFCE_protocolo "$venda2")" ] ||
+  falha "a protocol number is missing"
+echo "ok - access keys and protocols"
+
+passo "checks: the XML at the simulator"
+pedidos=$tmp/pares/sefaz/pedidos
+autorizacao() { grep -l "$1" "$pedidos"/*-NFeAutorizacao4.xml 2>/dev/null | head -1 || true; }
+x1=$(autorizacao "NFe$chave1"); x2=$(autorizacao "NFe$chave2")
+[ -n "$x1" ] && [ -n "$x2" ] || falha "the simulator did not receive both notes"
+for x in "$x1" "$x2"; do
+  xmllint --noout --schema "$BALCORA_NFE_SCHEMAS/enviNFe_v4.00.xsd" "$x" 2>"$tmp/xmllint.txt" ||
+    { cat "$tmp/xmllint.txt"; falha "$(basename "$x") is not valid against enviNFe_v4.00.xsd"; }
+  grep -q '<tpAmb>2</tpAmb>' "$x" || falha "$(basename "$x") is not in homologation"
+  grep -q "<CNPJ>$cnpj</CNPJ>" "$x" || falha "$(basename "$x") is not the shop's"
+done
+grep -q '<tpEmis>1</tpEmis>' "$x1" || falha "sale 1 was not emitted normally"
+grep -q '<tpEmis>9</tpEmis>' "$x2" && grep -q '<dhCont>' "$x2" || falha "sale 2 was not emitted in contingency"
+grep -q '<tPag>01</tPag>' "$x1" && grep -q '<tPag>03</tPag>' "$x1" && grep -q '<tpIntegra>1</tpIntegra>' "$x1" &&
+  grep -q '<cAut>AUT123</cAut>' "$x1" && grep -q '<tBand>02</tBand>' "$x1" || falha "the payments of sale 1 are not in its note"
+confere "items in the note of sale 1" 3 "$(grep -o '<det nItem=' "$x1" | wc -l)"
+grep -q ' cStat 104/100' "$tmp/pares/sefaz/sefaz.log" || falha "the simulator authorised nothing"
+[ "$(ls "$dados"/xml/nfce/ 2>/dev/null | wc -l)" -ge 2 ] || falha "no XML copy in the back office's data folder"
+echo "ok - both notes valid, signed and authorised; copies in the back office"
+
+passo "checks: the printed bytes"
+arq() { echo "$tmp/pares/impressora/trabalho-$(printf %03d "$1").prn"; }
+bytes() { od -An -tx1 "$(arq "$1")" | tr -d ' \n'; }
+tem() { grep -qa -- "$2" "$(arq "$1")"; }
+[[ "$(bytes 1)" == 1b40* ]] || falha "the receipt does not start with ESC @"
+tem 1 'ARMAZEM DO BAIRRO' || falha "the receipt has no shop heading"
+tem 1 'ARROZ BRANCO' || falha "the receipt has not the first item"
+[[ "$(bytes 1)" == *1d5601* ]] || falha "the receipt is not cut"
+danfce=$(for n in $(seq 2 "$(trabalhos)"); do if tem "$n" 'NFC-e'; then echo "$n"; fi; done)
+[ "$(echo "$danfce" | wc -w)" -ge 2 ] || falha "DANFCe jobs: $danfce"
+d1=$(echo "$danfce" | head -1); d2=$(echo "$danfce" | tail -1)
+chave_impressa() { echo "$1" | sed -E 's/(.{4})/\1 /g; s/ $//'; }
+tem "$d1" "$(chave_impressa "$chave1")" || falha "the DANFCe of sale 1 has not its access key"
+[[ "$(bytes "$d1")" == *1d286b* ]] || falha "the DANFCe of sale 1 has no QR code command"
+grep -qai 'conting' "$(arq "$d2")" || falha "the DANFCe of sale 2 does not say contingency"
+echo "ok - receipt and DANFCe jobs"
+
+passo "checks: the activity log"
+log=$(cat "$work"/qov_log/*.txt)
+confere "two entries into the terminal" 2 "$(grep -c 'ENTRADA NO WQ.:1 CAIXA' <<<"$log")"
+confere "two sales" 2 "$(grep -c 'LANÇAMENTO DE VENDA NRo.:[0-9]* R\$ [0-9,.]* CLIENTE:1 ' <<<"$log")"
+
+foto tela-final
+echo "PASSED: the first day ($modo)"
