@@ -8,6 +8,7 @@
 #                                  with the same training certificate
 #   pares_tef BIN PASTA_TEF        the simulated TEF client, approving
 #   pares_x                        a virtual X server; exports DISPLAY
+#   pares_define_path DBLOCAL c=v  a terminal's settings, bound
 # Every process started is remembered and `pares_para` ends them by their id.
 
 pares_pids=()
@@ -158,6 +159,19 @@ pares_tef() {
   local pasta=$2
   mkdir -p "$pasta/req" "$pasta/resp"
   printf 'resposta=aprova\nnsu=000777001\nautorizacao=AUT123\nbandeira=MASTERCARD\n' >"$pasta/cenario.ini"
+}
+
+# Sets columns of a terminal's `path` row with bound values (values never on a
+# command line): pares_define_path DBLOCAL col=value ...
+pares_define_path() {
+  local db=$1 sql="" par c v
+  shift
+  for par in "$@"; do
+    c=${par%%=*} v=${par#*=}
+    sql+=".parameter set @$c '${v//\'/\'\'}'"$'\n'
+    sql+="UPDATE path SET $c=@$c;"$'\n'
+  done
+  sqlite3 -batch "$db" <<<"$sql"
 }
 
 # A virtual X server on a free display; exports DISPLAY.

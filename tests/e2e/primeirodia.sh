@@ -71,17 +71,7 @@ banco() {
 }
 local_() { sqlite3 -batch -noheader "$work/dblocal.db" "$1"; }
 
-# Sets columns of the terminal's `path` row with bound values:
-#   define_path col=value ...
-define_path() {
-  local sql="" par c v
-  for par in "$@"; do
-    c=${par%%=*} v=${par#*=}
-    sql+=".parameter set @$c '${v//\'/\'\'}'"$'\n'
-    sql+="UPDATE path SET $c=@$c;"$'\n'
-  done
-  sqlite3 -batch "$work/dblocal.db" <<<"$sql"
-}
+define_path() { pares_define_path "$work/dblocal.db" "$@"; }
 
 # ---------------------------------------------------------------- the peers
 passo "peers"
