@@ -1,5 +1,7 @@
 #include "sale/vendaatual.h"
 
+#include <algorithm>
+
 #include <QRegularExpression>
 
 #include "data/datas.h"
@@ -177,6 +179,9 @@ VendaAtual::Passo VendaAtual::tomaProduto(const data::Row& p, bool balanca) {
     // it the catalogue price is the minimum.
     const double vlminimo = p["vlminimo"].toDouble();
     it.Venda_Produto_Vl_Minimo = vlminimo > 0 ? vlminimo : venda;
+    // An active offer is the shop's own price: selling at it needs no
+    // supervisor, here nor in the sale's minimum total at F5.
+    if (oferta) it.Venda_Produto_Vl_Minimo = std::min(it.Venda_Produto_Vl_Minimo, r3(oferta->venda));
     it.promocao = oferta.has_value();
     it.tipovenda = 0;
 

@@ -143,6 +143,27 @@ TEST_P(ItemEntry, OfferPriceAndFlagFollowTheWindow) {
     }
 }
 
+// The offer price is below the catalogue price, which is the minimum: the
+// cashier still sells at it without a supervisor, in both modes, and the
+// sale's minimum total follows.
+TEST_P(ItemEntry, AnOfferSellsWithoutAskingForTheMinimum) {
+    const int codigo = produto({.ref = "SUCO", .venda = 5});
+    db().insert("ofertas", {{"codigo", codigo}, {"venda", 3.0}, {"dti", QDate(2024, 3, 1)},
+                            {"hi", QTime(8, 0)}, {"dtf", QDate(2024, 3, 10)}, {"hf", QTime(18, 0)}});
+    agora = QDateTime(QDate(2024, 3, 5), QTime(9, 0));
+    for (int modo : {0, 1}) {
+        venda->config().formaoperacao = modo;
+        localiza->edtrefEnter("SUCO");
+        if (modo == 0) {
+            EXPECT_EQ(venda->adicionaItem(), Adicao::Gravada);
+        }
+        prompt.verify();  // no access asked
+    }
+    EXPECT_EQ(dblocal().scalar("SELECT count(*) FROM venda WHERE liquido=3").toInt(), 2);
+    EXPECT_DOUBLE_EQ(venda->totais().Venda_Total_Minimo, 6);
+    EXPECT_DOUBLE_EQ(venda->totais().Venda_Total_Liquido, 6);
+}
+
 TEST(OfferWindow, OneDayOfferHoldsBetweenItsHours) {
     const Oferta o{QDate(2024, 3, 5), QDate(2024, 3, 5), QTime(8, 0), QTime(12, 0), 1};
     EXPECT_FALSE(ofertaAtiva(o, {QDate(2024, 3, 5), QTime(7, 59)}));
