@@ -121,9 +121,12 @@ void identificacao(ConteudoDanfce& c, const fiscal::Nota& n) {
     if (!n.prot.nProt.isEmpty()) {
         c << texto(QStringLiteral("Protocolo de autorização: ") + n.prot.nProt, L::Centro, false,
                    L::Pequeno);
+        // The authority answers in Brasília time; the form shows both times
+        // on the shop's clock, the one the note was issued by.
         if (n.prot.dhRecbto.isValid())
             c << texto(QStringLiteral("Data de autorização: ") +
-                           n.prot.dhRecbto.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
+                           n.prot.dhRecbto.toOffsetFromUtc(n.ide.dhEmi.offsetFromUtc())
+                               .toString(QStringLiteral("dd/MM/yyyy HH:mm:ss")),
                        L::Centro, false, L::Pequeno);
     }
 }

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QStringDecoder>
 #include <QTemporaryDir>
+#include <QTimeZone>
 
 #include "../printing/trace.h"
 #include "danfcenotas.h"
@@ -300,4 +301,16 @@ TEST(DanfceTexto, LineBreaking) {
     };
     for (const Caso& c : casos)
         EXPECT_EQ(quebraLinhas(c.texto, c.largura), c.linhas) << qPrintable(c.texto);
+}
+
+// The authority answers in Brasília time; a terminal whose clock runs on
+// another offset prints the authorisation on its own clock, like the
+// emission, so the two never look hours apart.
+TEST(DanfceTexto, AuthorisationTimeOnTheEmissionsClock) {
+    fiscal::Nota n = danfceteste::nota(1, 2);
+    n.ide.dhEmi = QDateTime(QDate(2025, 1, 15), QTime(13, 30, 0), QTimeZone::utc());
+    const QStringList linhas = linhasDanfceTexto(conteudoDanfce(n, {}, textoSistema("0.1.0.0")),
+                                                 modelo48(), EscPosTextoPuro);
+    EXPECT_TRUE(linhas.contains("NFC-e nº 000000123 Série 001 15/01/2025 13:30:00")) << qPrintable(linhas.join('\n'));
+    EXPECT_TRUE(linhas.contains("    Data de autorização: 15/01/2025 13:30:05")) << qPrintable(linhas.join('\n'));
 }
