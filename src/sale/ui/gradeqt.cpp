@@ -2,8 +2,10 @@
 
 #include <QCoreApplication>
 #include <QHeaderView>
+#include <QLabel>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QVBoxLayout>
 
 #include "sale/ui/gradeprodutos.h"
 #include "sale/ui/layoutgrade.h"
@@ -151,6 +153,25 @@ QRadioButton* opcao(const QString& texto, const QString& nome, QWidget* parent) 
     r->setObjectName(nome);
     r->setFocusPolicy(Qt::NoFocus);
     return r;
+}
+
+TopoBusca topoBusca(const QString& legenda, QWidget* parent) {
+    TopoBusca t;
+    t.topo = new QHBoxLayout;
+    auto* busca = new QVBoxLayout;
+    auto* lblbusca = new QLabel(legenda, parent);
+    lblbusca->setObjectName("lblbusca");
+    t.busca = new QLineEdit(parent);
+    t.busca->setObjectName("edtbusca");
+    lblbusca->setBuddy(t.busca);
+    busca->addWidget(lblbusca);
+    busca->addWidget(t.busca);
+    t.topo->addLayout(busca, 1);
+    t.ordem = new QGroupBox(QStringLiteral("Ordenação"), parent);
+    t.ordem->setObjectName("rgordem");
+    t.ordens = new QHBoxLayout(t.ordem);
+    t.topo->addWidget(t.ordem);
+    return t;
 }
 
 }  // namespace balcora::sale

@@ -5,6 +5,8 @@
 //
 // Thread: user-interface thread only.
 
+#include <QGroupBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -42,6 +44,17 @@ void carregaAnteriores(GradeProdutos& modelo, QTableView* grade);
 // A choice of a search screen's group ("Ordenação", the filter's choices):
 // set by its key, so it never takes the focus.
 QRadioButton* opcao(const QString& texto, const QString& nome, QWidget* parent);
+
+// The top of a search screen: the search field under its caption
+// ("lblbusca", "edtbusca") and, beside it, the "Ordenação" box ("rgordem")
+// that receives one `opcao` per ordering. `topo` goes into the screen's layout.
+struct TopoBusca {
+    QHBoxLayout* topo;
+    QLineEdit* busca;
+    QGroupBox* ordem;
+    QHBoxLayout* ordens;
+};
+TopoBusca topoBusca(const QString& legenda, QWidget* parent);
 
 // One screen's keys: each key (with its modifiers) to what it does; the
 // action is told which widget had the key. The keypad's Enter counts as

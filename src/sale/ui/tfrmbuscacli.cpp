@@ -50,29 +50,17 @@ Tfrmbuscacli::Tfrmbuscacli(data::Database& banco, data::OperatorPrompt& prompt, 
     setWindowTitle(QStringLiteral("Pesquisa no Cadastro de Clientes"));
     auto* layout = new QVBoxLayout(this);
 
-    auto* topo = new QHBoxLayout;
-    auto* busca = new QVBoxLayout;
-    auto* lblbusca = new QLabel(QStringLiteral("Procurar por (F12 - Limpar )"), this);
-    lblbusca->setObjectName("lblbusca");
-    edtbusca_ = new QLineEdit(this);
-    edtbusca_->setObjectName("edtbusca");
-    lblbusca->setBuddy(edtbusca_);
-    busca->addWidget(lblbusca);
-    busca->addWidget(edtbusca_);
-    topo->addLayout(busca, 1);
-    auto* rgordem = new QGroupBox(QStringLiteral("Ordenação"), this);
-    rgordem->setObjectName("rgordem");
-    auto* ordens = new QHBoxLayout(rgordem);
-    rbcodigo_ = opcao(QStringLiteral("F7 - Código"), "rbcodigo", rgordem);
-    rbnome_ = opcao(QStringLiteral("F8 - Nome"), "rbnome", rgordem);
-    rbcnpj_ = opcao(QStringLiteral("F9 - CPF / CNPJ"), "rbcnpj", rgordem);
+    const TopoBusca topo = topoBusca(QStringLiteral("Procurar por (F12 - Limpar )"), this);
+    edtbusca_ = topo.busca;
+    rbcodigo_ = opcao(QStringLiteral("F7 - Código"), "rbcodigo", topo.ordem);
+    rbnome_ = opcao(QStringLiteral("F8 - Nome"), "rbnome", topo.ordem);
+    rbcnpj_ = opcao(QStringLiteral("F9 - CPF / CNPJ"), "rbcnpj", topo.ordem);
     for (auto [rb, o] : {std::pair{rbcodigo_, OrdemCliente::Codigo}, std::pair{rbnome_, OrdemCliente::Nome},
                          std::pair{rbcnpj_, OrdemCliente::Cnpj}}) {
-        ordens->addWidget(rb);
+        topo.ordens->addWidget(rb);
         connect(rb, &QRadioButton::clicked, this, [this, o = o] { protege([&] { ordena(o); }); });
     }
-    topo->addWidget(rgordem);
-    layout->addLayout(topo);
+    layout->addLayout(topo.topo);
 
     gridclientes_ = criaGrade(&logica_.grade(), "gridclientes", false, this);
     layout->addWidget(gridclientes_, 1);

@@ -88,31 +88,19 @@ Tfrmbuscaprod::Tfrmbuscaprod(data::Database& banco, data::OperatorPrompt& prompt
     auto* layout = new QVBoxLayout(this);
 
     // Search text and ordering.
-    auto* topo = new QHBoxLayout;
-    auto* busca = new QVBoxLayout;
-    auto* lblbusca = new QLabel(QStringLiteral("Procurar por ( F12 - Limpar )"), this);
-    lblbusca->setObjectName("lblbusca");
-    edtbusca_ = new QLineEdit(this);
-    edtbusca_->setObjectName("edtbusca");
-    lblbusca->setBuddy(edtbusca_);
-    busca->addWidget(lblbusca);
-    busca->addWidget(edtbusca_);
-    topo->addLayout(busca, 1);
-    auto* rgordem = new QGroupBox(QStringLiteral("Ordenação"), this);
-    rgordem->setObjectName("rgordem");
-    auto* ordens = new QHBoxLayout(rgordem);
-    rbdescricao_ = opcao(QStringLiteral("F8 - Descrição"), "rbdescricao", rgordem);
-    rbreferencia_ = opcao(QStringLiteral("F7 - Referência"), "rbreferencia", rgordem);
-    rbmarca_ = opcao(QStringLiteral("F9 - Marca"), "rbmarca", rgordem);
-    rbsimilar_ = opcao(QStringLiteral("F6 - Similar"), "rbsimilar", rgordem);
+    const TopoBusca topo = topoBusca(QStringLiteral("Procurar por ( F12 - Limpar )"), this);
+    edtbusca_ = topo.busca;
+    rbdescricao_ = opcao(QStringLiteral("F8 - Descrição"), "rbdescricao", topo.ordem);
+    rbreferencia_ = opcao(QStringLiteral("F7 - Referência"), "rbreferencia", topo.ordem);
+    rbmarca_ = opcao(QStringLiteral("F9 - Marca"), "rbmarca", topo.ordem);
+    rbsimilar_ = opcao(QStringLiteral("F6 - Similar"), "rbsimilar", topo.ordem);
     for (auto [rb, o] :
          {std::pair{rbdescricao_, Ordem::Descricao}, std::pair{rbreferencia_, Ordem::Referencia},
           std::pair{rbmarca_, Ordem::Marca}, std::pair{rbsimilar_, Ordem::Similar}}) {
-        ordens->addWidget(rb);
+        topo.ordens->addWidget(rb);
         connect(rb, &QRadioButton::clicked, this, [this, o = o] { protege([&] { ordena(o); }); });
     }
-    topo->addWidget(rgordem);
-    layout->addLayout(topo);
+    layout->addLayout(topo.topo);
 
     // The product grid, and the notes box beside it.
     gridprodutos_ = criaGrade(&logica_.grade(), "gridprodutos", true, this);
