@@ -3,8 +3,6 @@
 #include <curl/curl.h>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
-#include <openssl/crypto.h>
-#include <openssl/pem.h>
 #include <openssl/ssl.h>
 
 #include <QList>
@@ -26,25 +24,6 @@ void iniciaCurl() {
     std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
 }
 
-QByteArray pemDe(int (*escreve)(BIO*, void*), void* objeto) {
-    BIO* bio = BIO_new(BIO_s_mem());
-    QByteArray pem;
-    if (escreve(bio, objeto) == 1) {
-        char* dados = nullptr;
-        const long n = BIO_get_mem_data(bio, &dados);
-        pem = QByteArray(dados, static_cast<int>(n));
-        OPENSSL_cleanse(dados, static_cast<size_t>(n));
-    }
-    BIO_free(bio);
-    return pem;
-}
-
-int escreveCertificado(BIO* b, void* x) { return PEM_write_bio_X509(b, static_cast<X509*>(x)); }
-int escreveChave(BIO* b, void* k) {
-    return PEM_write_bio_PrivateKey(b, static_cast<EVP_PKEY*>(k), nullptr, nullptr, 0, nullptr,
-                                    nullptr);
-}
-
 size_t acumula(char* dados, size_t tamanho, size_t n, void* destino) {
     static_cast<QByteArray*>(destino)->append(dados, static_cast<qsizetype>(tamanho * n));
     return tamanho * n;
@@ -58,6 +37,14 @@ size_t acumula(char* dados, size_t tamanho, size_t n, void* destino) {
 // read are noted by an OpenSSL info callback on the connection's context.
 struct AlertasLidos {
     int recusa = 0;  // the description of a refusing alert, 0 when none
+};
+
+// What the connection's TLS context gets from this attempt: the shop's
+// certificate and key, handed over as OpenSSL objects (so the private key
+// is never written out, not even in memory), and where the alerts go.
+struct Contexto {
+    const fiscal::CertificadoA1* certificado;
+    AlertasLidos* lidos;
 };
 
 bool alertaDeRecusa(int descricao) {
@@ -86,9 +73,15 @@ void aoEventoTls(const SSL* ssl, int onde, int valor) {
     if (lidos && (valor >> 8) == SSL3_AL_FATAL && alertaDeRecusa(descricao)) lidos->recusa = descricao;
 }
 
-CURLcode aoCriarContexto(CURL*, void* ctx, void* lidos) {
-    SSL_CTX_set_app_data(static_cast<SSL_CTX*>(ctx), lidos);
-    SSL_CTX_set_info_callback(static_cast<SSL_CTX*>(ctx), aoEventoTls);
+CURLcode aoCriarContexto(CURL*, void* ctx, void* dados) {
+    auto* tls = static_cast<SSL_CTX*>(ctx);
+    const auto* c = static_cast<const Contexto*>(dados);
+    if (SSL_CTX_use_certificate(tls, c->certificado->x509()) != 1 ||
+        SSL_CTX_use_PrivateKey(tls, c->certificado->chave()) != 1 ||
+        SSL_CTX_check_private_key(tls) != 1)
+        return CURLE_SSL_CERTPROBLEM;
+    SSL_CTX_set_app_data(tls, c->lidos);
+    SSL_CTX_set_info_callback(tls, aoEventoTls);
     return CURLE_OK;
 }
 
@@ -245,8 +238,6 @@ bool extraiResultado(const QByteArray& soap, QByteArray* conteudo, QString* erro
 TransporteSefaz::TransporteSefaz(ConfiguracaoTransporte c) : configuracao_(std::move(c)) {
     iniciaCurl();
     if (configuracao_.tentativas < 1) configuracao_.tentativas = 1;
-    if (configuracao_.certificado)
-        certificadoPem_ = pemDe(escreveCertificado, configuracao_.certificado->x509());
     espera_ = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
 }
 
@@ -287,12 +278,6 @@ Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
         r.erro = QStringLiteral("Falha ao iniciar a comunicação (libcurl)");
         return r;
     }
-    // The key leaves the certificate object only as this buffer, handed to
-    // libcurl by copy and wiped here.
-    QByteArray chavePem = pemDe(escreveChave, configuracao_.certificado->chave());
-    curl_blob cert{certificadoPem_.data(), static_cast<size_t>(certificadoPem_.size()),
-                   CURL_BLOB_COPY};
-    curl_blob chave{chavePem.data(), static_cast<size_t>(chavePem.size()), CURL_BLOB_COPY};
     char erroCurl[CURL_ERROR_SIZE] = {0};
     QByteArray recebido;
     const QByteArray tipo = "Content-Type: " + tipoConteudo(endereco);
@@ -319,16 +304,12 @@ Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
     curl_easy_setopt(l.c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(l.c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!autoridades.isEmpty()) curl_easy_setopt(l.c, CURLOPT_CAINFO, autoridades.constData());
-    curl_easy_setopt(l.c, CURLOPT_SSLCERTTYPE, "PEM");
-    curl_easy_setopt(l.c, CURLOPT_SSLCERT_BLOB, &cert);
-    curl_easy_setopt(l.c, CURLOPT_SSLKEYTYPE, "PEM");
-    curl_easy_setopt(l.c, CURLOPT_SSLKEY_BLOB, &chave);
     AlertasLidos lidos;
+    Contexto contexto{configuracao_.certificado.get(), &lidos};
     curl_easy_setopt(l.c, CURLOPT_SSL_CTX_FUNCTION, aoCriarContexto);
-    curl_easy_setopt(l.c, CURLOPT_SSL_CTX_DATA, &lidos);
+    curl_easy_setopt(l.c, CURLOPT_SSL_CTX_DATA, &contexto);
 
     const CURLcode rc = curl_easy_perform(l.c);
-    OPENSSL_cleanse(chavePem.data(), static_cast<size_t>(chavePem.size()));
     long http = 0;
     curl_easy_getinfo(l.c, CURLINFO_RESPONSE_CODE, &http);
     curl_off_t tls = 0;

@@ -20,8 +20,9 @@
 // note authorised once answers 204 the second time, an event 573), so the
 // caller gets SemResposta and settles the outcome with a consult.
 //
-// Certificate and key go to libcurl in memory (PEM blobs); nothing is
-// written to disk. One TransporteSefaz per thread; envia blocks.
+// Certificate and key go to each connection's TLS context as the loaded
+// OpenSSL objects: the private key is never written out, neither to disk
+// nor to a buffer. One TransporteSefaz per thread; envia blocks.
 
 #include <QString>
 #include <functional>
@@ -62,7 +63,6 @@ private:
     Resposta tentativa(Servico servico, const QByteArray& corpo);
 
     ConfiguracaoTransporte configuracao_;
-    QByteArray certificadoPem_;
     int tentativasFeitas_ = 0;
     std::function<void(int)> espera_;
 };
