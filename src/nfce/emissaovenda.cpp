@@ -62,6 +62,19 @@ void EmissaoVenda::valoresliquidos(int venda) {
 }
 
 bool EmissaoVenda::emite(int venda, bool imprimir) {
+    // Called from a key of the finished-sale screen: a failing database is
+    // told to the operator and the sale stays as it is, to be tried again.
+    try {
+        return emiteNaVenda(venda, imprimir);
+    } catch (const data::DatabaseError& e) {
+        prompt_.beep();
+        prompt_.alerta(QStringLiteral("Não foi possível transmitir a NFCe"), data::Mensagem,
+                       e.message());
+        return false;
+    }
+}
+
+bool EmissaoVenda::emiteNaVenda(int venda, bool imprimir) {
     const QVariant atual =
         banco_.scalar(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=?"), {venda});
     const bool temNumero = atual.isValid() && !atual.isNull() && atual.toLongLong() > 0;
@@ -175,9 +188,16 @@ bool EmissaoVenda::resetanfce(int venda, bool autorizado) {
     if (!prompt_.alerta(QStringLiteral("A NFCe definida para esta receita será resetada !"),
                         data::Pergunta, QStringLiteral("* * *")))
         return false;
-    data::Transaction tx(banco_);
-    banco_.exec(QStringLiteral("UPDATE cupom SET nfce_numero=NULL WHERE numero=?"), {venda});
-    tx.commit();
+    try {
+        data::Transaction tx(banco_);
+        banco_.exec(QStringLiteral("UPDATE cupom SET nfce_numero=NULL WHERE numero=?"), {venda});
+        tx.commit();
+    } catch (const data::DatabaseError& e) {
+        prompt_.beep();
+        prompt_.alerta(QStringLiteral("Não foi possível limpar a NFCe da receita"), data::Mensagem,
+                       e.message());
+        return false;
+    }
     return true;
 }
 

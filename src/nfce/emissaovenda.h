@@ -54,7 +54,8 @@ class EmissaoVenda {
                  QString formatroco);
 
     // Key N (`imprimir`) or key I for sale `venda`. True when the note was
-    // authorised, issued offline or reprinted.
+    // authorised, issued offline or reprinted. A database failure is shown
+    // to the operator and gives false.
     bool emite(int venda, bool imprimir);
     // "Limpar NFCe da receita": unties the sale from its number once the
     // operator confirms. `autorizado`: access 246 was granted.
@@ -65,6 +66,7 @@ class EmissaoVenda {
     void valoresliquidos(int venda);
 
   private:
+    bool emiteNaVenda(int venda, bool imprimir);
     bool reimprime(int venda, qint64 nfce_numero);
     bool transmite(int venda, int numero_nfce, bool imprimir, bool perguntaSegundaVia);
     void avisa(const QString& texto);

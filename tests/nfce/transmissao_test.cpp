@@ -266,6 +266,25 @@ TEST_P(Transmissao, OfflineWithoutContingencyStoresNothing) {
     EXPECT_TRUE(canal.pedidos.empty());
 }
 
+TEST_P(Transmissao, ADatabaseFailureDuringTheEmissionIsToldAndTheSaleCanBeEmittedAgain) {
+    config.confignf.NFCE_Emitir_Contingencia = true;
+    online = false;
+    gravacao->antesDeGravar = [](data::StatementBatch& lote) {
+        lote.add("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
+    };
+    prompt.esperaAlerta("Não foi possível transmitir a NFCe");
+    bool emitida = true;
+    EXPECT_NO_THROW(emitida = emite());
+    EXPECT_FALSE(emitida);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM nfce").toInt(), 0);
+    EXPECT_TRUE(impressas.isEmpty());
+    // The database back: the same key issues the note under the sale's number.
+    gravacao->antesDeGravar = nullptr;
+    ASSERT_TRUE(emite());
+    EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Contingência p/Transmitir");
+    EXPECT_EQ(impressas, QList<qint64>{10});
+}
+
 TEST_P(Transmissao, ALostAnswerThenADuplicateIsSettledByAConsultNeverCancelled) {
     int envios = 0;
     canal.trata[Servico::Autorizacao] = [&](const QByteArray& p) {

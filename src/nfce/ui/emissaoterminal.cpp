@@ -74,9 +74,17 @@ EmissaoVenda::Ganchos ganchosEmissao(const AmbienteTerminal& a) {
 }
 
 void tratapendenciasInicio(const AmbienteTerminal& a) {
-    if (!lepathnfce(*a.dblocal).NFCE_Processar_Pendecias_Automaticamente) return;
-    const std::unique_ptr<SessaoNfce> s = abreSessaoNfce(a);
-    if (s) s->transmissao->tratapendenciasRecentes();
+    // Runs inside the first activation: a failing database is told to the
+    // operator and the notes wait for the next start.
+    try {
+        if (!lepathnfce(*a.dblocal).NFCE_Processar_Pendecias_Automaticamente) return;
+        const std::unique_ptr<SessaoNfce> s = abreSessaoNfce(a);
+        if (s) s->transmissao->tratapendenciasRecentes();
+    } catch (const data::DatabaseError& e) {
+        a.prompt->beep();
+        a.prompt->alerta(QStringLiteral("Não foi possível processar as NFCe pendentes"),
+                         data::Mensagem, e.message());
+    }
 }
 
 }  // namespace balcora::nfce
