@@ -184,11 +184,25 @@ std::optional<fiscal::RetornoSefaz> TransmissaoNfce::consultaChave(const QString
     return ret;
 }
 
-void TransmissaoNfce::autorizada(const QByteArray& protXml, const fiscal::Protocolo& prot) {
+void TransmissaoNfce::protocola(const QByteArray& protXml, const fiscal::Protocolo& prot) {
     nota_.prot = prot;
     if (nota_.prot.chNFe.isEmpty()) nota_.prot.chNFe = nota_.chave;
     xml_ = fiscal::procNFe(xml_, protXml);
+}
+
+void TransmissaoNfce::autorizada(const QByteArray& protXml, const fiscal::Protocolo& prot) {
+    protocola(protXml, prot);
     gravacao_.gravanfce(nota_, xml_, venda_);
+}
+
+void TransmissaoNfce::autorizadaNaLinha(int numero, const QByteArray& protXml,
+                                        const fiscal::Protocolo& prot) {
+    protocola(protXml, prot);
+    const QString arquivo = arquivoAutorizado(nota_.prot.chNFe);
+    gravacao_.copiaXml(arquivo, xml_);
+    atualiza(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado=?, NFCe_Transmitida=?, "
+                            "NFCE_protocolo=?, NFCE_chave=? WHERE numero=?"),
+             {arquivo, true, nota_.prot.nProt, nota_.prot.chNFe, numero});
 }
 
 TRetorno_NFe_Sefaz TransmissaoNfce::transmitenfce(fiscal::Nota nota, const VendaDaNota& venda) {
@@ -233,11 +247,6 @@ TRetorno_NFe_Sefaz TransmissaoNfce::transmitenfce(fiscal::Nota nota, const Venda
             prompt_.alertalista(QStringLiteral("Erro !"),
                                 QStringLiteral("Observe a mensagem abaixo !"), &r.mensagem, false,
                                 data::Mensagem);
-            if (rejeicao(ultimo)) {
-                r.retorno = ultimo == 110 ? 5 : 4;
-                evento(int(r.cStat), r.xMotivo, kObsTransmissao, {});
-                return r;
-            }
             ++falhas;
             r.retorno = 6;
             if (ultimo == 0) r.xMotivo = erro;
