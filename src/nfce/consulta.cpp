@@ -62,14 +62,7 @@ void TransmissaoNfce::consultanfce() {
     evento(cStat, c->xMotivo, kObsConsulta, c->prot.nProt);
     try {
         if ((cStat == 100 || cStat == 150) && !c->protXml.isEmpty()) {
-            nota_.prot = c->prot;
-            if (nota_.prot.chNFe.isEmpty()) nota_.prot.chNFe = nota_.chave;
-            xml_ = fiscal::procNFe(xml_, c->protXml);
-            const QString arquivo = arquivoAutorizado(nota_.prot.chNFe);
-            gravacao_.copiaXml(arquivo, xml_);
-            atualiza(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado=?, NFCE_protocolo=?, "
-                                    "NFCe_Transmitida=?, NFCE_chave=? WHERE numero=?"),
-                     {arquivo, nota_.prot.nProt, true, nota_.prot.chNFe, numero});
+            autorizadaNaLinha(numero, c->protXml, c->prot);
         } else if (c->cStat == 101 || c->cStat == 151 || c->cStat == 155) {
             atualiza(QStringLiteral("UPDATE nfce SET nfce_cancelada=?, NFCE_protocolo=?, "
                                     "NFCe_Transmitida=? WHERE numero=?"),

@@ -72,14 +72,7 @@ bool TransmissaoNfce::transmitecontingencia() {
     // Sent only when the note itself is authorised: a batch received (103)
     // or processed (104) says nothing about the note.
     if ((e.cStat == 100 || e.cStat == 150) && !e.retorno.protXml.isEmpty()) {
-        nota_.prot = e.retorno.prot;
-        if (nota_.prot.chNFe.isEmpty()) nota_.prot.chNFe = nota_.chave;
-        xml_ = fiscal::procNFe(xml_, e.retorno.protXml);
-        const QString arquivo = arquivoAutorizado(nota_.prot.chNFe);
-        gravacao_.copiaXml(arquivo, xml_);
-        atualiza(QStringLiteral("UPDATE nfce SET arquivo_XML_Enviado=?, NFCe_Transmitida=?, "
-                                "NFCE_protocolo=?, NFCE_chave=? WHERE numero=?"),
-                 {arquivo, true, nota_.prot.nProt, nota_.prot.chNFe, linha});
+        autorizadaNaLinha(linha, e.retorno.protXml, e.retorno.prot);
         gravacao_.posiciona(linha);
         return true;
     }

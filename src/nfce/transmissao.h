@@ -143,7 +143,14 @@ class TransmissaoNfce {
     std::optional<fiscal::RetornoSefaz> consultaChave(const QString& chave);
     bool emiteContingencia(fiscal::Nota& nota, const VendaDaNota& venda, TRetorno_NFe_Sefaz& r);
     bool prepara(fiscal::Nota& nota, TRetorno_NFe_Sefaz& r);
+    // The protocol joined to the current note: nota_ and xml_ become the
+    // authorised note (nfeProc).
+    void protocola(const QByteArray& protXml, const fiscal::Protocolo& prot);
+    // ...and stored whole with its sale, after a send.
     void autorizada(const QByteArray& protXml, const fiscal::Protocolo& prot);
+    // ...or, for a stored note found authorised later (a consult, a
+    // contingency send), its processed file copied and row `numero` marked.
+    void autorizadaNaLinha(int numero, const QByteArray& protXml, const fiscal::Protocolo& prot);
     void evento(int cStat, const QString& xMotivo, const char* obs, const QString& protocolo);
     void atualiza(const QString& sql, const QVariantList& valores);
     bool marcaInutilizado(qint64 numero, const fiscal::RetornoSefaz& r, const QByteArray& procXml,
