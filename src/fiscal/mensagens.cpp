@@ -4,6 +4,7 @@
 
 #include <QXmlStreamWriter>
 
+#include "data/textos.h"
 #include "fiscal/assinatura.h"
 #include "fiscal/xmlcomum.h"
 #include "fiscal/xmlnota.h"
@@ -43,13 +44,6 @@ struct Escritor {
     }
 };
 
-QString digitos(const QString& s) {
-    QString d;
-    for (QChar c : s)
-        if (c.isDigit()) d += c;
-    return d;
-}
-
 QString texto(xmlNode* pai, const char* nome) {
     return xml::texto(xml::filho(pai, nome, xml::kNsNFe)).trimmed();
 }
@@ -86,10 +80,24 @@ MensagemAssinada assinaGrupo(const QByteArray& documento, const char* grupo, con
     return m;
 }
 
+// `conteudo` inside the root `raiz` of the NF-e namespace. Signed groups
+// are kept byte for byte: only numbers and names of our own go around
+// them, so plain text is safe.
+QByteArray envolve(const char* raiz, const char* versao, const QByteArray& conteudo) {
+    return QByteArray("<") + raiz + " xmlns=\"" + xml::kNsNFe + "\" versao=\"" + versao + "\">" +
+           conteudo + "</" + raiz + '>';
+}
+
 QByteArray processado(const char* raiz, const char* versao, const QByteArray& enviado,
                       const QByteArray& resposta) {
-    return kDeclaracao + '<' + raiz + " xmlns=\"" + xml::kNsNFe + "\" versao=\"" + versao + "\">" +
-           semDeclaracao(enviado) + semDeclaracao(resposta) + "</" + raiz + '>';
+    return kDeclaracao + envolve(raiz, versao, semDeclaracao(enviado) + semDeclaracao(resposta));
+}
+
+// A batch of one signed group.
+QByteArray lote(const char* raiz, const char* versao, qint64 idLote, const char* extra,
+                const QByteArray& assinado) {
+    return envolve(raiz, versao,
+                   "<idLote>" + QByteArray::number(idLote) + "</idLote>" + extra + assinado);
 }
 
 }  // namespace
@@ -101,15 +109,6 @@ QByteArray semDeclaracao(const QByteArray& xml) {
         r = fim < 0 ? QByteArray() : r.mid(fim + 2).trimmed();
     }
     return r;
-}
-
-// A batch around signed groups kept byte for byte: only numbers of our own
-// go around them, so plain text is safe.
-static QByteArray lote(const char* raiz, const char* versao, qint64 idLote, const char* extra,
-                       const QByteArray& assinado) {
-    return QByteArray("<") + raiz + " xmlns=\"" + xml::kNsNFe + "\" versao=\"" + versao +
-           "\"><idLote>" + QByteArray::number(idLote) + "</idLote>" + extra + assinado + "</" +
-           raiz + '>';
 }
 
 QByteArray enviNFe(const QByteArray& nfeAssinada, qint64 idLote) {
@@ -146,7 +145,7 @@ QString idInutilizacao(const PedidoInutilizacao& p) {
     return QStringLiteral("ID%1%2%3%4%5%6%7")
         .arg(p.cUF, 2, 10, QLatin1Char('0'))
         .arg(p.ano % 100, 2, 10, QLatin1Char('0'))
-        .arg(digitos(p.CNPJ).rightJustified(14, QLatin1Char('0')))
+        .arg(data::somentenumeros(p.CNPJ).rightJustified(14, QLatin1Char('0')))
         .arg(p.mod, 2, 10, QLatin1Char('0'))
         .arg(p.serie, 3, 10, QLatin1Char('0'))
         .arg(p.nNFIni, 9, 10, QLatin1Char('0'))
@@ -161,7 +160,7 @@ MensagemAssinada inutNFe(const PedidoInutilizacao& p, const CertificadoA1& certi
     e.campo("xServ", QStringLiteral("INUTILIZAR"));
     e.campo("cUF", p.cUF);
     e.campo("ano", QStringLiteral("%1").arg(p.ano % 100, 2, 10, QLatin1Char('0')));
-    e.campo("CNPJ", digitos(p.CNPJ));
+    e.campo("CNPJ", data::somentenumeros(p.CNPJ));
     e.campo("mod", p.mod);
     e.campo("serie", p.serie);
     e.campo("nNFIni", p.nNFIni);
@@ -184,7 +183,7 @@ MensagemAssinada envEventoCancelamento(const EventoCancelamento& ev,
     e.grupoAssinado("evento", "1.00", "infEvento", id);
     e.campo("cOrgao", ev.cOrgao);
     e.campo("tpAmb", ev.tpAmb);
-    e.campo("CNPJ", digitos(ev.CNPJ));
+    e.campo("CNPJ", data::somentenumeros(ev.CNPJ));
     e.campo("chNFe", ev.chNFe);
     e.campo("dhEvento", dataHoraFiscal(ev.dhEvento));
     e.campo("tpEvento", QStringLiteral("110111"));

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "data/textos.h"
 #include "data/valores.h"
 #include "fiscal/chave.h"
 #include "fiscal/xmlcomum.h"
@@ -144,17 +145,13 @@ private:
 };
 
 QString digitosCep(const QString& cep) {
-    QString d;
-    for (QChar c : cep)
-        if (c.isDigit() && c.unicode() <= '9') d += c;
+    const QString d = data::somentenumeros(cep);
     if (d.isEmpty() || d.size() > 8) return d;
     return d.rightJustified(8, u'0');
 }
 
 QString fone(const QString& f) {
-    QString d;
-    for (QChar c : f)
-        if (c.isDigit() && c.unicode() <= '9') d += c;
+    const QString d = data::somentenumeros(f);
     return d.size() >= 6 && d.size() <= 14 ? d : QString();
 }
 
