@@ -97,13 +97,12 @@ void ClienteTef::paraCliente() {
     }
 }
 
-void ClienteTef::registra(const QString& texto) {
-    if (!log_) return;
+void registraTef(link::RegistroAtividades* log, const QString& texto) {
+    if (!log) return;
     try {
-        log_->registralog(texto);
+        log->registralog(texto);
     } catch (const link::ErroLog&) {
-        // The payment goes on: a log that cannot be written is not a reason
-        // to lose a card transaction.
+        // The payment goes on.
     }
 }
 
@@ -136,7 +135,7 @@ ResultadoTef ClienteTef::solicitatef(const RequisicaoTef& requisicao, EsperaTef&
     if (QFileInfo::exists(resp)) {
         TRetorno_TEF antigo;
         if (abandonadaSemNsu_ && leretornotef(antigo) && antigo.aprovado())
-            registra("TEF APROVADO APOS ABANDONO " + antigo.resumoLog());
+            registraTef(log_, "TEF APROVADO APOS ABANDONO " + antigo.resumoLog());
         if (!QFile::remove(resp)) return ResultadoTef::ErroArquivo;
     }
     abandonadaSemNsu_ = false;
@@ -198,14 +197,14 @@ ResultadoTef ClienteTef::abandona(ResultadoTef motivo, double valor) {
     TRetorno_TEF r;
     const bool desistiu = motivo == ResultadoTef::Desistiu;
     if (leretornotef(r) && r.aprovado()) {
-        registra((desistiu ? QStringLiteral("TEF APROVADO APOS DESISTENCIA DO OPERADOR ")
-                           : QStringLiteral("TEF APROVADO APOS O TEMPO LIMITE ")) +
-                 r.resumoLog());
+        registraTef(log_, (desistiu ? QStringLiteral("TEF APROVADO APOS DESISTENCIA DO OPERADOR ")
+                                    : QStringLiteral("TEF APROVADO APOS O TEMPO LIMITE ")) +
+                              r.resumoLog());
         return ResultadoTef::Respondeu;
     }
-    registra((desistiu ? QStringLiteral("TEF ABANDONADO PELO OPERADOR ")
-                       : QStringLiteral("TEF SEM RESPOSTA NO TEMPO LIMITE ")) +
-             reais(valor));
+    registraTef(log_, (desistiu ? QStringLiteral("TEF ABANDONADO PELO OPERADOR ")
+                                : QStringLiteral("TEF SEM RESPOSTA NO TEMPO LIMITE ")) +
+                          reais(valor));
     abandonadaSemNsu_ = true;
     return motivo;
 }

@@ -94,6 +94,11 @@ enum class ResultadoTef {
 // The second line of the operator's message for an exchange that failed.
 QString mensagemResultado(ResultadoTef r);
 
+// Appends `texto` to the activity log `log` (nothing when null). A log that
+// cannot be written is not a reason to lose a card transaction: its failure
+// is dropped.
+void registraTef(link::RegistroAtividades* log, const QString& texto);
+
 class ClienteTef {
 public:
     using Relogio = std::function<QDateTime()>;
@@ -124,7 +129,6 @@ public:
 private:
     ResultadoTef aguardaResposta(double valor, EsperaTef& espera);
     ResultadoTef abandona(ResultadoTef motivo, double valor);
-    void registra(const QString& texto);
 
     ConfigTef config_;
     link::RegistroAtividades* log_;

@@ -1,7 +1,6 @@
 #include "tef/pagamentostef.h"
 
 #include "data/valores.h"
-#include "link/registralog.h"
 #include "tef/cartao.h"
 
 namespace balcora::tef {
@@ -104,16 +103,8 @@ bool PagamentosTef::podeDescartar(data::OperatorPrompt& prompt) {
     if (!prompt.alerta("Pagamento com TEF já aprovado (NSU " + lista + ") !", data::PerguntaClique,
                        QStringLiteral("Descartar os pagamentos assim mesmo ?")))
         return false;
-    registra("PAGAMENTOS DESCARTADOS COM TEF APROVADO NSU:" + lista);
+    registraTef(log_, "PAGAMENTOS DESCARTADOS COM TEF APROVADO NSU:" + lista);
     return true;
-}
-
-void PagamentosTef::registra(const QString& texto) {
-    if (!log_) return;
-    try {
-        log_->registralog(texto);
-    } catch (const link::ErroLog&) {
-    }
 }
 
 }  // namespace balcora::tef

@@ -76,8 +76,6 @@ public:
     const std::optional<TRetorno_TEF>& ultimoRetorno() const { return ultimo_; }
 
 private:
-    void registra(const QString& texto);
-
     data::Database& banco_;
     data::Database& dblocal_;
     ClienteTef& cliente_;
