@@ -5,6 +5,7 @@
 #include "data/sqltext.h"
 #include "data/textos.h"
 #include "data/valores.h"
+#include "sale/comandos.h"
 #include "sale/titulos.h"
 #include "sale/vendaatual.h"
 
@@ -47,13 +48,6 @@ QString marca(bool ligado, const QString& legenda) {
 
 }  // namespace
 
-QString soDigitos(const QString& texto) {
-    QString d;
-    for (QChar c : texto)
-        if (c.isDigit()) d += c;
-    return d;
-}
-
 QString formataCpf(const QString& d) {
     if (d.size() != 11 || !soNumeros(d)) return d;
     return d.mid(0, 3) + u'.' + d.mid(3, 3) + u'.' + d.mid(6, 3) + u'-' + d.mid(9, 2);
@@ -65,16 +59,12 @@ QString formataCnpj(const QString& d) {
            d.mid(12, 2);
 }
 
-bool gtinValido(const QString& texto) {
-    return texto.size() == 13 && soNumeros(texto) && data::digitoEAN13(texto.left(12)) == texto.right(1);
-}
-
 std::optional<int> localizaCliente(data::Database& banco, const QString& textoDigitado) {
     const QString texto = textoDigitado.trimmed();
     if (texto.isEmpty()) return std::nullopt;
-    if (texto.size() == 13 && gtinValido(texto)) return primeiro(banco, "id", texto);
+    if (texto.size() == 13 && data::validagtin(texto)) return primeiro(banco, "id", texto);
     if (texto.size() <= 9 && soNumeros(texto)) return primeiro(banco, "codigo", texto.toInt());
-    const QString d = soDigitos(texto);
+    const QString d = data::somentenumeros(texto);
     std::optional<int> c;
     if (d.size() == 11) {
         c = primeiro(banco, "cnpj", d);
@@ -262,12 +252,7 @@ bool SelecaoCliente::aplicaCliente(int codigo) {
     venda_.Venda_Codigo_Cliente = codigo;
     venda_.Venda_Nome_Cliente = c->value("nome").toString().trimmed();
 
-    if (const int rep = c->value("codigo_representante").toInt(); rep > 0) {
-        if (const auto f = banco.selectOne("SELECT codigo, nome FROM funcion WHERE codigo = ?", {rep})) {
-            venda_.Venda_Vendedor_Codigo = rep;
-            venda_.Venda_Vendedor_Nome = f->value("nome").toString().trimmed();
-        }
-    }
+    if (const int rep = c->value("codigo_representante").toInt(); rep > 0) defineVendedor(venda_, rep);
 
     std::optional<data::Row> servico;
     if (c->value("servico_cobrar_taxa").toBool() && c->value("servico_codigo").toInt() > 0)

@@ -27,13 +27,10 @@ class VendaAtual;
 
 // ----- documents -----
 
-QString soDigitos(const QString& texto);
 // 11 digits as "000.000.000-00"; 14 digits as "00.000.000/0000-00"; any
 // other text as it is.
 QString formataCpf(const QString& digitos);
 QString formataCnpj(const QString& digitos);
-// 13 digits whose last one is the EAN-13 check digit of the first 12.
-bool gtinValido(const QString& texto);
 
 // ----- the register -----
 
