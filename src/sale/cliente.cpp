@@ -42,6 +42,31 @@ QString literalLike(const QString& texto) {
 // Birthdays compare by day and month only.
 bool mesmoDia(const QDate& a, const QDate& b) { return a.month() == b.month() && a.day() == b.day(); }
 
+// The birthday notice of a `cliente` row already read (codigo, nome, dtnascim).
+bool avisaAniversario(data::OperatorPrompt& prompt, const data::Row& c, int modo, const QDate& hoje) {
+    if (modo < 1 || modo > 5) return false;
+    const QDate nascimento = c.value("dtnascim").toDate();
+    if (!nascimento.isValid()) return false;
+    QString aviso;
+    if (mesmoDia(nascimento, hoje)) {
+        aviso = QStringLiteral("O Aniversário do cliente é hoje!");
+    } else if (modo >= 2 && modo <= 4) {
+        const int dias = modo == 2 ? 6 : modo == 3 ? 14 : 30;
+        for (int i = 1; i <= dias && aviso.isEmpty(); ++i)
+            if (mesmoDia(nascimento, hoje.addDays(i)))
+                aviso = QStringLiteral("Aniversário do Cliente está próximo");
+    } else if (modo == 5) {
+        aviso = QStringLiteral("Alerta de Aniversário Sempre!");
+    }
+    if (aviso.isEmpty()) return false;
+    const QStringList lista = {c.value("codigo").toString() + QStringLiteral(" - ") +
+                               c.value("nome").toString().trimmed()};
+    prompt.alertalista(aviso,
+                       QStringLiteral("Data de nascimento é: ") + nascimento.toString("dd/MM/yyyy"),
+                       &lista, false, data::Mensagem);
+    return true;
+}
+
 QString marca(bool ligado, const QString& legenda) {
     return (ligado ? QStringLiteral("[X] ") : QStringLiteral("[ ] ")) + legenda;
 }
@@ -121,27 +146,7 @@ bool alertaaniversario(data::Database& banco, data::OperatorPrompt& prompt, int 
                        const QDate& hoje) {
     if (modo < 1 || modo > 5) return false;
     const auto c = banco.selectOne("SELECT codigo, nome, dtnascim FROM cliente WHERE codigo = ?", {codigo});
-    if (!c) return false;
-    const QDate nascimento = c->value("dtnascim").toDate();
-    if (!nascimento.isValid()) return false;
-    QString aviso;
-    if (mesmoDia(nascimento, hoje)) {
-        aviso = QStringLiteral("O Aniversário do cliente é hoje!");
-    } else if (modo >= 2 && modo <= 4) {
-        const int dias = modo == 2 ? 6 : modo == 3 ? 14 : 30;
-        for (int i = 1; i <= dias && aviso.isEmpty(); ++i)
-            if (mesmoDia(nascimento, hoje.addDays(i)))
-                aviso = QStringLiteral("Aniversário do Cliente está próximo");
-    } else if (modo == 5) {
-        aviso = QStringLiteral("Alerta de Aniversário Sempre!");
-    }
-    if (aviso.isEmpty()) return false;
-    const QStringList lista = {QString::number(codigo) + QStringLiteral(" - ") +
-                               c->value("nome").toString().trimmed()};
-    prompt.alertalista(aviso,
-                       QStringLiteral("Data de nascimento é: ") + nascimento.toString("dd/MM/yyyy"),
-                       &lista, false, data::Mensagem);
-    return true;
+    return c && avisaAniversario(prompt, *c, modo, hoje);
 }
 
 bool alertacliente(data::Database& banco, data::OperatorPrompt& prompt, int codigo,
@@ -246,7 +251,7 @@ bool SelecaoCliente::aplicaCliente(int codigo) {
     const auto c = banco.selectOne("SELECT * FROM cliente WHERE codigo = ?", {codigo});
     if (!c) return false;
     const int modo = venda_.dblocal().scalar("SELECT alerta_aniver FROM path LIMIT 1").toInt();
-    alertaaniversario(banco, venda_.prompt(), codigo, modo, venda_.agora().date());
+    avisaAniversario(venda_.prompt(), *c, modo, venda_.agora().date());
 
     venda_.terminal_NFe_Destinatario = cadastroCliente(*c);
     venda_.Venda_Codigo_Cliente = codigo;
