@@ -560,7 +560,7 @@ void Tfrmprinc::btvistaClick() {
 }
 
 void Tfrmprinc::dados() {
-    if (abreDados) abreDados();
+    if (abreDados) protege(abreDados);
     mostraVenda();
     atualizaRodape();
 }
@@ -599,7 +599,11 @@ void Tfrmprinc::repeteVenda() {
 
 void Tfrmprinc::limpa() {
     if (!log_) return;
-    if (limpar(*venda_, *log_) != ResultadoLimpar::Limpa) return;
+    // The local emptying can still fail after the shop's database took the
+    // removed items: told like any other failure, never out of the key event.
+    ResultadoLimpar r = ResultadoLimpar::Falhou;
+    protege([&] { r = limpar(*venda_, *log_); });
+    if (r != ResultadoLimpar::Limpa) return;
     mostraVenda();
     mostraItem();
     edtvlcr_->clear();

@@ -273,6 +273,30 @@ TEST_P(ComandosDaTela, LimparByCtrlL) {
     EXPECT_TRUE(QString::fromUtf8(f.readAll()).contains("REINICIADA A VENDA - LIMPEZA DOS ÍTENS DA TELA DO WQ"));
 }
 
+// A database failing under a command's key is told to the operator and the
+// sale stays: F6's dialog, and Limpar when the local emptying fails after the
+// shop's database took the removed items.
+TEST_P(ComandosDaTela, ADatabaseFailureUnderACommandIsTold) {
+    linha(1);
+    linha(1);
+    abre();
+    tela_->abreDados = [] { throw data::DatabaseError("the sale-data dialog could not read the sale"); };
+    prompt_.esperaAlerta("Não foi possível concluir a operação !");
+    EXPECT_EQ(tecla(campo("edtref"), Qt::Key_F6), QStringList{"alerta: Não foi possível concluir a operação !"});
+    prompt_.verify();
+
+    local_.db().exec("ALTER TABLE venda1 RENAME TO venda1_fora");
+    prompt_.esperaAlerta("Todos os ítens selecionados serão excluídos ?!", true)
+        .esperaAlerta("Não foi possível concluir a operação !");
+    EXPECT_EQ(tecla(campo("edtref"), Qt::Key_L, Qt::ControlModifier),
+              (QStringList{"alerta: Todos os ítens selecionados serão excluídos ?!",
+                           "alerta: Não foi possível concluir a operação !"}));
+    prompt_.verify();
+    local_.db().exec("ALTER TABLE venda1_fora RENAME TO venda1");
+    EXPECT_EQ(linhas(), 2);
+    EXPECT_EQ(local_.db().scalar("SELECT count(*) FROM venda").toInt(), 2);
+}
+
 BALCORA_ON_BOTH_BACKENDS(ComandosDaTela);
 
 }  // namespace
