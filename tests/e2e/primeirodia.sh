@@ -49,7 +49,8 @@ encerra() {
     cp -r "$work/xml" "$work/temp" "$tmp/pares/impressora" "$artefatos/" 2>/dev/null || true
     banco "SELECT * FROM nfce" >"$artefatos/nfce.txt" 2>&1 || true
   fi
-  [ -n "$terminal_pid" ] && kill "$terminal_pid" 2>/dev/null || true
+  # The terminal ends with the peers: asked, waited for, then forced.
+  [ -n "$terminal_pid" ] && pares_lembra "$terminal_pid"
   pares_para
   [ -n "$pgdb" ] && psql_admin -c "DROP DATABASE IF EXISTS $pgdb" >/dev/null 2>&1 || true
   rm -rf "$tmp"
