@@ -6,6 +6,7 @@
 #include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QVBoxLayout>
+#include <algorithm>
 
 #include "sale/ui/gradeprodutos.h"
 #include "sale/ui/layoutgrade.h"
@@ -146,6 +147,17 @@ void carregaAnteriores(GradeProdutos& g, QTableView* grade) {
     const QSignalBlocker bloqueio(barra);
     g.buscaAnteriores();
     barra->setValue(posicao + g.rowCount() - antes);
+}
+
+void mostraLinhaAtual(GradeProdutos& g, QTableView* grade) {
+    const int linha = g.linhaAtual();
+    if (linha < 0) {
+        grade->selectionModel()->clear();
+        return;
+    }
+    const QModelIndex i = g.index(linha, std::max(grade->currentIndex().column(), 0));
+    grade->setCurrentIndex(i);
+    grade->scrollTo(i, QAbstractItemView::PositionAtCenter);
 }
 
 QRadioButton* opcao(const QString& texto, const QString& nome, QWidget* parent) {

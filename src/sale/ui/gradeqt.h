@@ -41,6 +41,10 @@ bool digitaNaBusca(QLineEdit* busca, QTableView* grade, QObject* origem, const Q
 // and the grid keeps showing the same rows.
 void carregaAnteriores(GradeProdutos& modelo, QTableView* grade);
 
+// The grid's current row becomes the one the key-paged model settled on
+// (same column, centred); no current row when the model has none.
+void mostraLinhaAtual(GradeProdutos& modelo, QTableView* grade);
+
 // A choice of a search screen's group ("Ordenação", the filter's choices):
 // set by its key, so it never takes the focus.
 QRadioButton* opcao(const QString& texto, const QString& nome, QWidget* parent);

@@ -192,14 +192,7 @@ void Tfrmbuscacli::ordena(OrdemCliente ordem) {
 }
 
 void Tfrmbuscacli::posiciona() {
-    const int linha = logica_.grade().linhaAtual();
-    if (linha >= 0) {
-        const QModelIndex i = logica_.grade().index(linha, std::max(gridclientes_->currentIndex().column(), 0));
-        gridclientes_->setCurrentIndex(i);
-        gridclientes_->scrollTo(i, QAbstractItemView::PositionAtCenter);
-    } else {
-        gridclientes_->selectionModel()->clear();
-    }
+    mostraLinhaAtual(logica_.grade(), gridclientes_);
     switch (logica_.ordem()) {
         case OrdemCliente::Codigo:
             rbcodigo_->setChecked(true);

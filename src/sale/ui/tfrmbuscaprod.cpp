@@ -251,15 +251,7 @@ void Tfrmbuscaprod::ordena(Ordem ordem) {
 // The grid shows the row the logic settled on, and the ordering choice the
 // ordering in use.
 void Tfrmbuscaprod::posiciona() {
-    const int linha = logica_.grade().linhaAtual();
-    if (linha >= 0) {
-        const int coluna = std::max(gridprodutos_->currentIndex().column(), 0);
-        const QModelIndex i = logica_.grade().index(linha, coluna);
-        gridprodutos_->setCurrentIndex(i);
-        gridprodutos_->scrollTo(i, QAbstractItemView::PositionAtCenter);
-    } else {
-        gridprodutos_->selectionModel()->clear();
-    }
+    mostraLinhaAtual(logica_.grade(), gridprodutos_);
     switch (logica_.ordem()) {
         case Ordem::Descricao:
             rbdescricao_->setChecked(true);
