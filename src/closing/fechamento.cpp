@@ -829,26 +829,38 @@ Passo Fechamento::grava() {
         return Passo::Nada;
     }
     ultimaVenda_ = g.numero;
-    if (ganchos_.vendaFinalizada)
-        ganchos_.vendaFinalizada({g.numero, v_.total, v_.pagamento, v_.troco});
-
-    if (log_) {
-        const auto c = banco_.selectOne("SELECT numero, total, codigo, nome_cliente FROM cupom WHERE numero=?",
-                                        {g.numero});
-        if (c) {
-            QString nome = c->value("nome_cliente").toString();
-            if (nome.isEmpty()) nome = d.Venda_Nome_Cliente;
-            try {
-                log_->registralog("LANÇAMENTO DE VENDA NRo.:" + c->value("numero").toString() + " R$ " +
-                                  dinheiro(c->value("total").toDouble()) + " CLIENTE:" +
-                                  c->value("codigo").toString() + " " + nome);
-            } catch (const link::ErroLog&) {
-                // The sale is recorded; a log that cannot be written does not undo it.
-            }
-        }
+    // The sale is recorded: whatever fails after this (the finished-sale
+    // screen's documents, the log line) cannot undo it, and the screen still
+    // closes on a fresh sale rather than offering F12 again.
+    try {
+        if (ganchos_.vendaFinalizada)
+            ganchos_.vendaFinalizada({g.numero, v_.total, v_.pagamento, v_.troco});
+    } catch (const data::DatabaseError& erro) {
+        prompt_.beep();
+        prompt_.alerta("Não foi possível concluir a operação !", data::Mensagem, erro.message());
     }
+    registraVenda(g.numero, d.Venda_Nome_Cliente);
     reiniciaVenda();
     return Passo::Fecha;
+}
+
+// The activity log's line of a recorded sale, as the shop's database holds it.
+void Fechamento::registraVenda(int numero, const QString& nome_venda) {
+    if (!log_) return;
+    try {
+        const auto c = banco_.selectOne(
+            "SELECT numero, total, codigo, nome_cliente FROM cupom WHERE numero=?", {numero});
+        if (!c) return;
+        QString nome = c->value("nome_cliente").toString();
+        if (nome.isEmpty()) nome = nome_venda;
+        log_->registralog("LANÇAMENTO DE VENDA NRo.:" + c->value("numero").toString() + " R$ " +
+                          dinheiro(c->value("total").toDouble()) + " CLIENTE:" +
+                          c->value("codigo").toString() + " " + nome);
+    } catch (const link::ErroLog&) {
+        // The sale is recorded; a log that cannot be written does not undo it.
+    } catch (const data::DatabaseError&) {
+        // Nor does a database that cannot be read back for it.
+    }
 }
 
 void Fechamento::reiniciaVenda() {

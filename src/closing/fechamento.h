@@ -208,6 +208,7 @@ public:
     const QString& chave() const { return entrada_.chave; }
     const ConfigFechamento& config() const { return config_; }
     bool entrou() const { return entrou_; }
+    data::OperatorPrompt& prompt() const { return prompt_; }
 
     // ----- payments -----
     // Enter in the payment field with the text `valor`.
@@ -265,6 +266,7 @@ private:
     bool verificaEstoque();
     bool verificaCredito();
     Passo grava();
+    void registraVenda(int numero, const QString& nome_venda);
     void reiniciaVenda();
     void mensagem(const QString& texto);
     Passo passoFinal() const;

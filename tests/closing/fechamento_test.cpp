@@ -145,6 +145,25 @@ TEST_P(Fechamento_, CashWithChangeIsRecordedWithTheChangeTakenFromTheCashLine) {
     EXPECT_EQ(fecha->ultimaVenda(), 1);
 }
 
+// Once the sale is recorded, a failing finished-sale screen (its documents
+// read the shop's database) is told, and the closing still ends on a fresh
+// sale: F12 must not be offered again for a sale already recorded.
+TEST_P(Fechamento_, AFailureAfterTheRecordingStillEndsOnAFreshSale) {
+    vende({20, 22});
+    ganchos.vendaFinalizada = [](const VendaFinalizada&) {
+        throw data::DatabaseError("conexão perdida");
+    };
+    abre();
+    paga("DINHEIRO", "50,00");
+    prompt.esperaAlerta("Não foi possível concluir a operação !");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    EXPECT_EQ(fecha->ultimaVenda(), 1);
+    EXPECT_EQ(conta(db(), "cupom"), 1);
+    EXPECT_TRUE(linhaDoLog().contains("LANÇAMENTO DE VENDA NRo.:1 R$ 42,00")) << qPrintable(linhaDoLog());
+    EXPECT_EQ(venda->Venda_Codigo_Cliente, 0);
+    EXPECT_EQ(conta(dblocal(), "venda1"), 0);
+}
+
 TEST_P(Fechamento_, F8KeepsTheChangeAsAVoucher) {
     vende({42});
     abre();

@@ -73,8 +73,10 @@ Tfrmfimg::Tfrmfimg(Fechamento& fechamento, EntradaFechamento entrada, QWidget* p
     edtchave_->setEnabled(false);
     auto* btbuscacli = balcora::ui::botao("...", "btbuscacli", this);
     auto* btbuscafunc = balcora::ui::botao("...", "btbuscafunc", this);
-    connect(btbuscacli, &QPushButton::clicked, this, [this] { vai(f_.enterCliente({})); });
-    connect(btbuscafunc, &QPushButton::clicked, this, [this] { vai(f_.enterVendedor({})); });
+    connect(btbuscacli, &QPushButton::clicked, this,
+            [this] { protege([this] { vai(f_.enterCliente({})); }); });
+    connect(btbuscafunc, &QPushButton::clicked, this,
+            [this] { protege([this] { vai(f_.enterVendedor({})); }); });
     g->addWidget(new QLabel("Cliente", this), 8, 0);
     g->addWidget(edtcodigocliente_, 8, 1);
     g->addWidget(btbuscacli, 8, 2);
@@ -95,8 +97,10 @@ Tfrmfimg::Tfrmfimg(Fechamento& fechamento, EntradaFechamento entrada, QWidget* p
     dbgridpgto_ = gradeLista("dbgridpgto", {"Forma", "Valor", "Vencimento"}, this);
     dbgridpgto_->setFocusPolicy(Qt::NoFocus);
     connect(dbgridpgto_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) {
-        f_.mudaVencimento(dbgridpgto_->item(r, 0)->data(Qt::UserRole).toLongLong());
-        mostra();
+        protege([this, r] {
+            f_.mudaVencimento(dbgridpgto_->item(r, 0)->data(Qt::UserRole).toLongLong());
+            mostra();
+        });
     });
     g->addWidget(dbgridpgto_, 12, 0, 1, 4);
 
@@ -111,7 +115,7 @@ Tfrmfimg::Tfrmfimg(Fechamento& fechamento, EntradaFechamento entrada, QWidget* p
     edtprazo_ = texto("edtprazo");
     auto* btbuscapgto = balcora::ui::botao("...", "btbuscapgto", painel_);
     connect(btbuscapgto, &QPushButton::clicked, this,
-            [this] { vai(f_.enterPlano({}, edtpgto_->text())); });
+            [this] { protege([this] { vai(f_.enterPlano({}, edtpgto_->text())); }); });
     const char* legendas[] = {"Juros %", "Parcelamento", "Qtde", "Início", "Prazo"};
     QLineEdit* campos[] = {edtjuros_, edtparcelamento_, edtqtde_, edtinicio_, edtprazo_};
     for (int i = 0; i < 5; ++i) {
@@ -132,7 +136,7 @@ Tfrmfimg::Tfrmfimg(Fechamento& fechamento, EntradaFechamento entrada, QWidget* p
         pb->addWidget(b, i / 5, i % 5);
         btformas_.push_back(b);
         connect(b, &QPushButton::clicked, this, [this, b] {
-            vai(f_.planoRapido(b->property("codigo").toInt(), edtpgto_->text()));
+            protege([this, b] { vai(f_.planoRapido(b->property("codigo").toInt(), edtpgto_->text())); });
         });
     }
     g->addWidget(pnparcelamento_, 14, 0, 1, 4);
@@ -152,15 +156,20 @@ Tfrmfimg::Tfrmfimg(Fechamento& fechamento, EntradaFechamento entrada, QWidget* p
     for (QPushButton* b : {btdados, btorcamento, btdetalhes, btpre_, btok_, bttele, btcancela})
         botoes->addWidget(b);
     g->addLayout(botoes, 15, 0, 1, 4);
-    connect(btdados, &QPushButton::clicked, this, [this] { teclaFuncao(this, Qt::Key_F2); });
-    connect(btorcamento, &QPushButton::clicked, this, [this] { teclaFuncao(this, Qt::Key_F3); });
-    connect(btdetalhes, &QPushButton::clicked, this, [this] { teclaFuncao(this, Qt::Key_F5); });
-    connect(btpre_, &QPushButton::clicked, this, [this] { pre(); });
-    connect(btok_, &QPushButton::clicked, this, [this] { finaliza(); });
+    connect(btdados, &QPushButton::clicked, this,
+            [this] { protege([this] { teclaFuncao(this, Qt::Key_F2); }); });
+    connect(btorcamento, &QPushButton::clicked, this,
+            [this] { protege([this] { teclaFuncao(this, Qt::Key_F3); }); });
+    connect(btdetalhes, &QPushButton::clicked, this,
+            [this] { protege([this] { teclaFuncao(this, Qt::Key_F5); }); });
+    connect(btpre_, &QPushButton::clicked, this, [this] { protege([this] { pre(); }); });
+    connect(btok_, &QPushButton::clicked, this, [this] { protege([this] { finaliza(); }); });
     connect(bttele, &QPushButton::clicked, this, [this] {
-        const Passo p = f_.teleEntrega();
-        mostra();
-        vai(p);
+        protege([this] {
+            const Passo p = f_.teleEntrega();
+            mostra();
+            vai(p);
+        });
     });
     connect(btcancela, &QPushButton::clicked, this, &Tfrmfimg::reject);
 }
@@ -187,7 +196,8 @@ QLineEdit* Tfrmfimg::campo(const char* nome) const { return findChild<QLineEdit*
 
 void Tfrmfimg::showEvent(QShowEvent* evento) {
     QDialog::showEvent(evento);
-    if (!f_.entrou()) QMetaObject::invokeMethod(this, [this] { ativa(); }, Qt::QueuedConnection);
+    if (!f_.entrou())
+        QMetaObject::invokeMethod(this, [this] { protege([this] { ativa(); }); }, Qt::QueuedConnection);
 }
 
 void Tfrmfimg::ativa() {
@@ -265,8 +275,9 @@ void Tfrmfimg::vai(Passo passo) {
         case Passo::Pagamento:
         case Passo::Fim: alvo = edtpgto_; break;
         case Passo::FinalizaAutomatico:
-            QMetaObject::invokeMethod(this, [this] { f_.lancarPreVenda() ? pre() : finaliza(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                this, [this] { protege([this] { f_.lancarPreVenda() ? pre() : finaliza(); }); },
+                Qt::QueuedConnection);
             return;
         case Passo::Cliente: alvo = edtcodigocliente_; break;
         case Passo::Vendedor: alvo = edtvendedor_; break;
@@ -291,9 +302,24 @@ void Tfrmfimg::pre() { vai(f_.preVenda()); }
 
 void Tfrmfimg::reject() {
     if (saindo_) return QDialog::reject();
-    if (!f_.desiste()) return;
+    bool desistiu = false;
+    protege([this, &desistiu] { desistiu = f_.desiste(); });
+    if (!desistiu) return;
     saindo_ = true;
     QDialog::reject();
+}
+
+// Every key and button runs through here: a shop's database that fails in
+// the middle of an action (a lost connection) is told to the operator and
+// the screen stays open on the sale, instead of the error escaping through
+// Qt's event handling.
+void Tfrmfimg::protege(const std::function<void()>& acao) {
+    try {
+        acao();
+    } catch (const data::DatabaseError& erro) {
+        f_.prompt().beep();
+        f_.prompt().alerta("Não foi possível concluir a operação !", data::Mensagem, erro.message());
+    }
 }
 
 bool Tfrmfimg::teclaFuncao(QObject* objeto, int tecla) {
@@ -377,7 +403,11 @@ bool Tfrmfimg::teclaCampo(QLineEdit* c, QKeyEvent* e) {
 
 bool Tfrmfimg::eventFilter(QObject* objeto, QEvent* evento) {
     if (evento->type() == QEvent::KeyPress)
-        if (auto* c = qobject_cast<QLineEdit*>(objeto)) return teclaCampo(c, static_cast<QKeyEvent*>(evento));
+        if (auto* c = qobject_cast<QLineEdit*>(objeto)) {
+            bool tratada = true;  // a failed action swallows its key
+            protege([&] { tratada = teclaCampo(c, static_cast<QKeyEvent*>(evento)); });
+            return tratada;
+        }
     return QDialog::eventFilter(objeto, evento);
 }
 

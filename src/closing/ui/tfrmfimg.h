@@ -10,6 +10,7 @@
 // outlives it. User-interface thread.
 
 #include <QDialog>
+#include <functional>
 #include <vector>
 
 #include "closing/fechamento.h"
@@ -45,6 +46,7 @@ private:
     bool teclaCampo(QLineEdit* campo, QKeyEvent* e);
     void finaliza();
     void pre();
+    void protege(const std::function<void()>& acao);
 
     Fechamento& f_;
     EntradaFechamento entrada_;

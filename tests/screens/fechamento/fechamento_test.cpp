@@ -221,6 +221,28 @@ TEST_P(FechamentoPorTeclas, EscDiscardsThePaymentsAndKeepsTheItems) {
     EXPECT_EQ(tela_->findChild<QLineEdit*>("edtpgto")->text().trimmed(), "33,90");
 }
 
+// The shop's database failing under a key of the closing screen (here the
+// payment form's lookup) is told to the operator; the screen stays on the
+// sale and the same key works once the database is back.
+TEST_P(FechamentoPorTeclas, ADatabaseFailureIsToldAndTheScreenStays) {
+    itens();
+    QuandoAbrir<Tfrmfimg> fechamento([&](Tfrmfimg& t) {
+        QApplication::processEvents();
+        db().exec("ALTER TABLE formas RENAME TO formas_fora");
+        prompt_.esperaAlerta("Não foi possível concluir a operação !");
+        QTest::keyClick(t.campo("edtpgto"), Qt::Key_D);
+        EXPECT_TRUE(t.isVisible());
+        EXPECT_EQ(t.findChild<QTableWidget*>("dbgridpgto")->rowCount(), 0);
+        db().exec("ALTER TABLE formas_fora RENAME TO formas");
+        QTest::keyClick(t.campo("edtpgto"), Qt::Key_D);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F12);
+    });
+    tecla(Qt::Key_F5);
+    ASSERT_EQ(fechamento.vezes(), 1);
+    EXPECT_EQ(conta(db(), "cupom"), 1);
+    EXPECT_EQ(conta(local_.db(), "venda"), 0);
+}
+
 BALCORA_ON_BOTH_BACKENDS(FechamentoPorTeclas);
 
 }  // namespace
