@@ -1,7 +1,7 @@
 #include "closing/dadosvenda.h"
 
+#include "closing/parcelas.h"
 #include "data/sqltext.h"
-#include "data/valores.h"
 #include "sale/vendaatual.h"
 
 namespace balcora::closing {
@@ -10,16 +10,6 @@ namespace {
 
 const char* const kNaoEncontrado = "O cadastro solicitado não foi encontrado !";
 const char* const kSemCliente = "Selecione um cliente ou crie o cadastro !";
-
-double valor(const QString& texto) {
-    try {
-        return data::arredondaABNT(data::LeValor(texto), 2);
-    } catch (const data::ValorInvalido&) {
-        return 0;
-    }
-}
-
-QString texto2d(double x) { return data::Valor2d(x).trimmed(); }
 
 }  // namespace
 
@@ -60,7 +50,7 @@ FocoDados DadosVenda::ativa() {
     if (venda_.terminal_codigo_servico > 0) {
         c.serv = QString::number(venda_.terminal_codigo_servico);
         c.descricaoserv = venda_.terminal_descricao_servico;
-        c.valorserv = texto2d(venda_.terminal_valor_servico);
+        c.valorserv = textoValor(venda_.terminal_valor_servico);
     } else {
         limpaServico();
     }
@@ -143,14 +133,14 @@ bool DadosVenda::preencheServico(int codigo) {
     if (!r) return false;
     campos_.serv = QString::number(codigo);
     campos_.descricaoserv = r->value("descricao").toString().trimmed();
-    campos_.valorserv = texto2d(r->value("valor").toDouble());
+    campos_.valorserv = textoValor(r->value("valor").toDouble());
     return true;
 }
 
 void DadosVenda::limpaServico() {
     campos_.serv.clear();
     campos_.descricaoserv.clear();
-    campos_.valorserv = texto2d(0);
+    campos_.valorserv = textoValor(0);
 }
 
 FocoDados DadosVenda::enterServico() {
@@ -281,7 +271,7 @@ bool DadosVenda::ok(FocoDados& foco) {
     venda_.terminal_codigo_servico = c.serv.trimmed().toInt();
     venda_.terminal_descricao_servico =
         venda_.terminal_codigo_servico > 0 ? c.descricaoserv : QString();
-    venda_.terminal_valor_servico = venda_.terminal_codigo_servico > 0 ? valor(c.valorserv) : 0;
+    venda_.terminal_valor_servico = venda_.terminal_codigo_servico > 0 ? leValor(c.valorserv) : 0;
 
     if (!func.isEmpty()) {
         venda_.Venda_Vendedor_Codigo = func.toInt();

@@ -1,12 +1,10 @@
 #include "closing/descontos.h"
 
-#include "data/valores.h"
+#include "closing/parcelas.h"
 
 namespace balcora::closing {
 
 namespace {
-
-double r2(double x) { return data::arredondaABNT(x, 2); }
 
 // A gross of 0 (or below) has no percentage: dividing by it would show
 // nonsense in the field.

@@ -11,17 +11,6 @@ namespace balcora::closing {
 
 namespace {
 
-// The amount in a money field; a text that is no number reads as 0.
-double leValor(const QString& texto) {
-    try {
-        return r2(data::LeValor(texto));
-    } catch (const data::ValorInvalido&) {
-        return 0;
-    }
-}
-
-QString dinheiro(double valor) { return data::Valor2d(valor).trimmed(); }
-
 bool positivo(double valor) { return centavos(valor) > 0; }
 
 // Messages of the closing for steps that other parts of the terminal bring.
@@ -248,7 +237,7 @@ Passo Fechamento::atalho(QChar letra, const QString& texto) {
     formapgto_ = forma->descricao;
     const double valor = leValor(texto);
     if (!positivo(valor)) return Passo::Pagamento;
-    return enterPagamento(data::Valor2d(valor));
+    return enterPagamento(textoValor(valor));
 }
 
 Passo Fechamento::adicionaPagamento(const Forma& forma, double valor) {
@@ -718,7 +707,7 @@ bool Fechamento::verificaEstoque() {
         falta = true;
         lista << r.value("ref").toString().leftJustified(15, ' ', true) + " " +
                      r.value("descricao").toString().leftJustified(35, ' ', true) + " " +
-                     data::Valor2d(r.value("qtde").toDouble() - r.value("estoque").toDouble()).trimmed();
+                     textoValor(r.value("qtde").toDouble() - r.value("estoque").toDouble());
     }
     if (!falta) return true;
     if (!prompt_.alertalista("Falta estoque para realizar a venda !", "Deseja prosseguir ?!", &lista,
@@ -753,7 +742,7 @@ bool Fechamento::verificaCredito() {
     }
     const double excesso = r2(r2(receber) + r2(conta) + credito - r2(limite));
     if (!positivo(excesso)) return true;
-    if (!prompt_.alerta("O limite de crédito será excedido em R$ " + dinheiro(excesso) + ". Liberar ?!",
+    if (!prompt_.alerta("O limite de crédito será excedido em R$ " + textoValor(excesso) + ". Liberar ?!",
                         data::Pergunta, "* * *"))
         return false;
     return data::Acesso(banco_, prompt_, venda_.operador()).pedesenha(237, true);
@@ -854,7 +843,7 @@ void Fechamento::registraVenda(int numero, const QString& nome_venda) {
         QString nome = c->value("nome_cliente").toString();
         if (nome.isEmpty()) nome = nome_venda;
         log_->registralog("LANÇAMENTO DE VENDA NRo.:" + c->value("numero").toString() + " R$ " +
-                          dinheiro(c->value("total").toDouble()) + " CLIENTE:" +
+                          textoValor(c->value("total").toDouble()) + " CLIENTE:" +
                           c->value("codigo").toString() + " " + nome);
     } catch (const link::ErroLog&) {
         // The sale is recorded; a log that cannot be written does not undo it.

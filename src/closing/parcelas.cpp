@@ -100,6 +100,16 @@ std::vector<Plano> Plano::todos(data::Database& banco) {
 qint64 centavos(double valor) { return std::llround(data::arredondaABNT(valor, 2) * 100); }
 double r2(double valor) { return data::arredondaABNT(valor, 2); }
 
+double leValor(const QString& texto) {
+    try {
+        return r2(data::LeValor(texto));
+    } catch (const data::ValorInvalido&) {
+        return 0;
+    }
+}
+
+QString textoValor(double valor) { return data::Valor2d(valor).trimmed(); }
+
 QDate primeiroVencimentoMensal(const QDate& hoje, int dia, bool subsequente) {
     return diaDoMes(indiceMes(hoje) + (subsequente ? 1 : 0), dia);
 }

@@ -60,6 +60,11 @@ struct Parcela {
 qint64 centavos(double valor);
 // An amount as its money text reads back (ABNT rounding to cents).
 double r2(double valor);
+// The amount in a money field, rounded to cents; a text that is no number
+// reads as 0 (the fields' key filters keep most of them out).
+double leValor(const QString& texto);
+// The money text of an amount ("1.234,50"), without the field's padding.
+QString textoValor(double valor);
 
 // First due date of a monthly plan whose due day `dia` is at most 31: this
 // month (the next one for "Mes subsequente"), the day lowered to the

@@ -6,7 +6,6 @@
 #include <QLineEdit>
 
 #include "closing/parcelas.h"
-#include "data/valores.h"
 
 namespace balcora::closing::ui {
 
@@ -17,15 +16,7 @@ inline QLineEdit* campoValor(const QString& nome, QWidget* pai) {
     return e;
 }
 
-inline QString textoValor(double v) { return data::Valor2d(v).trimmed(); }
-
-inline double leCampo(const QLineEdit* e) {
-    try {
-        return r2(data::LeValor(e->text()));
-    } catch (const data::ValorInvalido&) {
-        return 0;
-    }
-}
+inline double leCampo(const QLineEdit* e) { return leValor(e->text()); }
 
 // A key typed into a money field: true when it is swallowed.
 inline bool filtraValor(QLineEdit* campo, const QKeyEvent* e) {

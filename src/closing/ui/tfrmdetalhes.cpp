@@ -7,22 +7,10 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "data/valores.h"
+#include "closing/parcelas.h"
 #include "ui/botao.h"
 
 namespace balcora::closing {
-
-namespace {
-
-double leia(const QLineEdit* e) {
-    try {
-        return data::LeValor(e->text());
-    } catch (const data::ValorInvalido&) {
-        return 0;
-    }
-}
-
-}  // namespace
 
 QLineEdit* Tfrmdetalhes::campo(const char* nome) {
     auto* e = new QLineEdit(this);
@@ -87,21 +75,21 @@ std::optional<CamposDesconto> Tfrmdetalhes::pergunta(double bruto, double percen
 }
 
 void Tfrmdetalhes::mostra() {
-    edtbruto_->setText(data::Valor2d(c_.bruto).trimmed());
-    edtdesconto_->setText(data::Valor2d(c_.percentual).trimmed());
-    edtvldesconto_->setText(data::Valor2d(c_.valor).trimmed());
-    edtliquido_->setText(data::Valor2d(c_.liquido).trimmed());
+    edtbruto_->setText(textoValor(c_.bruto));
+    edtdesconto_->setText(textoValor(c_.percentual));
+    edtvldesconto_->setText(textoValor(c_.valor));
+    edtliquido_->setText(textoValor(c_.liquido));
 }
 
 void Tfrmdetalhes::sai(QObject* campo) {
     if (campo == edtdesconto_) {
-        c_.percentual = leia(edtdesconto_);
+        c_.percentual = leValor(edtdesconto_->text());
         c_ = saiPercentual(c_);
     } else if (campo == edtvldesconto_) {
-        c_.valor = leia(edtvldesconto_);
+        c_.valor = leValor(edtvldesconto_->text());
         c_ = saiValorDesconto(c_);
     } else if (campo == edtliquido_) {
-        c_.liquido = leia(edtliquido_);
+        c_.liquido = leValor(edtliquido_->text());
         c_ = saiLiquido(c_);
     } else {
         return;
