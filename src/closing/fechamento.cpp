@@ -38,7 +38,6 @@ ConfigFechamento ConfigFechamento::doPath(data::Database& dblocal) {
     c.editarTaxa = flag("WQ_Editar_Taxa_Encargos");
     c.formatroca = p->value("WQ_formatroca").toString();
     c.formatroco = p->value("WQ_formatroco").toString();
-    for (int i = 0; i < 3; ++i) c.nomeid[i] = p->value(QStringLiteral("idpdv%1").arg(i + 1)).toString();
     return c;
 }
 

@@ -47,7 +47,6 @@ struct ConfigFechamento {
     bool editarTaxa = false;           // WQ_Editar_Taxa_Encargos
     QString formatroca;                // WQ_formatroca: form of returned goods
     QString formatroco;                // WQ_formatroco: the change form
-    QString nomeid[3];                 // idpdv1..idpdv3
     int terminal_consumidor = 0;       // the anonymous consumer's code
     int turno_quemabriu = 0;           // who opened the shift
 
