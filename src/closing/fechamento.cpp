@@ -435,31 +435,30 @@ Passo Fechamento::planoRapido(int codigo, const QString& texto) {
     return aplicaMensal(*plano, texto);
 }
 
-Passo Fechamento::aplicaMensal(const Plano& plano_, const QString& texto) {
-    const Plano* plano = &plano_;
+Passo Fechamento::aplicaMensal(const Plano& plano, const QString& texto) {
     const double valor = leValor(texto);
     if (!positivo(valor)) {
         mensagem("Valor inválido para parcelamento !!");
         return Passo::Pagamento;
     }
     const QDate hoje = venda_.agora().date();
-    if (plano->com_entrada) {
-        const auto ps = telas_.entrada(*plano, valor);
+    if (plano.com_entrada) {
+        const auto ps = telas_.entrada(plano, valor);
         if (!ps) return Passo::Pagamento;
         return aplicaParcelas(*ps, valor, true);
     }
     QDate d0;
-    int dia = plano->vencimento_dia;
-    if (plano->perguntaVencimento()) {
-        const auto d = telas_.data("Vencimento da venda", propostaVencimento(hoje, plano->subsequente()));
+    int dia = plano.vencimento_dia;
+    if (plano.perguntaVencimento()) {
+        const auto d = telas_.data("Vencimento da venda", propostaVencimento(hoje, plano.subsequente()));
         if (!d || !d->isValid()) return Passo::Pagamento;
         d0 = *d;
         dia = d0.day();
     } else {
-        d0 = primeiroVencimentoMensal(hoje, dia, plano->subsequente());
+        d0 = primeiroVencimentoMensal(hoje, dia, plano.subsequente());
     }
-    const double juro = plano->aplicar_juro ? banco_.scalar("SELECT juro FROM sistema").toDouble() : 0;
-    return aplicaParcelas(planoMensal(valor, plano->parcelas, plano->forma, hoje, d0, dia, juro),
+    const double juro = plano.aplicar_juro ? banco_.scalar("SELECT juro FROM sistema").toDouble() : 0;
+    return aplicaParcelas(planoMensal(valor, plano.parcelas, plano.forma, hoje, d0, dia, juro),
                           valor, true);
 }
 
