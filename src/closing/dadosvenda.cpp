@@ -59,9 +59,9 @@ FocoDados DadosVenda::ativa() {
     return FocoDados::Codigo;
 }
 
-bool DadosVenda::preencheCliente(int codigo) {
-    const auto r = banco_.selectOne("SELECT * FROM cliente WHERE codigo=?", {codigo});
-    if (!r) return false;
+std::optional<data::Row> DadosVenda::preencheCliente(int codigo) {
+    auto r = banco_.selectOne("SELECT * FROM cliente WHERE codigo=?", {codigo});
+    if (!r) return std::nullopt;
     auto& c = campos_;
     const auto t = [&](const char* coluna) { return r->value(coluna).toString().trimmed(); };
     c.codigo = QString::number(codigo);
@@ -80,7 +80,7 @@ bool DadosVenda::preencheCliente(int codigo) {
     codigoCarregado_ = c.codigo;
     cnpjCarregado_ = c.cnpj;
     imCarregado_ = t("im");
-    return true;
+    return r;
 }
 
 FocoDados DadosVenda::enterCodigo() {
@@ -94,17 +94,18 @@ FocoDados DadosVenda::enterCodigo() {
         codigo = pesquisas_.clientes();
         if (codigo == 0) return FocoDados::Codigo;
     }
-    if (!preencheCliente(codigo)) {
+    const auto cliente = preencheCliente(codigo);
+    if (!cliente) {
         venda_.prompt().beep();
         venda_.prompt().alerta(kNaoEncontrado, data::Mensagem, "* * *");
         campos_.codigo.clear();
         campos_.nome.clear();
         return FocoDados::Codigo;
     }
-    const auto taxa = banco_.selectOne(
-        "SELECT servico_codigo FROM cliente WHERE codigo=? AND " + data::isTrue("servico_cobrar_taxa"),
-        {codigo});
-    if (!taxa || !preencheServico(taxa->at(0).toInt())) limpaServico();
+    // A customer charged for a service (a delivery fee) brings it along.
+    if (!cliente->value("servico_cobrar_taxa").toBool() ||
+        !preencheServico(cliente->value("servico_codigo").toInt()))
+        limpaServico();
     return FocoDados::Ok;
 }
 

@@ -102,7 +102,9 @@ public:
     bool ok(FocoDados& foco);
 
 private:
-    bool preencheCliente(int codigo);
+    // The customer's register row into the fields; nullopt when `codigo`
+    // is not registered.
+    std::optional<data::Row> preencheCliente(int codigo);
     bool preencheServico(int codigo);
     void limpaServico();
     bool recusa(FocoDados& foco, FocoDados onde, const QString& mensagem);
