@@ -17,9 +17,6 @@ Forma leForma(const data::Row& r) {
     return f;
 }
 
-// Amounts of the dialogs are money texts: two decimals.
-double d2(double x) { return r2(x); }
-
 }  // namespace
 
 std::optional<Forma> Forma::porDescricao(data::Database& banco, const QString& descricao) {
@@ -132,7 +129,9 @@ double PagamentosVenda::soma() const {
 }
 
 bool PagamentosVenda::temCartao() const {
-    return temEvento(EventoTef) || temEvento(EventoCartaoEncargo) || temEvento(EventoCartaoDigitado);
+    return dblocal_.scalar("SELECT count(*) FROM venda1 WHERE evento IN (?,?,?)",
+                           {int(EventoTef), int(EventoCartaoEncargo), int(EventoCartaoDigitado)})
+               .toInt() > 0;
 }
 
 bool PagamentosVenda::temEvento(int evento) const {
@@ -183,30 +182,30 @@ void PagamentosVenda::atribuiTroco(double excesso, const QString& formatroco) {
 // --- card charge ----------------------------------------------------------------------
 
 CalculoTaxa CalculoTaxa::de(double valor, double taxa) {
-    CalculoTaxa c{d2(valor), d2(taxa), 0, 0};
+    CalculoTaxa c{r2(valor), r2(taxa), 0, 0};
     c.saiTaxa();
     return c;
 }
 
 void CalculoTaxa::saiTaxa() {
-    vl_encargos = d2(valor * taxa / 100);
-    total = d2(valor + vl_encargos);
+    vl_encargos = r2(valor * taxa / 100);
+    total = r2(valor + vl_encargos);
 }
 
 void CalculoTaxa::saiEncargos() {
-    if (valor > 0) taxa = d2(vl_encargos / valor * 100);
-    else vl_encargos = d2(valor * taxa / 100);
-    total = d2(valor + vl_encargos);
+    if (valor > 0) taxa = r2(vl_encargos / valor * 100);
+    else vl_encargos = r2(valor * taxa / 100);
+    total = r2(valor + vl_encargos);
 }
 
 void CalculoTaxa::saiTotal() {
     if (total > 0) {
-        vl_encargos = d2(total - valor);
-        taxa = valor > 0 ? d2(vl_encargos / valor * 100) : taxa;
+        vl_encargos = r2(total - valor);
+        taxa = valor > 0 ? r2(vl_encargos / valor * 100) : taxa;
     } else {
-        vl_encargos = d2(valor * taxa / 100);
+        vl_encargos = r2(valor * taxa / 100);
     }
-    total = d2(valor + vl_encargos);
+    total = r2(valor + vl_encargos);
 }
 
 bool CalculoTaxa::valido() const { return centavos(valor) > 0 && centavos(valor) <= centavos(total); }
