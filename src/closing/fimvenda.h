@@ -3,11 +3,12 @@
 // documents of one recorded sale, each behind a letter key, and when the
 // screen closes after them.
 //
-// Text documents print through `printing::Impressao`; the NFC-e emission is
-// a hook (emiteNfce) wired by the fiscal layer. Documents of the report
-// engine, the NF-e hand-over, the e-mails, the delivery-address dialog, the
-// sale detail and the NFC-e reset are listed with their keys but not yet
-// available: their command tells the operator so and changes nothing.
+// Text documents print through `printing::Impressao`; the NFC-e emission
+// and reset are hooks (emiteNfce, resetaNfce) wired by the fiscal layer.
+// Documents of the report engine, the NF-e hand-over, the e-mails, the
+// delivery-address dialog and the sale detail are listed with their keys
+// but not yet available: their command tells the operator so and changes
+// nothing.
 //
 // Thread: user-interface thread. The databases, prompt and printer must
 // outlive the object.
