@@ -278,11 +278,19 @@ void Tfrmbuscacli::pagina() {
                        kSemLinha);
         return;
     }
-    const QString url = endereco.contains(QStringLiteral("://")) ? endereco : QStringLiteral("http://") + endereco;
+    const QUrl url(endereco.contains(QStringLiteral("://")) ? endereco : QStringLiteral("http://") + endereco);
+    // Only a web page: an address typed in the register never opens a local
+    // file or hands itself to another program's scheme.
+    if (!url.isValid() || (url.scheme() != QLatin1String("http") && url.scheme() != QLatin1String("https"))) {
+        prompt_.beep();
+        prompt_.alerta(QStringLiteral("O cliente selecionado não possui página para navegar !"), data::Mensagem,
+                       endereco);
+        return;
+    }
     if (cfg_.ganchos.navega)
-        cfg_.ganchos.navega(url);
+        cfg_.ganchos.navega(url.toString());
     else
-        QDesktopServices::openUrl(QUrl(url));
+        QDesktopServices::openUrl(url);
 }
 
 

@@ -64,6 +64,7 @@ class Clientes : public testsupport::ProdutosFixture {
         int escolhido = -1;
         sale::ConfiguracaoBuscaCli cfg{pasta()};
         cfg.ganchos.altera = [this](int codigo) { alterados_.push_back(codigo); };
+        cfg.ganchos.navega = [this](const QString& endereco) { navegados_ << endereco; };
         sale::TelasClienteQt telas(db(), prompt_, operador_, cfg, nullptr);
         enquantoAberto<Tfrmbuscacli>([&] { escolhido = telas.buscacliente(atual); },
                                      [&](Tfrmbuscacli& t) { acao(t, t.findChild<QTableView*>("gridclientes")); });
@@ -72,6 +73,7 @@ class Clientes : public testsupport::ProdutosFixture {
 
     data::Operador operador_;
     std::vector<int> alterados_;
+    QStringList navegados_;
 };
 
 TEST_P(Clientes, TypingLocatesANameOrFiltersByWordsAndTheOrderingsKeepTheCustomer) {
@@ -140,6 +142,31 @@ TEST_P(Clientes, ChangingNeedsAccess200AndNeverTheConsumer) {
         QTest::keyClick(g, Qt::Key_Insert);
         t.reject();
     });
+}
+
+// "Página" opens the customer's web page; an address of another kind (a
+// local file, another program's scheme) is refused.
+TEST_P(Clientes, ThePageButtonOpensOnlyWebPages) {
+    const struct {
+        const char* pagina;
+        const char* aberto;  // nullptr: refused
+    } casos[] = {
+        {"www.loja.com.br", "http://www.loja.com.br"},
+        {"https://loja.com.br/x", "https://loja.com.br/x"},
+        {"file:///etc/passwd", nullptr},
+        {"smb://servidor/pasta", nullptr},
+    };
+    for (const auto& c : casos) {
+        db().update("cliente", {{"pagina", c.pagina}}, "codigo=?", {3});
+        navegados_.clear();
+        if (!c.aberto) prompt_.esperaAlerta("O cliente selecionado não possui página para navegar !");
+        busca(3, [](Tfrmbuscacli& t, QTableView*) {
+            t.findChild<QPushButton*>("btpagina")->click();
+            t.reject();
+        });
+        prompt_.verify();
+        EXPECT_EQ(navegados_, c.aberto ? QStringList{c.aberto} : QStringList{}) << c.pagina;
+    }
 }
 
 TEST_P(Clientes, TheFilterDialogNarrowsTheGridAndF11RemovesIt) {
