@@ -27,6 +27,8 @@ DadosVenda::DadosVenda(sale::VendaAtual& venda, Consumidor consumidor, Pesquisas
       consumidor_(std::move(consumidor)),
       pesquisas_(std::move(pesquisas)) {}
 
+data::OperatorPrompt& DadosVenda::prompt() const { return venda_.prompt(); }
+
 FocoDados DadosVenda::ativa() {
     if (venda_.Venda_Codigo_Cliente == 0) {
         venda_.Venda_Codigo_Cliente = consumidor_.codigo;

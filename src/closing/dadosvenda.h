@@ -18,6 +18,7 @@
 #include <optional>
 
 #include "data/database.h"
+#include "data/prompt.h"
 #include "data/textos.h"
 #include "link/cadastros.h"
 
@@ -68,6 +69,7 @@ public:
 
     CamposDadosVenda& campos() { return campos_; }
     const CamposDadosVenda& campos() const { return campos_; }
+    data::OperatorPrompt& prompt() const;
     // Captions of the identification fields (`path.idpdv1`..`idpdv4`).
     const QString& legendaId(int k) const { return legendas_[k]; }
 

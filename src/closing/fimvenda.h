@@ -103,6 +103,7 @@ public:
     std::function<QDate()> hoje = &QDate::currentDate;
 
     int numero() const { return numero_; }
+    data::OperatorPrompt& prompt() const { return prompt_; }
     bool imprimiu() const { return imprimiu_; }
     bool podeNfce() const { return nfceLiberada_; }
     bool podeEmailNfce() const { return emailNfce_; }

@@ -10,6 +10,7 @@
 #include <QTimer>
 
 #include "closing/ui/campos.h"
+#include "closing/ui/protege.h"
 #include "closing/ui/tfrmbuscaforma.h"
 #include "ui/botao.h"
 
@@ -309,18 +310,7 @@ void Tfrmfimg::reject() {
     QDialog::reject();
 }
 
-// Every key and button runs through here: a shop's database that fails in
-// the middle of an action (a lost connection) is told to the operator and
-// the screen stays open on the sale, instead of the error escaping through
-// Qt's event handling.
-void Tfrmfimg::protege(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const data::DatabaseError& erro) {
-        f_.prompt().beep();
-        f_.prompt().alerta("Não foi possível concluir a operação !", data::Mensagem, erro.message());
-    }
-}
+void Tfrmfimg::protege(const std::function<void()>& acao) { closing::protege(f_.prompt(), acao); }
 
 bool Tfrmfimg::teclaFuncao(QObject* objeto, int tecla) {
     switch (tecla) {

@@ -46,6 +46,7 @@ private:
     bool teclaCampo(QLineEdit* campo, QKeyEvent* e);
     void finaliza();
     void pre();
+    // Every key and button runs through the closing screens' guard (protege.h).
     void protege(const std::function<void()>& acao);
 
     Fechamento& f_;

@@ -9,6 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "closing/ui/protege.h"
 #include "data/valores.h"
 #include "ui/botao.h"
 
@@ -88,7 +89,8 @@ void Tfrmfimvenda::showEvent(QShowEvent* e) {
 }
 
 void Tfrmfimvenda::ativa() {
-    const bool fecha = logica_.ativa();
+    bool fecha = false;
+    protege(logica_.prompt(), [&] { fecha = logica_.ativa(); });
     botoes_[ComandoFim::EmailNfce]->setEnabled(logica_.podeEmailNfce());
     if (fecha) return accept();
     btfim_->show();
@@ -96,7 +98,8 @@ void Tfrmfimvenda::ativa() {
 }
 
 void Tfrmfimvenda::executa(ComandoFim comando) {
-    const bool fecha = logica_.executa(comando);
+    bool fecha = false;
+    protege(logica_.prompt(), [&] { fecha = logica_.executa(comando); });
     botoes_[ComandoFim::Nfce]->setEnabled(logica_.podeNfce());
     botoes_[ComandoFim::EmailNfce]->setEnabled(logica_.podeEmailNfce());
     if (fecha) accept();

@@ -149,6 +149,19 @@ TEST_P(TelaDadosVenda, TheConsumerAndAnInvalidCpf) {
     EXPECT_EQ(tela->result(), QDialog::Rejected);
 }
 
+// The shop's database failing under a key is told; the dialog stays and the
+// same key works once the database is back.
+TEST_P(TelaDadosVenda, ADatabaseFailureIsToldAndTheDialogStays) {
+    db().exec("ALTER TABLE cliente RENAME TO cliente_fora");
+    prompt.esperaAlerta("Não foi possível concluir a operação !");
+    digita("7");
+    EXPECT_TRUE(tela->isVisible());
+    db().exec("ALTER TABLE cliente_fora RENAME TO cliente");
+    tela->findChild<QLineEdit*>("edtcodigo")->setFocus();
+    digita("");
+    EXPECT_EQ(texto(*tela, "edtnome"), "JOANA SILVA");
+}
+
 BALCORA_ON_BOTH_BACKENDS(TelaDadosVenda);
 
 TEST(TelaDescontos, PercentageNetAndEsc) {
@@ -236,6 +249,21 @@ TEST_P(TelaFimVenda, PrintsOnOpeningThenKeysRunTheDocuments) {
     EXPECT_FALSE(outra.findChild<QWidget*>("pn_pagamento")->isVisible());
     digita("");
     EXPECT_FALSE(outra.isVisible());
+}
+
+TEST_P(TelaFimVenda, ADatabaseFailureUnderAKeyIsToldAndTheScreenStays) {
+    local.db().exec("update path set WQ_Imprimir_Cupom_Automatico=?", {false});
+    FimVenda logica(db(), prompt, *imp, 42, true, "CAIXA07", ConfigFimVenda::doPath(local.db()));
+    Tfrmfimvenda tela(logica, {30, 50, 20});
+    mostra(tela);
+    QApplication::processEvents();
+    db().exec("ALTER TABLE cupom RENAME TO cupom_fora");
+    prompt.esperaAlerta("Não foi possível concluir a operação !");
+    digita("", Qt::Key_E);
+    EXPECT_TRUE(tela.isVisible());
+    db().exec("ALTER TABLE cupom_fora RENAME TO cupom");
+    digita("", Qt::Key_E);
+    EXPECT_EQ(saida.jobs, 1);
 }
 
 BALCORA_ON_BOTH_BACKENDS(TelaFimVenda);
