@@ -174,10 +174,15 @@ ResultadoTef ClienteTef::aguardaResposta(double valor, EsperaTef& espera) {
         const QFileInfo info(resp);
         if (info.exists()) {
             const qint64 tamanho = info.size();
-            if (encerrado) return ResultadoTef::Respondeu;
+            if (encerrado) return respondeu();
             if (tamanho > 0 && tamanho == tamanhoAnterior) {
-                if (terminaEmLinha(resp) || relogio.elapsed() - tamanhoDesde >= config_.estavelMs)
-                    return ResultadoTef::Respondeu;
+                // An answer without its NSU may still be on its way while the
+                // client runs (a pause before the last lines): a refusal is
+                // taken only once the file has held still for the full time.
+                const bool estavel = relogio.elapsed() - tamanhoDesde >= config_.estavelMs;
+                TRetorno_TEF lido;
+                if (estavel || (terminaEmLinha(resp) && leretornotef(lido) && lido.aprovado()))
+                    return respondeu();
             } else {
                 tamanhoAnterior = tamanho;
                 tamanhoDesde = relogio.elapsed();
@@ -187,6 +192,14 @@ ResultadoTef ClienteTef::aguardaResposta(double valor, EsperaTef& espera) {
             return abandona(ResultadoTef::TempoEsgotado, valor);
         if (!espera.continua(relogio.elapsed())) return abandona(ResultadoTef::Desistiu, valor);
     }
+}
+
+// The answer was taken. When it carries no approval, an approval found in
+// the folder by the next exchange came late and is logged then.
+ResultadoTef ClienteTef::respondeu() {
+    TRetorno_TEF r;
+    abandonadaSemNsu_ = !(leretornotef(r) && r.aprovado());
+    return ResultadoTef::Respondeu;
 }
 
 ResultadoTef ClienteTef::abandona(ResultadoTef motivo, double valor) {

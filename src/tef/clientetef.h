@@ -9,15 +9,18 @@
 //
 // An answer is taken only once it is whole: when the client has ended, or
 // when the file's size stayed the same over one look and it ends with a
-// line break, or stayed the same for `estavelMs`.
+// line break and carries an approval, or stayed the same for `estavelMs`
+// (so a refusal from a client still running waits that long: its NSU may
+// still be coming).
 //
 // A client left running by the last exchange is asked to stop (SIGTERM),
 // and killed when it does not end within `esperaParadaMs`, before a new
 // request is written. The wait ends at the time limit or when the operator
 // gives up (EsperaTef): the client is stopped, and an approval found then
 // is kept (the card was charged: dropping it would charge it again) and
-// logged with its NSU; otherwise the abandoned exchange is logged, and an
-// approval that turns up later is logged when the next exchange finds it.
+// logged with its NSU; otherwise the abandoned exchange is logged. An
+// approval that turns up after an exchange ended without one is logged
+// when the next exchange finds it.
 // Card number and holder never reach the log.
 //
 // The wait lets the event loop run between looks (the wait dialog stays
@@ -129,14 +132,16 @@ public:
 private:
     ResultadoTef aguardaResposta(double valor, EsperaTef& espera);
     ResultadoTef abandona(ResultadoTef motivo, double valor);
+    ResultadoTef respondeu();
 
     ConfigTef config_;
     link::RegistroAtividades* log_;
     Relogio relogio_;
     std::unique_ptr<QProcess> processo_;
     bool ocupado_ = false;
-    // The last exchange was abandoned before an approval came: one found
-    // in the next exchange's stale answer is logged before it goes.
+    // The last exchange ended without an approval (abandoned, or answered
+    // with a refusal): one found in the next exchange's stale answer came
+    // late and is logged before it goes.
     bool abandonadaSemNsu_ = false;
 };
 

@@ -10,6 +10,8 @@
 //   atraso_ms=<ms>   wait before answering (a late answer)
 //   espera_arquivo=<name>  answer only once the test has created that file
 //   pausa_ms=<ms>    "meio": the pause between the two halves of the file
+//   corte=linha      "meio": cut at the start of the NSU line instead (the
+//                    first half then reads as a whole answer without NSU)
 //   fica=1           stay running after answering, until asked to stop
 //   ignora_parada=1  ignore the request to stop (SIGTERM)
 //   nsu=, autorizacao=, mensagem=, bandeira=   override the answer's values
@@ -181,8 +183,9 @@ int main() {
         const std::string texto = resposta(tipo == "meio" ? "aprova" : tipo, valor, c);
         std::ofstream r("resp/tef.txt", std::ios::binary | std::ios::trunc);
         if (tipo == "meio") {
-            // Cut inside a line, as a client caught in the middle of writing.
-            const std::size_t meio = texto.find("NSU=") + 2;
+            // Cut inside a line, as a client caught in the middle of writing,
+            // or between two lines.
+            const std::size_t meio = texto.find("NSU=") + (c["corte"] == "linha" ? 0 : 2);
             r << texto.substr(0, meio) << std::flush;
             dorme(c.count("pausa_ms") ? std::stoi(c["pausa_ms"]) : 1500, false);
             r << texto.substr(meio) << std::flush;

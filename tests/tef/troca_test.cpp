@@ -119,6 +119,32 @@ TEST_F(TrocaTef, AHalfWrittenAnswerIsReadOnlyWhenWhole) {
     EXPECT_EQ(r.Codigo_de_autorizacao, "A1B2C3");
 }
 
+// The client pauses between two lines, before the NSU: what is there ends in
+// a line break and reads as a refusal, but the client is still writing.
+TEST_F(TrocaTef, AnAnswerWithoutNsuFromARunningClientIsGivenTimeToFinish) {
+    sim.cenario({"resposta=meio", "corte=linha", "pausa_ms=1000", "fica=1"});
+    ASSERT_EQ(cliente.solicitatef(venda1234(), semDesistir), ResultadoTef::Respondeu);
+    TRetorno_TEF r;
+    ASSERT_TRUE(cliente.leretornotef(r));
+    EXPECT_EQ(r.NSU, "000123456");
+}
+
+// A refusal was taken, then the client writes an approval after all: the
+// next exchange logs it before it goes. An approval that was taken is not
+// logged again when the next exchange finds it.
+TEST_F(TrocaTef, AnApprovalAfterARefusalIsLoggedByTheNextExchange) {
+    sim.cenario({"resposta=recusa"});
+    ASSERT_EQ(cliente.solicitatef(venda1234(), semDesistir), ResultadoTef::Respondeu);
+    sim.escreveResposta(teftest::respostaAprovada("778"));
+    sim.cenario({"resposta=aprova"});
+    ASSERT_EQ(cliente.solicitatef(venda1234(), semDesistir), ResultadoTef::Respondeu);
+    EXPECT_TRUE(leLog().contains(":TEF APROVADO APOS ABANDONO REDE:CIELO NSU:778 ")) << leLog().toStdString();
+
+    sim.cenario({"resposta=recusa"});
+    ASSERT_EQ(cliente.solicitatef(venda1234(), semDesistir), ResultadoTef::Respondeu);
+    EXPECT_EQ(leLog().count("APOS ABANDONO"), 1) << leLog().toStdString();
+}
+
 TEST_F(TrocaTef, ALateAnswerWithinTheLimitIsWaitedFor) {
     sim.cenario({"resposta=aprova", "atraso_ms=1500"});
     Desiste nunca(1000);
