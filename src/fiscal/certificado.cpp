@@ -8,9 +8,12 @@
 #include <openssl/pkcs12.h>
 #include <openssl/provider.h>
 #include <openssl/x509.h>
+#include <libp11.h>
 
 #include <QFile>
+#include <QFileInfo>
 #include <QTimeZone>
+#include <map>
 #include <mutex>
 
 namespace balcora::fiscal {
@@ -44,7 +47,142 @@ CargaCertificado falha(CargaCertificado::Falha f, const QString& erro) {
     return c;
 }
 
+// A loaded PKCS#11 module and the slots it showed. Finalizing a module ends
+// every session of the process in it, so one context per module is shared by
+// all certificates taken from it and lives while any of them does.
+struct ModuloToken {
+    PKCS11_CTX* ctx = PKCS11_CTX_new();
+    PKCS11_SLOT* leitores = nullptr;
+    unsigned int nslots = 0;
+    bool carregado = false;
+    ~ModuloToken() {
+        if (leitores) PKCS11_release_all_slots(ctx, leitores, nslots);
+        if (carregado) PKCS11_CTX_unload(ctx);
+        PKCS11_CTX_free(ctx);
+    }
+};
+
+std::mutex mutexTokens;  // guards the table and every libp11 call of a load
+std::map<QString, std::weak_ptr<ModuloToken>>& modulosAbertos() {
+    static std::map<QString, std::weak_ptr<ModuloToken>> m;
+    return m;
+}
+
+// Serial numbers are compared as bare upper-case hex without leading zeros.
+QString serieNormalizada(const QString& serie) {
+    QString s = serie.toUpper();
+    s.remove(u' ').remove(u':');
+    while (s.size() > 1 && s.startsWith(u'0')) s.remove(0, 1);
+    return s;
+}
+
+QString serieDe(X509* x509) {
+    BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(x509), nullptr);
+    char* hex = bn ? BN_bn2hex(bn) : nullptr;
+    const QString texto = hex ? QString::fromLatin1(hex) : QString();
+    OPENSSL_free(hex);
+    BN_free(bn);
+    return texto;
+}
+
+// CKR_PIN_LOCKED, the PKCS#11 return value libp11 leaves as its error's reason.
+constexpr int kCkrPinLocked = 0xA4;
+
 }  // namespace
+
+CargaCertificado CertificadoA1::carregaToken(const QString& modulo, const QString& numeroSerie,
+                                            const QByteArray& pin) {
+    carregaProvedores();
+    ERR_clear_error();
+    const QString procurada = serieNormalizada(numeroSerie.trimmed());
+    if (modulo.isEmpty() || !QFileInfo(modulo).isFile())
+        return falha(CargaCertificado::ModuloAusente,
+                     QStringLiteral("Módulo PKCS#11 do token não encontrado: %1").arg(modulo));
+
+    std::lock_guard<std::mutex> trava(mutexTokens);
+    std::shared_ptr<ModuloToken> m = modulosAbertos()[modulo].lock();
+    if (!m) {
+        m = std::make_shared<ModuloToken>();
+        if (!m->ctx || PKCS11_CTX_load(m->ctx, modulo.toLocal8Bit().constData()) != 0)
+            return falha(CargaCertificado::ModuloAusente,
+                         QStringLiteral("Não foi possível carregar o módulo PKCS#11 %1.").arg(modulo));
+        m->carregado = true;
+        modulosAbertos()[modulo] = m;
+    }
+    // Tokens plugged in since the last load are seen too.
+    if (PKCS11_update_slots(m->ctx, &m->leitores, &m->nslots) != 0)
+        return falha(CargaCertificado::SemToken,
+                     QStringLiteral("Não foi possível ler os leitores do módulo PKCS#11 %1.")
+                         .arg(modulo));
+
+    // Certificates are public objects: the token is found before any login,
+    // so the PIN is tried on that one token alone and never spends the
+    // attempts of another.
+    bool algumToken = false;
+    PKCS11_SLOT* slotAchado = nullptr;
+    PKCS11_CERT* certAchado = nullptr;
+    for (unsigned int i = 0; i < m->nslots && !certAchado; ++i) {
+        PKCS11_SLOT* slot = m->leitores + i;
+        if (!slot->token || !slot->token->initialized) continue;
+        algumToken = true;
+        PKCS11_CERT* certs = nullptr;
+        unsigned int ncerts = 0;
+        if (PKCS11_enumerate_certs(slot->token, &certs, &ncerts) != 0) continue;
+        for (unsigned int j = 0; j < ncerts; ++j) {
+            if (certs[j].x509 && serieNormalizada(serieDe(certs[j].x509)) == procurada) {
+                slotAchado = slot;
+                certAchado = certs + j;
+                break;
+            }
+        }
+    }
+    if (!algumToken)
+        return falha(CargaCertificado::SemToken,
+                     QStringLiteral("Nenhum token ou cartão com certificado foi encontrado."));
+    if (!certAchado || procurada.isEmpty())
+        return falha(CargaCertificado::CertificadoAusente,
+                     QStringLiteral("O certificado de número de série %1 não foi encontrado no "
+                                    "token.")
+                         .arg(numeroSerie.trimmed()));
+
+    int logado = 0;
+    if (PKCS11_is_logged_in(slotAchado, 0, &logado) != 0 || !logado) {
+        if (pin.isEmpty() && slotAchado->token->loginRequired)
+            return falha(CargaCertificado::PinIncorreto,
+                         QStringLiteral("O PIN do token não está configurado."));
+        QByteArray copia = pin;  // a NUL-terminated buffer of our own
+        ERR_clear_error();
+        const int r = PKCS11_login(slotAchado, 0, copia.constData());
+        copia.fill('\0');
+        if (r != 0) {
+            const unsigned long e = ERR_peek_last_error();
+            const bool bloqueado = ERR_GET_LIB(e) == ERR_get_CKR_code() &&
+                                   ERR_GET_REASON(e) == kCkrPinLocked;
+            return falha(CargaCertificado::PinIncorreto,
+                         bloqueado ? QStringLiteral("O PIN do token está bloqueado.")
+                                   : QStringLiteral("PIN do token incorreto."));
+        }
+    }
+
+    PKCS11_KEY* chaveToken = PKCS11_find_key(certAchado);
+    EVP_PKEY* chave = chaveToken && chaveToken->isPrivate ? PKCS11_get_private_key(chaveToken)
+                                                          : nullptr;
+    if (!chave)
+        return falha(CargaCertificado::SemChave,
+                     QStringLiteral("O token não contém a chave privada do certificado de "
+                                    "número de série %1.")
+                         .arg(numeroSerie.trimmed()));
+    if (!EVP_PKEY_is_a(chave, "RSA")) {
+        EVP_PKEY_free(chave);
+        return falha(CargaCertificado::ChaveNaoRsa,
+                     QStringLiteral("A chave do certificado não é RSA."));
+    }
+    X509_up_ref(certAchado->x509);
+    ERR_clear_error();
+    CargaCertificado c;
+    c.certificado.reset(new CertificadoA1(chave, certAchado->x509, m));
+    return c;
+}
 
 CargaCertificado CertificadoA1::carregaArquivo(const QString& caminho, const QByteArray& senha) {
     QFile arquivo(caminho);
@@ -143,14 +281,7 @@ QString CertificadoA1::titular() const {
     return texto;
 }
 
-QString CertificadoA1::numeroSerie() const {
-    BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(x509_), nullptr);
-    char* hex = bn ? BN_bn2hex(bn) : nullptr;
-    const QString texto = hex ? QString::fromLatin1(hex) : QString();
-    OPENSSL_free(hex);
-    BN_free(bn);
-    return texto;
-}
+QString CertificadoA1::numeroSerie() const { return serieDe(x509_); }
 
 QDateTime CertificadoA1::validoDesde() const { return dataAsn1(X509_get0_notBefore(x509_)); }
 QDateTime CertificadoA1::validoAte() const { return dataAsn1(X509_get0_notAfter(x509_)); }

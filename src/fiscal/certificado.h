@@ -8,6 +8,12 @@
 // certificate alone. The password is used for the load and not kept; no
 // message ever contains it.
 //
+// A3 certificates live on a smart card or USB token instead: carregaToken
+// reaches them through a PKCS#11 module (libp11). The certificate is found by
+// its serial number and its private key never leaves the token; the object
+// keeps the module's context open for as long as the key is in use. The PIN
+// is used for the login and not kept; no message ever contains it.
+//
 // A loaded certificate is read-only and may be used from any thread.
 
 #include <QByteArray>
@@ -23,7 +29,11 @@ namespace balcora::fiscal {
 class CertificadoA1;
 
 struct CargaCertificado {
-    enum Falha { Nenhuma, ArquivoAusente, SenhaIncorreta, ArquivoInvalido, SemChave, ChaveNaoRsa };
+    enum Falha {
+        Nenhuma, ArquivoAusente, SenhaIncorreta, ArquivoInvalido, SemChave, ChaveNaoRsa,
+        // from a token
+        ModuloAusente, SemToken, PinIncorreto, CertificadoAusente
+    };
     Falha falha = Nenhuma;
     QString erro;  // for the operator
     std::shared_ptr<const CertificadoA1> certificado;
@@ -34,6 +44,11 @@ class CertificadoA1 {
 public:
     static CargaCertificado carregaArquivo(const QString& caminho, const QByteArray& senha);
     static CargaCertificado carregaDados(const QByteArray& pfx, const QByteArray& senha);
+    // The certificate with serial number `numeroSerie` (hex; case, leading
+    // zeros, spaces and colons do not matter) on any token the PKCS#11
+    // module `modulo` sees, with its private key after a login with `pin`.
+    static CargaCertificado carregaToken(const QString& modulo, const QString& numeroSerie,
+                                         const QByteArray& pin);
 
     ~CertificadoA1();
     CertificadoA1(const CertificadoA1&) = delete;
@@ -50,9 +65,12 @@ public:
     X509* x509() const { return x509_; }
 
 private:
-    CertificadoA1(EVP_PKEY* chave, X509* x509) : chave_(chave), x509_(x509) {}
+    CertificadoA1(EVP_PKEY* chave, X509* x509, std::shared_ptr<void> token = {})
+        : chave_(chave), x509_(x509), token_(std::move(token)) {}
     EVP_PKEY* chave_;
     X509* x509_;
+    // The PKCS#11 module the key lives in; released after the key.
+    std::shared_ptr<void> token_;
 };
 
 }  // namespace balcora::fiscal

@@ -177,6 +177,7 @@ PathNfce pathnfceDaLinha(const data::Row& r) {
     p.tipo_certificado = inteiro(r, "tipo_certificado");
     p.Pasta_arquivo_PFX = texto(r, "Pasta_arquivo_PFX");
     p.Senha_Certificado_PFX = texto(r, "Senha_Certificado_PFX");
+    p.Modulo_PKCS11 = texto(r, "Modulo_PKCS11").trimmed();
     p.NFCe_Pasta_Logo = texto(r, "NFCe_Pasta_Logo");
     p.NFCE_Modelo_de_DANFCE = inteiro(r, "NFCE_Modelo_de_DANFCE");
     p.nfce_preview = logico(r, "nfce_preview");
@@ -217,12 +218,14 @@ fiscal::CargaCertificado carregaCertificado(const FontesConfiguracao& f) {
     c.falha = fiscal::CargaCertificado::ArquivoAusente;
     if (serie.isEmpty()) {
         c.erro = QStringLiteral("O número de série do certificado digital não está configurado !");
-    } else if (!f.repositorio) {
-        c.erro = QStringLiteral("O certificado de número de série %1 não está disponível neste "
-                                "terminal: configure o arquivo do certificado (.pfx).")
-                     .arg(serie);
-    } else {
+    } else if (f.repositorio) {
         c = f.repositorio(serie);
+    } else {
+        const QString modulo = f.path.Modulo_PKCS11.trimmed();
+        QByteArray pin = f.path.Senha_Certificado_PFX.toUtf8();
+        c = fiscal::CertificadoA1::carregaToken(
+            modulo.isEmpty() ? QString::fromLatin1(kModuloPkcs11Padrao) : modulo, serie, pin);
+        pin.fill('\0');
     }
     return c;
 }
@@ -263,7 +266,8 @@ ConfiguracaoNfce configuranfce(FontesConfiguracao f) {
     const fiscal::CargaCertificado carga = carregaCertificado(f);
     if (carga.ok()) {
         c.certificado = carga.certificado;
-    } else if (f.path.tipo_certificado != 0 && !f.path.Pasta_arquivo_PFX.trimmed().isEmpty()) {
+    } else if (f.path.tipo_certificado != 0 ? !f.path.Pasta_arquivo_PFX.trimmed().isEmpty()
+                                            : !f.confignf.serie.trimmed().isEmpty()) {
         c.erros << QStringLiteral("Não foi possível carregar o certificado digital: ") + carga.erro;
     } else {
         c.erros << carga.erro;

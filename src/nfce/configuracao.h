@@ -49,6 +49,8 @@ struct ConfNf {
 };
 
 inline constexpr char kArquivoConfnf[] = "confnf.xml";
+// p11-kit's proxy, which loads every module the workstation has configured.
+inline constexpr char kModuloPkcs11Padrao[] = "/usr/lib/x86_64-linux-gnu/p11-kit-proxy.so";
 
 // The record written when the terminal finds no file.
 ConfNf confnfPadrao();
@@ -122,7 +124,10 @@ ConfigNf leconfignf(data::Database& banco);
 struct PathNfce {
     int tipo_certificado = 0;             // 0 store (by serial number), otherwise a .pfx file
     QString Pasta_arquivo_PFX;            // the .pfx file
-    QString Senha_Certificado_PFX;        // its password: secret
+    QString Senha_Certificado_PFX;        // its password, or the token's PIN: secret
+    // Store mode: the PKCS#11 module that reaches the workstation's tokens;
+    // empty reads as kModuloPkcs11Padrao.
+    QString Modulo_PKCS11;
     QString NFCe_Pasta_Logo;              // DANFCe logo file
     int NFCE_Modelo_de_DANFCE = 0;        // 0 80 mm, 1 A4, 2 ESC/POS
     bool nfce_preview = false;
@@ -171,7 +176,8 @@ struct ConfiguracaoNfce {
 };
 
 // The certificate of the workstation's store with serial number `serie`
-// (`tipo_certificado` 0). The default answers that no store is available.
+// (`tipo_certificado` 0). By default the store is the tokens reached by
+// `path.Modulo_PKCS11`, with `path.Senha_Certificado_PFX` as the PIN.
 using CarregaRepositorio = std::function<fiscal::CargaCertificado(const QString& serie)>;
 
 struct FontesConfiguracao {
@@ -180,7 +186,7 @@ struct FontesConfiguracao {
     PathNfce path;
     QString uf;              // `sistema.uf`
     QString pastaTrabalho;
-    CarregaRepositorio repositorio;  // empty: no store
+    CarregaRepositorio repositorio;  // empty: the PKCS#11 tokens
 };
 
 // Applies the settings: certificate, CSC, environment, state, folders,

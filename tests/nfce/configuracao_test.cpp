@@ -211,13 +211,14 @@ TEST_F(Configuranfce, MissingSettingsAndCertificateFailuresGiveClearMessagesWith
         {"repositório sem série",
          [](FontesConfiguracao& x) { x.path.tipo_certificado = 0; },
          "O número de série do certificado digital não está configurado !"},
-        {"repositório",
-         [](FontesConfiguracao& x) {
+        {"token sem módulo",
+         [&](FontesConfiguracao& x) {
              x.path.tipo_certificado = 0;
              x.confignf.serie = "4A3F";
+             x.path.Modulo_PKCS11 = pasta.filePath("nao-existe.so");
          },
-         "O certificado de número de série 4A3F não está disponível neste terminal: configure "
-         "o arquivo do certificado (.pfx)."},
+         "Não foi possível carregar o certificado digital: Módulo PKCS#11 do token não "
+         "encontrado: " + pasta.filePath("nao-existe.so")},
     };
     const QString senhaBoa = f.path.Senha_Certificado_PFX;
     for (const Caso& caso : casos) {
