@@ -1,6 +1,5 @@
-// A3 certificates on a token: a throwaway SoftHSM token in a temporary
-// folder (its own SOFTHSM2_CONF; the machine's token settings are never
-// read) holding the test CA's leaf key, a certificate for it and the CA's
+// A3 certificates on a token: a throwaway SoftHSM token (tokenteste.h)
+// holding the test CA's leaf key, a certificate for it and the CA's
 // certificate without a key. Skipped when softhsm2 or pkcs11-tool is absent.
 #include <gtest/gtest.h>
 
@@ -17,6 +16,7 @@
 #include "fiscal/assinatura.h"
 #include "fiscal/certificado.h"
 #include "notateste.h"
+#include "tokenteste.h"
 
 using namespace balcora::fiscal;
 using fiscalteste::certificados;
@@ -24,73 +24,56 @@ using fiscalteste::roda;
 
 namespace {
 
-const QString kModuloSoftHsm = QStringLiteral("/usr/lib/softhsm/libsofthsm2.so");
+using fiscalteste::kModuloSoftHsm;
 const QString kSerieToken = QStringLiteral("ABCDEF01");
 
 struct Token {
-    QTemporaryDir pasta;
-    QByteArray pin = QUuid::createUuid().toByteArray(QUuid::Id128).left(8);
+    std::unique_ptr<fiscalteste::TokenTeste> t;
     QString serieAc;  // the CA's certificate is on the token without its key
-    QString erro;     // why the token could not be made
-    QString pulo;     // why the tests skip
+    QString erro;
 };
+
+QByteArray le(const QString& arquivo) {
+    QFile f(arquivo);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
 
 // A leaf for the test CA's key with a serial number that has letters, put on
 // a fresh token together with that key and the CA's certificate.
 Token* fazToken() {
-    auto* t = new Token;
-    if (!QFileInfo(kModuloSoftHsm).isFile() ||
-        QStandardPaths::findExecutable(QStringLiteral("softhsm2-util")).isEmpty() ||
-        QStandardPaths::findExecutable(QStringLiteral("pkcs11-tool")).isEmpty()) {
-        t->pulo = QStringLiteral("softhsm2 or pkcs11-tool (opensc) not installed");
-        return t;
-    }
+    auto* r = new Token;
+    r->t.reset(fiscalteste::novoToken());
+    if (!r->t->pulo.isEmpty() || !r->t->erro.isEmpty()) return r;
     const auto& c = certificados();
     if (!c.erro.isEmpty()) {
-        t->erro = c.erro;
-        return t;
+        r->erro = c.erro;
+        return r;
     }
-    const QString d = t->pasta.path() + u'/';
+    const QString d = r->t->pasta.path() + u'/';
     const QString ca = QFileInfo(c.caPem).absolutePath() + u'/';
-    QFile conf(d + QStringLiteral("softhsm2.conf"));
-    conf.open(QIODevice::WriteOnly);
-    conf.write("directories.tokendir = " + (d + QStringLiteral("tokens")).toUtf8() +
-               "\nobjectstore.backend = file\nlog.level = ERROR\n");
-    conf.close();
-    QDir().mkpath(d + QStringLiteral("tokens"));
-    qputenv("SOFTHSM2_CONF", conf.fileName().toLocal8Bit());
-
-    const QString pin = QString::fromLatin1(t->pin);
-    const QList<QPair<QString, QStringList>> passos = {
-        {"openssl",
-         {"x509", "-req", "-in", ca + "folha.csr", "-CA", ca + "ac.pem", "-CAkey", ca + "ac.key",
-          "-set_serial", "0x" + kSerieToken, "-days", "30", "-extfile", ca + "openssl.cnf",
-          "-extensions", "folha", "-outform", "DER", "-out", d + "folha.der"}},
-        {"openssl", {"pkey", "-in", ca + "folha.key", "-outform", "DER", "-out", d + "chave.der"}},
-        {"openssl", {"x509", "-in", ca + "ac.pem", "-outform", "DER", "-out", d + "ac.der"}},
-        {"softhsm2-util",
-         {"--init-token", "--free", "--label", "balcora", "--pin", pin, "--so-pin", pin + "0"}},
-        {"pkcs11-tool",
-         {"--module", kModuloSoftHsm, "--token-label", "balcora", "--login", "--pin", pin,
-          "--write-object", d + "chave.der", "--type", "privkey", "--id", "01", "--label", "folha"}},
-        {"pkcs11-tool",
-         {"--module", kModuloSoftHsm, "--token-label", "balcora", "--login", "--pin", pin,
-          "--write-object", d + "folha.der", "--type", "cert", "--id", "01", "--label", "folha"}},
-        {"pkcs11-tool",
-         {"--module", kModuloSoftHsm, "--token-label", "balcora", "--login", "--pin", pin,
-          "--write-object", d + "ac.der", "--type", "cert", "--id", "02", "--label", "ac"}},
+    const QList<QStringList> passos = {
+        {"x509", "-req", "-in", ca + "folha.csr", "-CA", ca + "ac.pem", "-CAkey", ca + "ac.key",
+         "-set_serial", "0x" + kSerieToken, "-days", "30", "-extfile", ca + "openssl.cnf",
+         "-extensions", "folha", "-outform", "DER", "-out", d + "folha.der"},
+        {"pkey", "-in", ca + "folha.key", "-outform", "DER", "-out", d + "chave.der"},
+        {"x509", "-in", ca + "ac.pem", "-outform", "DER", "-out", d + "ac.der"},
     };
-    for (const auto& [programa, argumentos] : passos) {
+    for (const QStringList& passo : passos) {
         QString saida;
-        if (roda(programa, argumentos, &saida) != 0) {
-            t->erro = QStringLiteral("%1 %2 failed: %3").arg(programa, argumentos.first(), saida);
-            return t;
+        if (roda(QStringLiteral("openssl"), passo, &saida) != 0) {
+            r->erro = QStringLiteral("openssl %1 failed: %2").arg(passo.first(), saida);
+            return r;
         }
+    }
+    if (!r->t->guarda(le(d + "folha.der"), le(d + "chave.der"), QStringLiteral("01")) ||
+        !r->t->guarda(le(d + "ac.der"), {}, QStringLiteral("02"))) {
+        r->erro = r->t->erro;
+        return r;
     }
     QString saida;
     roda(QStringLiteral("openssl"), {"x509", "-in", ca + "ac.pem", "-noout", "-serial"}, &saida);
-    t->serieAc = saida.trimmed().section(u'=', 1);
-    return t;
+    r->serieAc = saida.trimmed().section(u'=', 1);
+    return r;
 }
 
 class CertificadoToken : public ::testing::Test {
@@ -99,8 +82,10 @@ protected:
         static Token* t = fazToken();
         return *t;
     }
+    static const QByteArray& pin() { return token().t->pin; }
     void SetUp() override {
-        if (!token().pulo.isEmpty()) GTEST_SKIP() << qPrintable(token().pulo);
+        if (!token().t->pulo.isEmpty()) GTEST_SKIP() << qPrintable(token().t->pulo);
+        ASSERT_TRUE(token().t->erro.isEmpty()) << qPrintable(token().t->erro);
         ASSERT_TRUE(token().erro.isEmpty()) << qPrintable(token().erro);
     }
     static CargaCertificado carrega(const QString& serie, const QByteArray& pin) {
@@ -112,7 +97,7 @@ TEST_F(CertificadoToken, FoundBySerialNumberWrittenAnyWay) {
     for (const QString& serie : {QStringLiteral("ABCDEF01"), QStringLiteral("abcdef01"),
                                  QStringLiteral("00ABCDEF01"), QStringLiteral(" ab:cd:ef:01 ")}) {
         SCOPED_TRACE(qPrintable(serie));
-        const CargaCertificado c = carrega(serie, token().pin);
+        const CargaCertificado c = carrega(serie, pin());
         ASSERT_TRUE(c.ok()) << qPrintable(c.erro);
         EXPECT_EQ(c.certificado->numeroSerie(), kSerieToken);
         EXPECT_FALSE(c.certificado->titular().isEmpty());
@@ -121,7 +106,7 @@ TEST_F(CertificadoToken, FoundBySerialNumberWrittenAnyWay) {
 }
 
 TEST_F(CertificadoToken, TheTokenKeySignsAndTheCertificateVerifies) {
-    const CargaCertificado c = carrega(kSerieToken, token().pin);
+    const CargaCertificado c = carrega(kSerieToken, pin());
     ASSERT_TRUE(c.ok()) << qPrintable(c.erro);
     const QByteArray dados = fiscalteste::notaMinima().xml;
     unsigned char assinatura[512];
@@ -145,7 +130,7 @@ TEST_F(CertificadoToken, TheTokenKeySignsAndTheCertificateVerifies) {
 }
 
 TEST_F(CertificadoToken, NoteSignedWithTheTokenKeyVerifiesHereAndWithXmlsec1) {
-    const CargaCertificado c = carrega(kSerieToken, token().pin);
+    const CargaCertificado c = carrega(kSerieToken, pin());
     ASSERT_TRUE(c.ok()) << qPrintable(c.erro);
     const ResultadoAssinatura a = assinaNFe(fiscalteste::notaMinima().xml, *c.certificado);
     // xmlsec 1.2.37 on OpenSSL 3 takes a key whose private half it cannot
@@ -159,7 +144,7 @@ TEST_F(CertificadoToken, NoteSignedWithTheTokenKeyVerifiesHereAndWithXmlsec1) {
     const ResultadoVerificacao v = verificaAssinatura(a.xml, {ca.readAll()});
     EXPECT_TRUE(v.valida) << qPrintable(v.erro);
 
-    QFile f(token().pasta.path() + QStringLiteral("/assinada.xml"));
+    QFile f(token().t->pasta.path() + QStringLiteral("/assinada.xml"));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(a.xml);
     f.close();
@@ -181,24 +166,24 @@ TEST_F(CertificadoToken, FailuresAreToldWithoutThePin) {
         CargaCertificado::Falha falha;
         QString erro;
     };
-    const QString semModulo = token().pasta.path() + QStringLiteral("/nao-existe.so");
+    const QString semModulo = token().t->pasta.path() + QStringLiteral("/nao-existe.so");
     const Caso casos[] = {
         {"PIN errado", kModuloSoftHsm, kSerieToken, pinErrado, CargaCertificado::PinIncorreto,
          "PIN do token incorreto."},
         {"sem PIN", kModuloSoftHsm, kSerieToken, {}, CargaCertificado::PinIncorreto,
          "O PIN do token não está configurado."},
-        {"série desconhecida", kModuloSoftHsm, "DEAD01", token().pin,
+        {"série desconhecida", kModuloSoftHsm, "DEAD01", pin(),
          CargaCertificado::CertificadoAusente,
          "O certificado de número de série DEAD01 não foi encontrado no token."},
-        {"série vazia", kModuloSoftHsm, "", token().pin, CargaCertificado::CertificadoAusente,
+        {"série vazia", kModuloSoftHsm, "", pin(), CargaCertificado::CertificadoAusente,
          "O certificado de número de série  não foi encontrado no token."},
-        {"certificado sem chave", kModuloSoftHsm, token().serieAc, token().pin,
+        {"certificado sem chave", kModuloSoftHsm, token().serieAc, pin(),
          CargaCertificado::SemChave,
          "O token não contém a chave privada do certificado de número de série " +
              token().serieAc + "."},
-        {"módulo ausente", semModulo, kSerieToken, token().pin, CargaCertificado::ModuloAusente,
+        {"módulo ausente", semModulo, kSerieToken, pin(), CargaCertificado::ModuloAusente,
          "Módulo PKCS#11 do token não encontrado: " + semModulo},
-        {"módulo que não é PKCS#11", certificados().caPem, kSerieToken, token().pin,
+        {"módulo que não é PKCS#11", certificados().caPem, kSerieToken, pin(),
          CargaCertificado::ModuloAusente,
          "Não foi possível carregar o módulo PKCS#11 " + certificados().caPem + "."},
     };
@@ -208,7 +193,7 @@ TEST_F(CertificadoToken, FailuresAreToldWithoutThePin) {
         EXPECT_EQ(c.falha, caso.falha);
         EXPECT_EQ(c.erro, caso.erro);
         EXPECT_FALSE(c.certificado);
-        EXPECT_FALSE(c.erro.contains(QString::fromLatin1(token().pin)));
+        EXPECT_FALSE(c.erro.contains(QString::fromLatin1(pin())));
         EXPECT_FALSE(c.erro.contains(QString::fromLatin1(pinErrado)));
     }
 }
@@ -219,14 +204,8 @@ TEST_F(CertificadoToken, NoInitializedTokenIsTold) {
     // from it is alive.
     const QByteArray antes = qgetenv("SOFTHSM2_CONF");
     QTemporaryDir vazio;
-    QDir().mkpath(vazio.filePath(QStringLiteral("tokens")));
-    QFile conf(vazio.filePath(QStringLiteral("softhsm2.conf")));
-    ASSERT_TRUE(conf.open(QIODevice::WriteOnly));
-    conf.write("directories.tokendir = " + vazio.filePath(QStringLiteral("tokens")).toUtf8() +
-               "\nobjectstore.backend = file\nlog.level = ERROR\n");
-    conf.close();
-    qputenv("SOFTHSM2_CONF", conf.fileName().toLocal8Bit());
-    const CargaCertificado c = carrega(kSerieToken, token().pin);
+    qputenv("SOFTHSM2_CONF", fiscalteste::configuracaoVazia(vazio.path()).toLocal8Bit());
+    const CargaCertificado c = carrega(kSerieToken, pin());
     qputenv("SOFTHSM2_CONF", antes);
     EXPECT_EQ(c.falha, CargaCertificado::SemToken);
     EXPECT_EQ(c.erro, "Nenhum token ou cartão com certificado foi encontrado.");
