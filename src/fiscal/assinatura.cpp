@@ -3,7 +3,9 @@
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <openssl/evp.h>
+#include <openssl/rsa.h>
 #include <openssl/x509.h>
+#include <xmlsec/base64.h>
 #include <xmlsec/crypto.h>
 #include <xmlsec/keys.h>
 #include <xmlsec/keysmngr.h>
@@ -34,11 +36,13 @@ bool registraId(xmlDoc* doc, xmlNode* infNFe, QString* id) {
     return !id->isEmpty();
 }
 
-xmlSecKeyPtr chaveXmlsec(const CertificadoA1& certificado) {
-    EVP_PKEY_up_ref(certificado.chave());
-    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(certificado.chave());
+// `par` with `certificado` as the key's own certificate, and it alone in
+// the list KeyInfo is written from.
+xmlSecKeyPtr chaveXmlsec(EVP_PKEY* par, X509* certificado) {
+    EVP_PKEY_up_ref(par);
+    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(par);
     if (!valor) {
-        EVP_PKEY_free(certificado.chave());
+        EVP_PKEY_free(par);
         return nullptr;
     }
     xmlSecKeyPtr chave = xmlSecKeyCreate();
@@ -47,10 +51,9 @@ xmlSecKeyPtr chaveXmlsec(const CertificadoA1& certificado) {
         if (chave) xmlSecKeyDestroy(chave);
         return nullptr;
     }
-    // The key's own certificate, and it alone in the list KeyInfo is written from.
     xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(chave, xmlSecOpenSSLKeyDataX509Id);
-    X509* daChave = X509_dup(certificado.x509());
-    X509* daLista = X509_dup(certificado.x509());
+    X509* daChave = X509_dup(certificado);
+    X509* daLista = X509_dup(certificado);
     if (!x509 || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, daChave) < 0) {
         X509_free(daChave);
         X509_free(daLista);
@@ -63,6 +66,43 @@ xmlSecKeyPtr chaveXmlsec(const CertificadoA1& certificado) {
         return nullptr;
     }
     return chave;
+}
+
+// A key on a token keeps its private half there, and xmlsec (which judges
+// an RSA key private by whether it can read "d") takes it for a public key
+// and will not sign with it. For such a key xmlsec signs with this stand-in
+// instead, which fills the template, and the SignatureValue is then made
+// again over the same canonical SignedInfo with the real key.
+EVP_PKEY* chaveSubstituta() {
+    static EVP_PKEY* const chave = EVP_RSA_gen(2048);
+    return chave;
+}
+
+// SignatureValue over the canonical SignedInfo xmlsec kept in `ctx`,
+// with `chave` (RSA PKCS#1 v1.5, SHA-1), in xmlsec's Base64 form.
+bool reassina(xmlSecDSigCtxPtr ctx, EVP_PKEY* chave) {
+    xmlSecBufferPtr signedInfo = xmlSecDSigCtxGetPreSignBuffer(ctx);
+    if (!signedInfo || !ctx->signValueNode) return false;
+    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    size_t n = 0;
+    QByteArray valor;
+    bool ok = md && EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, chave) == 1 &&
+              EVP_DigestSign(md, nullptr, &n, xmlSecBufferGetData(signedInfo),
+                             xmlSecBufferGetSize(signedInfo)) == 1;
+    if (ok) {
+        valor.resize(static_cast<qsizetype>(n));
+        ok = EVP_DigestSign(md, reinterpret_cast<unsigned char*>(valor.data()), &n,
+                            xmlSecBufferGetData(signedInfo), xmlSecBufferGetSize(signedInfo)) == 1;
+    }
+    EVP_MD_CTX_free(md);
+    if (!ok) return false;
+    xmlChar* base64 = xmlSecBase64Encode(reinterpret_cast<const xmlSecByte*>(valor.constData()),
+                                         static_cast<xmlSecSize>(n),
+                                         xmlSecBase64GetDefaultLineSize());
+    if (!base64) return false;
+    xmlNodeSetContent(ctx->signValueNode, base64);
+    xmlFree(base64);
+    return true;
 }
 
 QString comDetalhe(const QString& texto) {
@@ -121,7 +161,13 @@ ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, cons
         return r;
     }
 
-    xmlSecKeyPtr chave = chaveXmlsec(certificado);
+    xmlSecKeyPtr chave = chaveXmlsec(certificado.chave(), certificado.x509());
+    const bool substituta =
+        chave && (xmlSecKeyGetType(chave) & xmlSecKeyDataTypePrivate) == 0;
+    if (substituta) {
+        xmlSecKeyDestroy(chave);
+        chave = chaveSubstituta() ? chaveXmlsec(chaveSubstituta(), certificado.x509()) : nullptr;
+    }
     if (!chave) {
         r.erro = comDetalhe(QStringLiteral("A chave do certificado não pôde ser usada."));
         return r;
@@ -133,9 +179,11 @@ ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, cons
         return r;
     }
     ctx->signKey = chave;  // owned by the context from here on
-    const int assinou = xmlSecDSigCtxSign(ctx, sig);
+    if (substituta) ctx->flags |= XMLSEC_DSIG_FLAGS_STORE_SIGNATURE;
+    const bool assinou = xmlSecDSigCtxSign(ctx, sig) >= 0 &&
+                         (!substituta || reassina(ctx, certificado.chave()));
     xmlSecDSigCtxDestroy(ctx);
-    if (assinou < 0) {
+    if (!assinou) {
         r.erro = comDetalhe(pai ? QStringLiteral("Falha ao assinar a NFC-e.")
                                 : QStringLiteral("Falha ao assinar o XML."));
         return r;

@@ -132,29 +132,49 @@ TEST_F(CertificadoToken, TheTokenKeySignsAndTheCertificateVerifies) {
 TEST_F(CertificadoToken, NoteSignedWithTheTokenKeyVerifiesHereAndWithXmlsec1) {
     const CargaCertificado c = carrega(kSerieToken, pin());
     ASSERT_TRUE(c.ok()) << qPrintable(c.erro);
-    const ResultadoAssinatura a = assinaNFe(fiscalteste::notaMinima().xml, *c.certificado);
-    // xmlsec 1.2.37 on OpenSSL 3 takes a key whose private half it cannot
-    // read (RSA "d") for a public one, and refuses it as a signing key while
-    // processing KeyInfo. Told here, not hidden, until xmlsec accepts it.
-    if (!a.erro.isEmpty())
-        GTEST_SKIP() << "xmlsec cannot sign with a PKCS#11 key: " << qPrintable(a.erro);
+    const QByteArray nota = fiscalteste::notaMinima().xml;
+    const ResultadoAssinatura a = assinaNFe(nota, *c.certificado);
+    ASSERT_TRUE(a.erro.isEmpty()) << qPrintable(a.erro);
+
+    // The token holds the same key as the .pfx, and RSA PKCS#1 v1.5 is
+    // deterministic: the note is the .pfx's one byte for byte, save the
+    // certificate in KeyInfo (the token's has another serial number).
+    const CargaCertificado pfx =
+        CertificadoA1::carregaArquivo(certificados().pfxModerno, certificados().senha);
+    ASSERT_TRUE(pfx.ok()) << qPrintable(pfx.erro);
+    const ResultadoAssinatura s = assinaNFe(nota, *pfx.certificado);
+    ASSERT_TRUE(s.erro.isEmpty()) << qPrintable(s.erro);
+    QByteArray esperado = s.xml;
+    esperado.replace(pfx.certificado->der().toBase64(), c.certificado->der().toBase64());
+    EXPECT_EQ(a.xml, esperado);
+    EXPECT_EQ(a.digestValue, s.digestValue);
 
     QFile ca(certificados().caPem);
     ASSERT_TRUE(ca.open(QIODevice::ReadOnly));
-    const ResultadoVerificacao v = verificaAssinatura(a.xml, {ca.readAll()});
+    const QByteArray caPem = ca.readAll();
+    const ResultadoVerificacao v = verificaAssinatura(a.xml, {caPem});
     EXPECT_TRUE(v.valida) << qPrintable(v.erro);
+    EXPECT_EQ(v.certificadoDer, c.certificado->der());
+    EXPECT_EQ(v.certificadosNaKeyInfo, 1);
 
-    QFile f(token().t->pasta.path() + QStringLiteral("/assinada.xml"));
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(a.xml);
-    f.close();
+    const auto xmlsec1Verifica = [&](const QByteArray& xml, QString* saida) {
+        QFile f(token().t->pasta.path() + QStringLiteral("/assinada.xml"));
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return -2;
+        f.write(xml);
+        f.close();
+        return roda(QStringLiteral("xmlsec1"),
+                    {"--verify", "--id-attr:Id", "http://www.portalfiscal.inf.br/nfe:infNFe",
+                     "--trusted-pem", certificados().caPem, f.fileName()},
+                    saida);
+    };
     QString saida;
-    EXPECT_EQ(roda(QStringLiteral("xmlsec1"),
-                   {"--verify", "--id-attr:Id", "http://www.portalfiscal.inf.br/nfe:infNFe",
-                    "--trusted-pem", certificados().caPem, f.fileName()},
-                   &saida),
-              0)
-        << qPrintable(saida);
+    EXPECT_EQ(xmlsec1Verifica(a.xml, &saida), 0) << qPrintable(saida);
+
+    QByteArray mudado = a.xml;
+    ASSERT_TRUE(mudado.contains("<vNF>150.00</vNF>"));
+    mudado.replace("<vNF>150.00</vNF>", "<vNF>150.01</vNF>");
+    EXPECT_FALSE(verificaAssinatura(mudado, {caPem}).valida);
+    EXPECT_NE(xmlsec1Verifica(mudado, &saida), 0) << qPrintable(saida);
 }
 
 TEST_F(CertificadoToken, FailuresAreToldWithoutThePin) {
