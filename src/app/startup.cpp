@@ -114,10 +114,11 @@ Activation Startup::run() {
     }
 
     call(venda_.limpaformasprevenda);
-    if (!estado_.entrou && firstTime(a) == Step::Quit) return a;
+    const bool primeira = !estado_.entrou;
+    if (primeira && firstTime(a) == Step::Quit) return a;
 
     readPath();
-    customerOfTheSale();
+    customerOfTheSale(primeira);
     if (estado_.terminal_Operar_com_pre_venda) a.titulo = QStringLiteral("Balcora - PRÉ-VENDA");
     a.descontoVisivel = estado_.formaoperacao == 0;
     a.precoSomenteLeitura = !pathFlag("WQ_Editar_Valor_de_Venda");
@@ -222,8 +223,11 @@ Startup::Step Startup::firstTime(Activation& a) {
     return Step::Go;
 }
 
-void Startup::customerOfTheSale() {
-    // The last line that names a customer decides.
+void Startup::customerOfTheSale(bool primeira) {
+    // The last line that names a customer decides. Product lines name none:
+    // once the terminal is running, the customer the operator chose for the
+    // sale in progress stays when the screen comes back from a dialog; only
+    // a sale left behind by an earlier run starts without one.
     const QVariant codigo = dm_->dblocal().scalar(
         "SELECT codigocli FROM venda WHERE codigocli IS NOT NULL AND codigocli<>0 "
         "ORDER BY rowid DESC LIMIT 1");
@@ -236,6 +240,7 @@ void Startup::customerOfTheSale() {
             nome = r->value("nome").toString();
         }
     }
+    if (cliente == 0 && !primeira) return;
     if (venda_.clientedavenda) venda_.clientedavenda(cliente, nome);
 }
 

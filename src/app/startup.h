@@ -13,7 +13,8 @@
 //   the first one      the operator's login (access 211), attendant and
 //                      seller, "ENTRADA NO WQ.", the shift check, pending
 //                      NFC-e;
-//   every one again    the customer of a sale left in `venda`, the heading
+//   every one again    the customer of a sale left in `venda` (kept when
+//                      no line names one after the first), the heading
 //                      caption, field settings, counters re-synchronised,
 //                      label rows, search flags cleared.
 //
@@ -88,7 +89,9 @@ struct SaleHooks {
     std::function<void()> pendenciasnfce;
     // Every activation that goes on: the customer of the sale left in
     // `venda`. `codigo` > 0: show `nome` in the customer field and keep the
-    // code in `Venda_Codigo_Cliente`; 0: `Venda_Codigo_Cliente` empty.
+    // code in `Venda_Codigo_Cliente`; 0 (first activation only, when no line
+    // names a customer): `Venda_Codigo_Cliente` empty. A later activation
+    // whose lines name no customer leaves the sale's customer alone.
     std::function<void(int codigo, const QString& nome)> clientedavenda;
     // Every activation that goes on: the default label rows exist.
     std::function<void()> etiquetas;
@@ -197,7 +200,7 @@ private:
     void readPath();
     Step serverChecks(Activation& a);
     Step firstTime(Activation& a);
-    void customerOfTheSale();
+    void customerOfTheSale(bool primeira);
     Step refuse(Activation& a, const QString& alerta);
     bool pathFlag(const char* column) const;
     QString file(const char* name) const;

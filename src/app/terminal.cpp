@@ -14,6 +14,7 @@
 #include "closing/ui/tfrmdadosvenda.h"
 #include "closing/ui/tfrmdetalhes.h"
 #include "closing/ui/tfrmfimvenda.h"
+#include "sale/ui/tfrmfuncionarios.h"
 #include "nfce/ui/emissaoterminal.h"
 #include "printing/layouts.h"
 #include "tef/pagamentostef.h"
@@ -79,6 +80,7 @@ Terminal::Terminal(const QString& workdir) {
     };
     telas_ = std::make_unique<sale::TelasProdutoQt>(tdm.banco(), *prompt_, pesquisa, tela_.get());
     localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, *telas_);
+    notasCliente_ = pesquisa.arquivos.lenotas;
     sale::ConfiguracaoBuscaCli buscacli{tdm.workdir(), pesquisa.arquivos.lenotas, {}};
     telasCliente_ = std::make_unique<sale::TelasClienteQt>(tdm.banco(), *prompt_, inicio_->operador(),
                                                            buscacli, tela_.get());
@@ -121,6 +123,16 @@ Terminal::Terminal(const QString& workdir) {
         config.turno_quemabriu = inicio_->turno().estado().turno_quemabriu;
         closing::ui::AmbienteFechamento ambiente{*venda_, gravacao, &inicio_->log(), config,
                                                  ganchosFechamento(), {}, {}};
+        // "..." and Enter on an empty customer or seller field, and a quick
+        // plan on a consumer sale: the customer search and the employees.
+        ambiente.pesquisaCliente = [this]() -> std::optional<int> {
+            const int c = buscaCliente();
+            return c > 0 ? std::optional<int>(c) : std::nullopt;
+        };
+        ambiente.pesquisaFuncionario = [this]() -> std::optional<int> {
+            const int f = buscaFuncionario();
+            return f > 0 ? std::optional<int>(f) : std::nullopt;
+        };
         inicio_->estado().numero_os_carregada = tela_->numero_os_carregada();
         closing::ui::fechaVenda(ambiente, tela_.get(), tela_->numero_os_carregada(), tela_->idPreVenda());
     };
@@ -159,10 +171,13 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
     closing::GanchosFechamento g;
     g.dadosVenda = [this] {
         const auto& estado = inicio_->estado();
+        closing::PesquisasDadosVenda pesquisas;
+        pesquisas.clientes = [this] { return buscaCliente(); };
         return closing::Tfrmdadosvenda::abre(
-            *venda_, {estado.terminal_consumidor, estado.terminal_nome_consumidor}, {},
+            *venda_, {estado.terminal_consumidor, estado.terminal_nome_consumidor}, pesquisas,
             QApplication::activeModalWidget());
     };
+    g.notasCliente = notasCliente_;
     g.pedeDesconto = [](double bruto, double percentual, double valor) -> std::optional<double> {
         const auto r = closing::Tfrmdetalhes::pergunta(bruto, percentual, valor,
                                                        QApplication::activeModalWidget());
@@ -214,6 +229,23 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
             .has_value();
     };
     return g;
+}
+
+// The customer search over the screen in front, on the sale's customer;
+// the chosen code, 0 for none.
+int Terminal::buscaCliente() {
+    Tdm& dm = inicio_->tdm();
+    sale::Tfrmbuscacli tela(dm.banco(), *prompt_, inicio_->operador(),
+                            {dm.workdir(), notasCliente_, {}}, QApplication::activeModalWidget());
+    tela.abre({}, venda_->Venda_Codigo_Cliente);
+    tela.exec();
+    return tela.escolhido();
+}
+
+// The employees' list over the screen in front; 0 for none.
+int Terminal::buscaFuncionario() {
+    return sale::Tfrmfuncionarios::escolhe(inicio_->tdm().banco(), *prompt_,
+                                           QApplication::activeModalWidget());
 }
 
 void Terminal::ativa() {

@@ -43,6 +43,8 @@ private:
     void fecha();
     QString arquivoDoTrabalho(const char* nome) const;
     closing::GanchosFechamento ganchosFechamento();
+    int buscaCliente();
+    int buscaFuncionario();
 
     std::unique_ptr<sale::Tfrmprinc> tela_;
     std::unique_ptr<ui::QtPrompt> prompt_;
@@ -52,6 +54,7 @@ private:
     std::unique_ptr<sale::LocalizaProduto> localiza_;
     std::unique_ptr<sale::TelasClienteQt> telasCliente_;
     std::unique_ptr<sale::SelecaoCliente> cliente_;  // from the first activation (the consumer is known)
+    sale::LeArquivo notasCliente_;  // a customer's note file from the back office
     printing::SaidaSistema saida_;
     std::unique_ptr<printing::Impressao> impressao_;
     std::unique_ptr<tef::ClienteTef> tef_;  // one per run: it stops the client it started last

@@ -9,6 +9,7 @@
 #include "data/sqltext.h"
 #include "data/textos.h"
 #include "data/transaction.h"
+#include "sale/cliente.h"
 #include "sale/vendaatual.h"
 
 namespace balcora::closing {
@@ -115,6 +116,36 @@ std::vector<Linha> linhasDaVenda(data::Database& dblocal, const DadosFechamento&
 
 QString semac(const QString& t) { return data::semacentos(t); }
 
+// Who the sale is recorded for, as its receipt and its NFC-e show it: the
+// fiscal recipient set for the sale's customer (register data, or what the
+// sale-data dialog holds for it); on a sale to the terminal's consumer,
+// a name or document the operator typed without a code; otherwise the
+// register row of the sale's customer.
+link::TCadastro_cliente clienteDaVenda(data::Database& banco, const DadosFechamento& d) {
+    const link::TCadastro_cliente& r = d.terminal_NFe_Destinatario;
+    link::TCadastro_cliente c;
+    if (r.codigo != 0 && r.codigo == d.Venda_Codigo_Cliente) {
+        c = r;
+    } else {
+        const QVariant consumidor = banco.scalar("SELECT codigo FROM cliente ORDER BY codigo LIMIT 1");
+        const bool digitado = r.codigo == 0 && (!r.nome.trimmed().isEmpty() || !r.cnpj.trimmed().isEmpty());
+        if (digitado && !consumidor.isNull() && consumidor.toInt() == d.Venda_Codigo_Cliente) {
+            c = r;
+        } else if (const auto row = banco.selectOne("SELECT * FROM cliente WHERE codigo=?",
+                                                    {d.Venda_Codigo_Cliente})) {
+            c = sale::cadastroCliente(*row);
+        }
+    }
+    if (c.nome.trimmed().isEmpty()) c.nome = d.Venda_Nome_Cliente;
+    return c;
+}
+
+// An employee's name as the sale screen holds it, else from `funcion`.
+QString nomeFuncionario(data::Database& banco, int codigo, const QString& nome) {
+    if (!nome.trimmed().isEmpty() || codigo <= 0) return nome.trimmed();
+    return banco.scalar("SELECT nome FROM funcion WHERE codigo=?", {codigo}).toString().trimmed();
+}
+
 }  // namespace
 
 // --- codes ---------------------------------------------------------------------
@@ -133,7 +164,11 @@ DadosFechamento DadosFechamento::daVenda(const sale::VendaAtual& venda) {
     DadosFechamento d;
     d.Venda_Codigo_Cliente = venda.Venda_Codigo_Cliente;
     d.Venda_Nome_Cliente = venda.Venda_Nome_Cliente;
+    d.terminal_NFe_Destinatario = venda.terminal_NFe_Destinatario;
     d.Venda_Vendedor_Codigo = venda.Venda_Vendedor_Codigo;
+    d.Venda_Vendedor_Nome = venda.Venda_Vendedor_Nome;
+    d.Venda_Atendente_Codigo = venda.Venda_Atendente_Codigo;
+    d.Venda_Atendente_Nome = venda.Venda_Atendente_Nome;
     d.Venda_Total_Bruto = venda.totais().Venda_Total_Bruto;
     d.Venda_Total_MO = venda.totais().Venda_Total_MO;
     d.vldesconto_prod = venda.totais().Venda_Total_Desconto;
@@ -200,7 +235,10 @@ LoteGravacao GravacaoVenda::montaVenda(const DadosFechamento& d, int numero, dou
         lote.add("SELECT pg_advisory_xact_lock(CAST(? AS bigint))",
                  {qint64(d.identificador)});
 
-    // Header and side tables.
+    // Header and side tables. The customer's and the employees' names and
+    // the customer's address go with the header: the receipt, the NFC-e
+    // and the sales searches read them from it.
+    const link::TCadastro_cliente cliente = clienteDaVenda(banco_, d);
     bool devolucaoFornecedor = false;
     for (const Linha& l : linhas) devolucaoFornecedor |= l.devolucao_fornecedor;
     insere("cupom", {{"numero", numero},
@@ -222,7 +260,25 @@ LoteGravacao GravacaoVenda::montaVenda(const DadosFechamento& d, int numero, dou
                      {"Turno_Numero", d.turno_numero},
                      {"numero_receita_filial", numero},
                      {"filial_geradora_da_receita", sistema.value("filial")},
-                     {"chave_compra", devolucaoFornecedor ? d.chave : QString("")}});
+                     {"chave_compra", devolucaoFornecedor ? d.chave : QString("")},
+                     {"nome_cliente", semac(cliente.nome)},
+                     {"cnpj", cliente.cnpj},
+                     {"ie", cliente.ie},
+                     {"emailnfe", cliente.email},
+                     {"cep", cliente.cep},
+                     {"endereco", semac(cliente.endereco)},
+                     {"nro", cliente.numero},
+                     {"numerocli", cliente.numero},
+                     {"complemento", semac(cliente.complemento)},
+                     {"bairro", semac(cliente.bairro)},
+                     {"cidade", semac(cliente.cidade)},
+                     {"uf", cliente.uf},
+                     {"telefone", cliente.fone},
+                     {"atendente", d.Venda_Atendente_Codigo},
+                     {"nomevendedor",
+                      semac(nomeFuncionario(banco_, d.Venda_Vendedor_Codigo, d.Venda_Vendedor_Nome))},
+                     {"nomeatendente",
+                      semac(nomeFuncionario(banco_, d.Venda_Atendente_Codigo, d.Venda_Atendente_Nome))}});
     if (!d.Venda_ID1.isEmpty())
         insere("cupom9", {{"numero", numero},
                           {"id1", d.Venda_ID1},

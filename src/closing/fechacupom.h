@@ -29,6 +29,7 @@
 #include "closing/lotegravacao.h"
 #include "data/database.h"
 #include "data/prompt.h"
+#include "link/cadastros.h"
 
 namespace balcora::sale {
 class VendaAtual;
@@ -57,7 +58,14 @@ struct DadosFechamento {
     // Sale screen.
     int Venda_Codigo_Cliente = 0;
     QString Venda_Nome_Cliente;    // the customer name shown
+    // The fiscal recipient the sale screen or the sale-data dialog set
+    // (`terminal_NFe_Destinatario`): the customer's register data, or what
+    // the operator typed there.
+    link::TCadastro_cliente terminal_NFe_Destinatario;
     int Venda_Vendedor_Codigo = 0;
+    QString Venda_Vendedor_Nome;
+    int Venda_Atendente_Codigo = 0;  // the operator at the counter
+    QString Venda_Atendente_Nome;
     double Venda_Total_Bruto = 0;
     double Venda_Total_MO = 0;     // labour total
     int terminal_codigo_servico = 0;  // additional service (0: none)

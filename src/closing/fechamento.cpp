@@ -5,6 +5,7 @@
 #include "data/sqltext.h"
 #include "data/valores.h"
 #include "link/registralog.h"
+#include "sale/cliente.h"
 #include "sale/vendaatual.h"
 
 namespace balcora::closing {
@@ -428,6 +429,7 @@ Passo Fechamento::planoRapido(int codigo, const QString& texto) {
         if (const std::optional<int> c = telas_.buscaCliente())
             if (const auto row = procuraCliente(*c)) {
                 escolheCliente(*row);
+                avisaCliente(*c, true);
                 regraN();
             }
     }
@@ -500,7 +502,8 @@ void Fechamento::escolheCliente(const data::Row& c) {
     clienteNome_ = c.value("nome").toString();
     venda_.Venda_Codigo_Cliente = codigo;
     venda_.Venda_Nome_Cliente = clienteNome_;
-    if (ganchos_.clienteEscolhido) ganchos_.clienteEscolhido(codigo);
+    // The note goes to this customer: the receipt and the NFC-e name them.
+    venda_.terminal_NFe_Destinatario = sale::cadastroCliente(c);
     // The customer's representative sells to them.
     if (const int rep = c.value("codigo_representante").toInt(); rep > 0) {
         if (const auto f = banco_.selectOne("SELECT codigo, nome FROM funcion WHERE codigo=?", {rep})) {
@@ -526,11 +529,22 @@ void Fechamento::escolheCliente(const data::Row& c) {
     venda_.terminal_descricao_servico = descricao;
     venda_.terminal_valor_servico = valor;
     v_.vlserv = valor;
+    if (ganchos_.clienteEscolhido) ganchos_.clienteEscolhido(codigo);
+}
+
+// The notices of a customer the operator chose here: the birthday notice
+// (`path.alerta_aniver`) and the customer's own notice, which the customer
+// search has already shown for a customer chosen there (`pesquisado`).
+void Fechamento::avisaCliente(int codigo, bool pesquisado) {
+    const int modo = dblocal_.scalar("SELECT alerta_aniver FROM path").toInt();
+    sale::alertaaniversario(banco_, prompt_, codigo, modo, venda_.agora().date());
+    if (!pesquisado) sale::alertacliente(banco_, prompt_, codigo, ganchos_.notasCliente);
 }
 
 Passo Fechamento::enterCliente(const QString& texto) {
     int codigo = texto.trimmed().toInt();
-    if (texto.trimmed().isEmpty()) {
+    const bool pesquisado = texto.trimmed().isEmpty();
+    if (pesquisado) {
         const std::optional<int> escolhido = telas_.buscaCliente();
         if (!escolhido) return Passo::Cliente;
         codigo = *escolhido;
@@ -543,6 +557,7 @@ Passo Fechamento::enterCliente(const QString& texto) {
         return Passo::Cliente;
     }
     escolheCliente(*c);
+    avisaCliente(codigo, pesquisado);
     regraN();
     return Passo::Vendedor;
 }

@@ -121,9 +121,13 @@ struct GanchosFechamento {
     std::function<bool()> confirmaTef;
     // A form of evento 4: the typed-card dialog appends its line; true when it did.
     std::function<bool(const QString& forma, double valor)> cartaoDigitado;
-    // A customer chosen on the closing screen became the sale's (fiscal
-    // recipient, the customer's notices).
+    // A customer chosen on the closing screen became the sale's (it is the
+    // fiscal recipient now, and its notices were shown).
     std::function<void(int codigo)> clienteEscolhido;
+    // The text of a customer's note file (`obscli_<codigo>.txt` of the
+    // back office's "documentos"), shown with the customer notice; unset:
+    // the notice goes without the note.
+    std::function<QString(const QString& arquivo)> notasCliente;
     // After a recorded sale the sale in progress is cleared (customer,
     // recipient, identification, delivery, service; the seller is the
     // attendant again): the sale screen's own fields go here.
@@ -261,6 +265,7 @@ private:
     void mostraTroco();
     bool temCliente() const;
     void escolheCliente(const data::Row& cliente);
+    void avisaCliente(int codigo, bool pesquisado);
     std::optional<data::Row> procuraCliente(int codigo);
     bool verificaEstoque();
     bool verificaCredito();

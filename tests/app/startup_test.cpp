@@ -276,6 +276,23 @@ TEST_P(StartupTest, TheCustomerOfASaleLeftInVendaComesBack) {
     }
 }
 
+// Product lines name no customer: once running, the customer chosen for the
+// sale stays when the screen becomes active again after a dialog.
+TEST_P(StartupTest, ALaterActivationKeepsTheCustomerOfTheSale) {
+    quietTerminal();
+    dblocal->insert("venda", {{"codigo", 7}});
+    auto s = start();
+    ASSERT_EQ(s->activate().outcome, Outcome::Proceed);
+    EXPECT_EQ(chamadas.filter("cliente"), QStringList{"cliente 0"});
+    chamadas.clear();
+    ASSERT_EQ(s->activate().outcome, Outcome::Proceed);
+    EXPECT_EQ(chamadas.filter("cliente"), QStringList());
+    // A line that names a customer still decides.
+    dblocal->insert("venda", {{"codigo", 0}, {"codigocli", 5}});
+    ASSERT_EQ(s->activate().outcome, Outcome::Proceed);
+    EXPECT_EQ(chamadas.filter("cliente"), QStringList{"cliente 5 MARIA"});
+}
+
 TEST_P(StartupTest, PathSettingsShapeTheScreen) {
     quietTerminal();
     struct Caso {

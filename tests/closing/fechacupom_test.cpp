@@ -308,6 +308,76 @@ TEST_P(Fechacupom, SideTablesOfIdentificationDeliveryAddressAndConference) {
     EXPECT_EQ(conf->value("data_prevenda").toDate(), QDate(2024, 3, 4));
 }
 
+// The customer as the receipt and the NFC-e will show it, and the names of
+// the employees, go with the header.
+TEST_P(Fechacupom, TheCustomerAndTheEmployeesGoWithTheHeader) {
+    db().insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
+    db().update("cliente",
+                {{"cnpj", "529.982.247-25"}, {"ie", "1234567"}, {"email_nfe", "joana@exemplo.com"},
+                 {"endereco", QString::fromUtf8("RUA DAS ACÁCIAS")}, {"numero", "12"}, {"complemento", "AP 3"},
+                 {"bairro", "CENTRO"}, {"cep", "96010-000"}, {"cidade", "PELOTAS"}, {"uf", "RS"},
+                 {"fone", "(53) 3222-0000"}},
+                "codigo=7");
+    db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
+    const QString joana =
+        "JOANA SILVA|529.982.247-25|1234567|joana@exemplo.com|96010-000|RUA DAS ACACIAS|12|12|AP 3|CENTRO|"
+        "PELOTAS|RS|(53) 3222-0000";
+    link::TCadastro_cliente dialogo;  // what the sale-data dialog holds for customer 7
+    dialogo.codigo = 7;
+    dialogo.nome = "JOANA SILVA";
+    dialogo.cnpj = "529.982.247-25";
+    dialogo.endereco = "RUA DA OBRA";
+    dialogo.numero = "900";
+    dialogo.cidade = "CAPAO DO LEAO";
+    dialogo.uf = "RS";
+    link::TCadastro_cliente digitado;  // a name and CPF typed without a code
+    digitado.nome = "JOSE DA SILVA";
+    digitado.cnpj = "111.444.777-35";
+    link::TCadastro_cliente outro;  // left from another customer
+    outro.codigo = 50;
+    outro.nome = "FINANCEIRA XYZ";
+    struct Caso {
+        const char* nome;
+        int cliente;
+        link::TCadastro_cliente destinatario;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {"the register of the sale's customer", 7, {}, joana},
+        {"the sale-data dialog's data for the customer", 7, dialogo,
+         "JOANA SILVA|529.982.247-25||||RUA DA OBRA|900|900|||CAPAO DO LEAO|RS|"},
+        {"a recipient of another customer is not this sale's", 7, outro, joana},
+        {"typed data do not rename a registered customer", 7, digitado, joana},
+        {"a name and CPF typed for the consumer", 1, digitado, "JOSE DA SILVA|111.444.777-35|||||||||||"},
+        {"the consumer", 1, {}, "CONSUMIDOR||||||||||||"},
+    };
+    int numero = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        dados = novosDados();
+        dados.Venda_Codigo_Cliente = c.cliente;
+        dados.Venda_Nome_Cliente = c.destinatario.nome;
+        dados.terminal_NFe_Destinatario = c.destinatario;
+        dados.Venda_Vendedor_Codigo = 2;
+        dados.Venda_Vendedor_Nome = "BETO VENDEDOR";
+        dados.Venda_Atendente_Codigo = 1;  // its name comes from the register
+        item({.codigo = produto()});
+        paga({.valor = 10});
+        numero = grava().numero;
+        const auto r = db().selectOne("SELECT * FROM cupom WHERE numero=?", {numero});
+        ASSERT_TRUE(r);
+        QStringList t;
+        for (const char* col : {"nome_cliente", "cnpj", "ie", "emailnfe", "cep", "endereco", "nro", "numerocli",
+                                "complemento", "bairro", "cidade", "uf", "telefone"})
+            t << r->value(col).toString();
+        EXPECT_EQ(t.join('|'), c.esperado);
+        EXPECT_EQ(r->value("vendedor").toInt(), 2);
+        EXPECT_EQ(r->value("nomevendedor").toString(), "BETO VENDEDOR");
+        EXPECT_EQ(r->value("atendente").toInt(), 1);
+        EXPECT_EQ(r->value("nomeatendente").toString(), "ANA CAIXA");
+    }
+}
+
 BALCORA_ON_BOTH_BACKENDS(Fechacupom);
 
 }  // namespace

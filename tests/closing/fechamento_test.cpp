@@ -8,6 +8,10 @@
 #include "closing/fechamento.h"
 #include "fechamentofixture.h"
 #include "link/registralog.h"
+#include "nfce/geranfce.h"
+#include "printing/impressao.h"
+#include "printing/layouts.h"
+#include "printing/vendagravada.h"
 #include "support/scriptedprompt.h"
 #include "tef/pagamentostef.h"
 #include "tef/simulador.h"
@@ -478,6 +482,86 @@ TEST_P(Fechamento_, ACustomerChargedForAServiceBringsItIntoTheTotal) {
     EXPECT_EQ(db().scalar("SELECT codigo FROM cupom3").toInt(), 77);
     EXPECT_EQ(centavos(db().scalar("SELECT total FROM cupom")), 5000);
     EXPECT_EQ(venda->terminal_codigo_servico, 0);  // the next sale starts without it
+}
+
+// The road of a sale's customer: chosen on the closing screen by its code
+// (its notices shown, the fiscal recipient set), recorded by F12, then read
+// by the receipt and by the NFC-e from what the recording wrote.
+TEST_P(Fechamento_, TheCustomerChosenHereIsOnTheReceiptAndOnTheNote) {
+    db().insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
+    db().insert("cliente", {{"codigo", 8}, {"nome", "MARIA DA SILVA"}, {"cnpj", "529.982.247-25"},
+                            {"endereco", "RUA B"}, {"numero", "5"}, {"bairro", "CENTRO"}, {"cidade", "PELOTAS"},
+                            {"uf", "RS"}, {"cep", "96010-000"}, {"fone", "(53) 3222-0000"},
+                            {"email_nfe", "maria@exemplo.com"}, {"alerta", true}});
+    db().insert("funcion", {{"codigo", 2}, {"nome", "BETO VENDEDOR"}});
+    ganchos.notasCliente = [](const QString& arquivo) {
+        return arquivo == "obscli_8.txt" ? QString("PAGA SEMPRE EM DIA") : QString();
+    };
+    struct Recibo {
+        QByteArray bytes;
+        std::optional<fiscal::Nota> nota;
+        int dialogos = 0;
+    };
+    // The receipt's bytes and the note of sale `numero`.
+    auto documentos = [&](int numero) {
+        Recibo r;
+        const auto gravada = printing::carregaVenda(db(), numero);
+        EXPECT_TRUE(gravada);
+        if (!gravada) return r;
+        struct Nada : printing::SaidaImpressora {
+            printing::ResultadoEnvio envia(const QString&, const QString&, const QByteArray&) override { return {}; }
+        } saida;
+        printing::Impressao imp(dblocal(), db(), prompt, saida);
+        for (const printing::Documento& d :
+             printing::cupom40(*gravada, printing::ModeloImpressora::carrega(dblocal(), 0), {}))
+            r.bytes += imp.documento(d.linhas, "0", d.cabecalho);
+        nfce::GeradorNfce g(db());
+        g.identificaConsumidor = [&r] {
+            ++r.dialogos;
+            return QString();
+        };
+        const nfce::ResultadoGeracao n = g.geranfce(numero, QString::number(numero));
+        EXPECT_TRUE(n.ok()) << qPrintable(n.erro);
+        r.nota = n.nota;
+        return r;
+    };
+
+    // A sale with no customer yet: the closing offers the consumer.
+    vende({20, 22}, 0);
+    abre();
+    EXPECT_EQ(fecha->clienteCodigo(), "1");
+    prompt.esperaAlerta("A T E N Ç Ã O");
+    EXPECT_EQ(fecha->enterCliente("8"), Passo::Vendedor);
+    EXPECT_TRUE(prompt.mostrados().join('\n').contains("PAGA SEMPRE EM DIA"));
+    EXPECT_EQ(venda->terminal_NFe_Destinatario.cnpj, "529.982.247-25");
+    EXPECT_EQ(fecha->enterVendedor("2"), Passo::Pagamento);
+    paga("DINHEIRO", "50,00");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    Recibo r = documentos(fecha->ultimaVenda());
+    EXPECT_TRUE(r.bytes.contains("Vendedor..:2 - BETO VENDEDOR\r\n")) << r.bytes.constData();
+    EXPECT_TRUE(r.bytes.contains("Cliente...:8 MARIA DA SILVA\r\nRUA B 5 \r\nCENTRO\r\nPELOTAS RS\r\n"
+                                 "(53) 3222-0000\r\nCNPJ / CPF 529.982.247-25\r\n"))
+        << r.bytes.constData();
+    ASSERT_TRUE(r.nota && r.nota->dest);
+    EXPECT_EQ(r.dialogos, 0);  // the sale carries the customer's CPF
+    EXPECT_EQ(r.nota->dest->CPF, "52998224725");
+    EXPECT_EQ(r.nota->dest->xNome, "MARIA DA SILVA");
+    EXPECT_EQ(r.nota->dest->email, "maria@exemplo.com");
+    EXPECT_EQ(r.nota->dest->enderDest->xLgr, "RUA B");
+    EXPECT_EQ(r.nota->dest->enderDest->CEP, "96010000");
+    EXPECT_DOUBLE_EQ(r.nota->total.vNF, 42);
+    EXPECT_TRUE(r.nota->infCpl.endsWith("Vendedor 2 BETO VENDEDOR ")) << qPrintable(r.nota->infCpl);
+
+    // The next sale, sold by the attendant herself: no seller in the note.
+    vende({10}, 8);
+    abre();
+    paga("DINHEIRO", "10,00");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    r = documentos(fecha->ultimaVenda());
+    EXPECT_TRUE(r.bytes.contains("Vendedor..:1 - ANA CAIXA\r\nCliente...:8 MARIA DA SILVA\r\n"))
+        << r.bytes.constData();
+    ASSERT_TRUE(r.nota);
+    EXPECT_FALSE(r.nota->infCpl.contains("Vendedor")) << qPrintable(r.nota->infCpl);
 }
 
 BALCORA_ON_BOTH_BACKENDS(Fechamento_);

@@ -1,6 +1,7 @@
 // Closing the shift: what reaches the cash book in each mode, and a failure
 // that leaves the shift open with nothing carried.
 #include "cash/fechamentoturno.h"
+#include "closing/vendagravada.h"
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
 #include "support/testdb.h"
@@ -16,11 +17,21 @@ protected:
         BothBackends::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
         data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        db().insert("sistema", {{"codigo", 1}, {"movimento", 700}, {"contasangria", 4}, {"ccvenda", 5}});
+        db().insert("sistema", {{"codigo", 1}, {"movimento", 699}, {"contasangria", 4}, {"ccvenda", 5}});
         for (auto [d, e] : {std::pair{"DINHEIRO", 0}, {"CHEQUE", 0}, {"CARTAO", 2}, {"CREDIARIO", 1}})
             db().insert("formas", {{"descricao", d}, {"evento", e}});
         db().insert("pdv", {{"numero", 41}, {"terminal", "CAIXA01"}, {"fechou", false}});
-        db().insert("cupom", {{"numero", 5}, {"nome_cliente", "JOANA SILVA"}});
+        // Sale 5, JOANA's, recorded in an earlier shift (it takes movement 700).
+        db().insert("cliente", {{"codigo", 7}, {"nome", "JOANA SILVA"}});
+        testsupport::VendaParaGravar venda;
+        venda.numero = 5;
+        venda.quando = QDateTime(QDate(2024, 3, 4), QTime(17, 0));
+        venda.dados.Venda_Codigo_Cliente = 7;
+        venda.dados.turno_numero = 40;
+        venda.itens = {{1, 1.0, 10.0}};
+        venda.pagamentos = {{"DINHEIRO", 0, 10.0}};
+        ASSERT_EQ(testsupport::gravaVenda(db(), venda), 5);
+        ASSERT_EQ(db().scalar("SELECT movimento FROM sistema").toInt(), 700);
         db().insert("cr", {{"nro", 9}, {"nome", "PEDRO SOUZA"}, {"movimentocaixa", 650.0}});
         // A shift with a cash sale, a card sale (its line has event 0, as
         // sales write card lines), an instalment, a received title, a
@@ -78,7 +89,7 @@ TEST_P(Fechaturno, TotalsCarryTheCashBookFormsAsClosingWithdrawals) {
 
 TEST_P(Fechaturno, DetailedCarriesEachCashBookLineAndNeverCardMoney) {
     fechaturno(db(), caixa, agora, {resumoturno(db(), 41), true, 2, 1});
-    EXPECT_EQ(conta("SELECT count(*) FROM pdv1"), 6);
+    EXPECT_EQ(conta("SELECT count(*) FROM pdv1 WHERE numero=41"), 6);
     EXPECT_EQ(conta("SELECT movimento FROM sistema"), 700);
     const auto c = db().select("SELECT * FROM caixa ORDER BY hora");
     ASSERT_EQ(c.size(), 4u);  // cash sale, title, cheque, change; not the card nor the instalment
@@ -109,7 +120,7 @@ TEST_P(Fechaturno, AFailureLeavesTheShiftOpenWithNothingCarried) {
         EXPECT_THROW(fechaturno(db(), caixa, agora, {resumoturno(db(), 41), detalhado, 2, 1}),
                      data::DatabaseError);
         EXPECT_EQ(conta("SELECT count(*) FROM caixa"), 1);
-        EXPECT_EQ(conta("SELECT count(*) FROM pdv1"), 6);
+        EXPECT_EQ(conta("SELECT count(*) FROM pdv1 WHERE numero=41"), 6);
         EXPECT_FALSE(db().scalar("SELECT fechou FROM pdv WHERE numero=41").toBool());
         if (backend() == data::Backend::SQLite) db().exec("DROP TRIGGER recusa");
     }

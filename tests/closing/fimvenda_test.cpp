@@ -44,7 +44,7 @@ protected:
         insereLoja(db());
         insereForma(db(), "DINHEIRO", 0, false);
         insereForma(db(), "CREDIARIO", 1, false, true);
-        insereVenda(db(), 0.0, {{"DINHEIRO", 0, 20.0}, {"CREDIARIO", 1, 10.0, "5140000042016", QDate(2026, 4, 9)}});
+        insereVenda(db(), 0.0, {{"DINHEIRO", 0, 20.0}, {"CREDIARIO", 1, 10.0, QDate(2026, 4, 9)}});
         config = ConfigFimVenda::doPath(local.db());
         imp = std::make_unique<Impressao>(local.db(), db(), prompt, saida);
     }

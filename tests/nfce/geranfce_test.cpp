@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "closing/vendagravada.h"
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
 #include "fiscal/certificado.h"
@@ -73,8 +74,7 @@ protected:
         db().insert("produtos", v);
     }
     void venda(data::Values mais = {}) {
-        data::Values v = {{"numero", kVenda}, {"data", kAgora.date()}, {"vendedor", 1}, {"atendente", 1},
-                          {"encargos", 0.0}};
+        data::Values v = {{"numero", kVenda}, {"data", kAgora.date()}, {"encargos", 0.0}};
         v.insert(v.end(), mais.begin(), mais.end());
         db().insert("cupom", v);
     }
@@ -89,14 +89,31 @@ protected:
     }
     void configura(const data::Values& v) { db().update("confignf", v, "1=1"); }
 
-    nfce::ResultadoGeracao gera(int numero = 0) {
+    // Sale `numero` of `cliente` recorded by the terminal's recording: one
+    // product 7 at 10,00 paid in cash, on the day of kAgora.
+    int gravada(int numero, int cliente, testsupport::VendaParaGravar v = {}) {
+        v.numero = numero;
+        v.quando = kAgora;
+        v.dados.Venda_Codigo_Cliente = cliente;
+        if (v.dados.Venda_Atendente_Codigo == 0) v.dados.Venda_Atendente_Codigo = 1;
+        if (v.dados.Venda_Vendedor_Codigo == 0) v.dados.Venda_Vendedor_Codigo = 1;
+        if (v.itens.empty()) v.itens = {{7, 1.0, 10.0}};
+        if (v.pagamentos.empty()) {
+            double total = 0;
+            for (const auto& i : v.itens) total += i.qtde * i.valor;
+            v.pagamentos = {{"DINHEIRO", 0, total}};
+        }
+        return testsupport::gravaVenda(db(), v);
+    }
+
+    nfce::ResultadoGeracao gera(int numero = 0, int numeroVenda = kVenda) {
         GeradorNfce g(db());
         g.relogio = [] { return kAgora; };
         g.identificaConsumidor = [this] {
             ++dialogos;
             return documentoDigitado;
         };
-        auto r = g.geranfce(numero, QString::number(kVenda));
+        auto r = g.geranfce(numero, QString::number(numeroVenda));
         EXPECT_TRUE(r.ok()) << qPrintable(r.erro);
         return r;
     }
@@ -279,29 +296,39 @@ TEST_P(Geranfce, ConsumerOnlyWhenRegisteredAndWithAValidDocument) {
     EXPECT_FALSE(gera().nota.dest.has_value());
     EXPECT_EQ(dialogos, 0);
 
-    db().insert("cliente", {{"codigo", 33}, {"nome", "JOSE"}});
-    db().update("cupom", {{"codigo", 33}, {"nome_cliente", "JOSE DA SILVA"}, {"cidade", "CAMPINAS"},
-                          {"uf", "SP"}, {"endereco", "RUA B"}, {"nro", "5"}, {"bairro", "VILA"},
-                          {"cep", "13010-000"}, {"telefone", "(19) 3333-4444"}, {"emailnfe", "jose@example.com"}},
-                "numero=?", {kVenda});
+    // A registered customer without a document: the dialog asks for one;
+    // the name and address are the ones the sale was recorded with.
+    db().insert("cliente", {{"codigo", 33}, {"nome", "JOSE DA SILVA"}, {"cidade", "CAMPINAS"}, {"uf", "SP"},
+                            {"endereco", "RUA B"}, {"numero", "5"}, {"bairro", "VILA"}, {"cep", "13010-000"},
+                            {"fone", "(19) 3333-4444"}, {"email_nfe", "jose@example.com"}});
+    ASSERT_EQ(gravada(501, 33), 501);
     documentoDigitado = QStringLiteral("111.111.111-11");  // one repeated digit
-    EXPECT_FALSE(gera(11).nota.dest.has_value());
+    const auto semCpf = gera(0, 501);
+    EXPECT_FALSE(semCpf.nota.dest.has_value());
     EXPECT_EQ(dialogos, 1);
+    const int numero = semCpf.numero_nfce;
 
     documentoDigitado = QStringLiteral("529.982.247-25");
-    const auto comCpf = gera(11);
+    const auto comCpf = gera(numero, 501);
     ASSERT_TRUE(comCpf.nota.dest.has_value());
     EXPECT_EQ(comCpf.nota.dest->CPF, QStringLiteral("52998224725"));
+    EXPECT_EQ(comCpf.nota.dest->xNome, QStringLiteral("JOSE DA SILVA"));
+    EXPECT_EQ(comCpf.nota.dest->email, QStringLiteral("jose@example.com"));
+    EXPECT_EQ(comCpf.nota.dest->enderDest->xLgr, QStringLiteral("RUA B"));
+    EXPECT_EQ(comCpf.nota.dest->enderDest->nro, QStringLiteral("5"));
     EXPECT_EQ(comCpf.nota.dest->enderDest->cMun, 3509502);
     EXPECT_EQ(comCpf.nota.dest->enderDest->CEP, QStringLiteral("13010000"));
     EXPECT_EQ(comCpf.nota.dest->enderDest->fone, QStringLiteral("1933334444"));
     EXPECT_EQ(dialogos, 2);
 
-    // The sale's own document wins and no dialog is shown.
-    db().update("cupom", {{"cnpj", "11.444.777/0001-61"}}, "numero=?", {kVenda});
-    const auto comCnpj = gera(11);
+    // A customer whose register holds the document: the sale carries it and
+    // no dialog is shown.
+    db().insert("cliente", {{"codigo", 34}, {"nome", "COMERCIO LTDA"}, {"cnpj", "11.444.777/0001-61"}});
+    ASSERT_EQ(gravada(502, 34), 502);
+    const auto comCnpj = gera(0, 502);
     ASSERT_TRUE(comCnpj.nota.dest.has_value());
     EXPECT_EQ(comCnpj.nota.dest->CNPJ, QStringLiteral("11444777000161"));
+    EXPECT_EQ(comCnpj.nota.dest->xNome, QStringLiteral("COMERCIO LTDA"));
     EXPECT_EQ(dialogos, 2);
 }
 
@@ -429,14 +456,31 @@ TEST_P(Geranfce, FiscalDataOfAProductAndTheReusedRecord) {
 
 TEST_P(Geranfce, AdditionalInformationInOrder) {
     configura({{"obs1", "TROCAS EM 7 DIAS"}, {"obs3", "OBRIGADO"}});
-    db().insert("cupom10", {{"numero", kVenda}, {"enderecoentrega", "RUA C 10"}, {"cidadeentrega", "SAO PAULO"}});
-    db().insert("cupom9", {{"numero", kVenda}, {"descricao_id1", "PEDIDO"}, {"id1", "77"}, {"descricao_id2", "OBRA"}});
-    db().update("cupom", {{"vendedor", 4}, {"nomevendedor", "ANA"}}, "numero=?", {kVenda});
-    item(1, 7, 1, 1234.5);
-    pagamento("DINHEIRO", 1234.5);
-    EXPECT_EQ(gera().nota.infCpl,
-              QStringLiteral("Vl.Aproximado tributos R$ 123,45 Fonte : IBPT TROCAS EM 7 DIAS OBRIGADO "
-                             "Entrega RUA C 10 SAO PAULO PEDIDO 77 Vendedor 4 ANA "));
+    db().insert("funcion", {{"codigo", 4}, {"nome", "ANA"}});
+    struct Caso {
+        int vendedor;  // the attendant is employee 1
+        QString fim;
+    };
+    const Caso casos[] = {
+        {4, QStringLiteral("PEDIDO 77 Vendedor 4 ANA ")},
+        {1, QStringLiteral("PEDIDO 77 ")},  // the attendant sold it: no seller piece
+    };
+    int numero = 600;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.vendedor);
+        testsupport::VendaParaGravar v;
+        v.path = {{"idpdv1", "PEDIDO"}, {"idpdv2", "OBRA"}};
+        v.dados.Venda_Vendedor_Codigo = c.vendedor;
+        v.dados.Venda_ID1 = "77";
+        v.dados.enderecoentrega = "RUA C 10";
+        v.dados.cidadeentrega = "SAO PAULO";
+        v.itens = {{7, 1.0, 1234.5}};
+        ++numero;
+        ASSERT_EQ(gravada(numero, 1, v), numero);
+        EXPECT_EQ(gera(0, numero).nota.infCpl,
+                  QStringLiteral("Vl.Aproximado tributos R$ 123,45 Fonte : IBPT TROCAS EM 7 DIAS OBRIGADO "
+                                 "Entrega RUA C 10 SAO PAULO ") + c.fim);
+    }
 }
 
 BALCORA_ON_BOTH_BACKENDS(Geranfce);

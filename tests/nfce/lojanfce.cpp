@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 
+#include "closing/vendagravada.h"
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
 #include "fiscal/notateste.h"
@@ -51,25 +52,17 @@ void LojaNfce::SetUp() {
                              {"un", "UN"},
                              {"origem", 0},
                              {"ncm", "09012100"}});
-    db().insert("cliente", {{"codigo", 2}, {"nome", "MARIA DA SILVA"}});
+    db().insert("cliente", {{"codigo", 2}, {"nome", "MARIA DA SILVA"}, {"cnpj", "12345678909"}});
     // A sale of 100,00 paid 50,00 in cash and 60,00 by card: 10,00 change.
-    db().insert("cupom", {{"numero", kVenda},
-                          {"data", kAgora.date()},
-                          {"vendedor", 1},
-                          {"atendente", 1},
-                          {"encargos", 0.0},
-                          {"total", 100.0},
-                          {"codigo", 2},
-                          {"cnpj", "12345678909"},
-                          {"nome_cliente", "MARIA DA SILVA"}});
-    db().insert("cupom1", {{"numero", kVenda},
-                           {"codigo", 7},
-                           {"qtde", 4.0},
-                           {"valor", 25.0},
-                           {"desconto", 0.0},
-                           {"item", 1}});
-    db().insert("cupom2", {{"numero", kVenda}, {"forma", "DINHEIRO"}, {"valor", 50.0}});
-    db().insert("cupom2", {{"numero", kVenda}, {"forma", "CARTAO CREDITO"}, {"valor", 60.0}});
+    testsupport::VendaParaGravar venda;
+    venda.numero = kVenda;
+    venda.quando = kAgora;
+    venda.dados.Venda_Codigo_Cliente = 2;
+    venda.dados.Venda_Nome_Cliente = "MARIA DA SILVA";
+    venda.dados.Venda_Vendedor_Codigo = venda.dados.Venda_Atendente_Codigo = 1;
+    venda.itens = {{7, 4.0, 25.0}};
+    venda.pagamentos = {{"DINHEIRO", 0, 50.0}, {"CARTAO CREDITO", 2, 60.0}};
+    ASSERT_EQ(testsupport::gravaVenda(db(), venda), kVenda);
 
     link::ConfiguracaoRetaguarda cfg;
     cfg.local = true;

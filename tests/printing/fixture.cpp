@@ -1,5 +1,7 @@
 #include "fixture.h"
 
+#include "closing/vendagravada.h"
+
 namespace balcora::testprinting {
 
 void insereModelo(data::Database& dblocal, int codigo, int largura, bool comGaveta) {
@@ -50,33 +52,36 @@ void insereForma(data::Database& banco, const QString& descricao, int evento, bo
                             {"imprimirtermo", imprimirtermo}});
 }
 
+void insereCliente(data::Database& banco, const data::Values& mais) {
+    data::Values v = {{"codigo", 15}, {"nome", "MARIA SILVA"}, {"endereco", "AV BRASIL"}, {"numero", "55"},
+                      {"cidade", "PELOTAS"}, {"uf", "RS"}, {"cnpj", "123.456.789-09"}};
+    v.insert(v.end(), mais.begin(), mais.end());
+    banco.insert("cliente", v);
+}
+
 void insereVenda(data::Database& banco, double desconto, const std::vector<Pagamento>& pagamentos) {
     banco.insert("produtos", {{"codigo", 7}, {"ref", "CAF500"}, {"descricao", QString::fromUtf8("CAFÉ TORRADO 500G")},
                               {"un", "UN"}, {"barra", "7891234567895"}, {"marca", "PILAO"}});
     banco.insert("produtos", {{"codigo", 8}, {"ref", "ACU1K"}, {"descricao", QString::fromUtf8("AÇÚCAR CRISTAL 1KG")},
                               {"un", "KG"}, {"barra", "7890000000017"}, {"marca", "UNIAO"}});
-    banco.insert("cupom", {{"numero", 42},
-                           {"data", QDate(2026, 3, 9)},
-                           {"hora", QTime(14, 5, 30)},
-                           {"codigo", 15},
-                           {"nome_cliente", "MARIA SILVA"},
-                           {"endereco", "AV BRASIL"},
-                           {"numerocli", "55"},
-                           {"cidade", "PELOTAS"},
-                           {"uf", "RS"},
-                           {"cnpj", "123.456.789-09"},
-                           {"produtos", 30.0},
-                           {"desconto", desconto},
-                           {"total", 30.0 - desconto},
-                           {"vendedor", 3},
-                           {"nomevendedor", "JOAO"},
-                           {"terminal", "CAIXA01"}});
+    if (!banco.selectOne("select codigo from cliente where codigo=15")) insereCliente(banco);
+
+    testsupport::VendaParaGravar v;
+    v.numero = 42;
+    v.quando = QDateTime(QDate(2026, 3, 9), QTime(14, 5, 30));
+    v.terminal = "CAIXA01";
+    closing::DadosFechamento& d = v.dados;
+    d.Venda_Codigo_Cliente = 15;
+    d.Venda_Nome_Cliente = "MARIA SILVA";
+    d.Venda_Vendedor_Codigo = d.Venda_Atendente_Codigo = 3;
+    d.Venda_Vendedor_Nome = d.Venda_Atendente_Nome = "JOAO";
+    d.Venda_Total_Bruto = 30.0;
+    d.vldesconto_prod = desconto;
+    d.vltotal = 30.0 - desconto;
     // 2 x 10,00 at 10% off = 18,00; 1,5 kg x 8,00 = 12,00.
-    banco.insert("cupom1", {{"numero", 42}, {"item", 1}, {"codigo", 7}, {"qtde", 2.0}, {"valor", 10.0}, {"desconto", 10.0}});
-    banco.insert("cupom1", {{"numero", 42}, {"item", 2}, {"codigo", 8}, {"qtde", 1.5}, {"valor", 8.0}, {"desconto", 0.0}});
-    for (const Pagamento& p : pagamentos)
-        banco.insert("cupom2", {{"numero", 42}, {"forma", p.forma}, {"evento", p.evento}, {"valor", p.valor},
-                                {"dup", p.dup}, {"venc", p.venc.isValid() ? QVariant(p.venc) : QVariant()}});
+    v.itens = {{7, 2.0, 10.0, 10.0}, {8, 1.5, 8.0, 0.0}};
+    for (const Pagamento& p : pagamentos) v.pagamentos.push_back({p.forma, p.evento, p.valor, p.venc});
+    testsupport::gravaVenda(banco, v);
 }
 
 }  // namespace balcora::testprinting

@@ -1,6 +1,6 @@
 #pragma once
-// A shop, two printer models and recorded sales built row by row, as the
-// sale recording leaves them.
+// A shop, two printer models and a sale recorded by the terminal's own
+// recording (fechacupom).
 
 #include <QDate>
 #include <QString>
@@ -21,12 +21,16 @@ struct Pagamento {
     QString forma;
     int evento;
     double valor;
-    QString dup = {};
     QDate venc = {};
 };
 
-// Sale 42: two products (one with 10% off), paid as `pagamentos`.
-// `desconto` is the sale's discount over the products (total = 30,00 − it).
+// Customer 15 MARIA SILVA (AV BRASIL 55, PELOTAS RS, CPF 123.456.789-09)
+// with the register columns `mais`.
+void insereCliente(data::Database& banco, const data::Values& mais = {});
+// Sale 42 of customer 15 (inserted when not registered yet) by seller 3
+// JOAO at CAIXA01 on 09/03/2026 14:05:30: two products (one with 10% off),
+// paid as `pagamentos`. `desconto` is the sale's discount over the products
+// (total = 30,00 − it).
 void insereVenda(data::Database& banco, double desconto, const std::vector<Pagamento>& pagamentos);
 void insereForma(data::Database& banco, const QString& descricao, int evento, bool imprimeadicional,
                  bool imprimirtermo = false);

@@ -146,7 +146,7 @@ TEST_P(Receipts, TotalsChangeAndWidthFollowTheSaleAndTheModel) {
           "TEXT \" Troco ------> R$          20,00\""},
          {sep(40, '=')}},
         {"instalments show their due date; the commitment term follows", 1, 0.0,
-         {{"CREDIARIO", 1, 30.0, "5100000000427", QDate(2026, 4, 9)}}, false, 1,
+         {{"CREDIARIO", 1, 30.0, QDate(2026, 4, 9)}}, false, 1,
          {"TEXT \"CREDIARIO        09/04/2026           30,00\"",
           "TEXT \"    T E R M O   D E   C O M P R O M I S S O     \"", "TEXT \"PAGAREI EM DIA.\"",
           "TEXT \"     15 MARIA SILVA\""},
@@ -171,16 +171,16 @@ TEST_P(Receipts, TotalsChangeAndWidthFollowTheSaleAndTheModel) {
 }
 
 TEST_P(Receipts, BookletTicketAndDeliveryAddress) {
-    insereVenda(db(), 0.0, {{"CREDIARIO", 1, 15.0, "5100000000427", QDate(2026, 4, 9)},
-                            {"CREDIARIO", 1, 15.0, "5100000000434", QDate(2026, 5, 9)}});
+    insereVenda(db(), 0.0, {{"CREDIARIO", 1, 15.0, QDate(2026, 4, 9)}, {"CREDIARIO", 1, 15.0, QDate(2026, 5, 9)}});
     db().insert("cupom10", {{"numero", 42}, {"enderecoentrega", "RUA B 10"}, {"obsentrega", "FUNDOS"}});
     db().insert("cupom9", {{"numero", 42}, {"id1", "778"}, {"descricao_id1", "PEDIDO"}});
     const auto m = ModeloImpressora::carrega(local.db(), 1);
 
     const QStringList carne = jobTrace(carne40(venda(), m, opcoes()), 1);
     EXPECT_TRUE(carne.contains("TEXT \"Parcela Nr. 002\""));
-    EXPECT_TRUE(carne.contains("TEXT \"Documento..: \" ESC E 1 TEXT \"510000000043\" ESC E 0"));
-    EXPECT_TRUE(carne.contains("GS k 2 TEXT \"510000000043\" NUL"));  // bar code: 12 digits and NUL
+    // The second instalment's document as the recording numbered it.
+    EXPECT_TRUE(carne.contains("TEXT \"Documento..: \" ESC E 1 TEXT \"514000004202\" ESC E 0"));
+    EXPECT_TRUE(carne.contains("GS k 2 TEXT \"514000004202\" NUL"));  // bar code: 12 digits and NUL
 
     const auto ticket = imprime_vale_retirada_40(venda(), m);
     ASSERT_EQ(ticket.size(), 2u);
@@ -313,7 +313,6 @@ TEST_P(Receipts, ReturnReceiptOfASaleAndOfAReturnOperation) {
     EXPECT_FALSE(carregaDevolucaoDaVenda(db(), 41).has_value());
 
     // A return operation: the rows of its movement, names from the registers.
-    db().insert("cliente", {{"codigo", 15}, {"nome", "MARIA SILVA"}});
     db().insert("funcion", {{"codigo", 4}, {"nome", "ANA"}});
     for (const double q : {2.0, 1.0})
         db().insert("devolve", {{"data", QDate(2026, 3, 10)}, {"hora", QTime(9, 0, 0)}, {"codigo", 7},
@@ -333,8 +332,8 @@ TEST_P(Receipts, ReturnReceiptOfASaleAndOfAReturnOperation) {
 }
 
 TEST_P(Receipts, DeliveryGuideOfASale) {
+    insereCliente(db(), {{"email_nfe", "maria@exemplo.com.br"}, {"fone", "(53) 99999-0000"}});
     insereVenda(db(), 0.0, {{"DINHEIRO", 0, 30.0}});
-    db().exec("update cupom set emailnfe = 'maria@exemplo.com.br', telefone = '(53) 99999-0000' where numero = 42");
     db().insert("cupom10", {{"numero", 42}, {"enderecoentrega", "RUA B 10"}, {"cidadeentrega", "PELOTAS"}});
     db().insert("cupom11", {{"numero", 42}, {"item", 42002}, {"ref", "ACU1K"}, {"qtde", 1.5}, {"status", "A"},
                             {"descricao", QString::fromUtf8("AÇÚCAR CRISTAL 1KG EM SACO DE PAPEL KRAFT")}});

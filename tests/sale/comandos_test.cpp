@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "closing/vendagravada.h"
 #include "link/registralog.h"
 #include "sale/comandos.h"
 #include "vendafixture.h"
@@ -127,16 +128,31 @@ TEST_P(Comandos, LimparPutsALoadedPreSaleBackAndSkipsLinesWithoutProduct) {
 
 class RepeteVenda : public Comandos {
 protected:
+    // Sale `numero` as the terminal records it, paid in cash; the sale-data
+    // dialog gave the customer another name for this sale.
     void gravada(int numero, int cliente, int vendedor, const QString& nomevendedor, const QString& id1,
                  std::vector<std::tuple<int, double, double, double>> itens) {
-        db().insert("cupom", {{"numero", numero}, {"codigo", cliente}, {"vendedor", vendedor},
-                              {"nomevendedor", nomevendedor}, {"nome_cliente", "NOME GRAVADO"},
-                              {"data", QDate(2024, 3, 1)}, {"hora", QTime(9, 0)}});
-        db().insert("cupom9", {{"numero", numero}, {"id1", id1}, {"id2", "KM 1000"}, {"id3", "GOL"}, {"id4", "PRATA"}});
-        int item = 0;
-        for (auto [codigo, qtde, valor, desconto] : itens)
-            db().insert("cupom1", {{"numero", numero}, {"item", ++item}, {"codigo", codigo}, {"qtde", qtde},
-                                   {"valor", valor}, {"desconto", desconto}});
+        testsupport::VendaParaGravar v;
+        v.numero = numero;
+        v.quando = QDateTime(QDate(2024, 3, 1), QTime(9, 0));
+        closing::DadosFechamento& d = v.dados;
+        d.Venda_Codigo_Cliente = cliente;
+        d.terminal_NFe_Destinatario.codigo = cliente;
+        d.terminal_NFe_Destinatario.nome = "NOME GRAVADO";
+        d.Venda_Vendedor_Codigo = vendedor;
+        d.Venda_Vendedor_Nome = nomevendedor;
+        d.Venda_Atendente_Codigo = 1;
+        d.Venda_ID1 = id1;
+        d.Venda_ID2 = "KM 1000";
+        d.Venda_ID3 = "GOL";
+        d.Venda_ID4 = "PRATA";
+        double total = 0;
+        for (auto [codigo, qtde, valor, desconto] : itens) {
+            v.itens.push_back({codigo, qtde, valor, desconto});
+            total += qtde * valor * (1 - desconto / 100);
+        }
+        v.pagamentos = {{"DINHEIRO", 0, total}};
+        ASSERT_EQ(testsupport::gravaVenda(db(), v), numero);
     }
 };
 
@@ -176,7 +192,7 @@ TEST_P(RepeteVenda, TheLatestSaleOfTheIdentificationComesBackWithOneSeller) {
     EXPECT_EQ(centavos(l["desconto"]), 400);
     EXPECT_EQ(centavos(l["bruto"]), 16000);
     EXPECT_EQ(centavos(l["custo"]), 2000);
-    EXPECT_EQ(centavos(l["estoque"]), 700);
+    EXPECT_EQ(centavos(l["estoque"]), 200);  // 7 less the 1 and the 4 the two sales took
     EXPECT_EQ(centavos(l["preco"]), 4000);
     EXPECT_EQ(l["tipo"].toInt(), 0);
     EXPECT_FALSE(l["mo"].toBool());
