@@ -185,7 +185,8 @@ TEST_P(StartupTest, TheFirstActivationLetsTheOperatorInAndOpensTheShiftLaterOnes
     EXPECT_FALSE(a.primeira);
     EXPECT_EQ(a.legenda, "");
     EXPECT_EQ(a.gridwq, "");
-    EXPECT_EQ(chamadas, (QStringList{"saidevolucao", "limpaformasprevenda", "cliente 0", "etiquetas", "zeravalorcp"}));
+    // No line names a customer: the sale's own stays as it is.
+    EXPECT_EQ(chamadas, (QStringList{"saidevolucao", "limpaformasprevenda", "etiquetas", "zeravalorcp"}));
     EXPECT_FALSE(s->tdm().pesquisa_prod);
     EXPECT_FALSE(s->tdm().pesquisa_cli);
     EXPECT_EQ(shifts(), 1);
