@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -21,6 +22,7 @@
 #include "sale/ui/tfrmbuscacli.h"
 #include "sale/ui/tfrmfuncionarios.h"
 #include "screens/dialogos.h"
+#include "ui/tfrmalerta.h"
 
 using namespace balcora;
 using testsupport::QuandoAbrir;
@@ -57,6 +59,25 @@ protected:
         banco->insert("pdv", {{"codigo", 1}, {"terminal", platform::nometerminal()}, {"fechou", false}});
     }
 
+    // Any alert the terminal shows is noted and closed: a step that is
+    // not wired says so in an alert, which would otherwise wait forever.
+    struct Alertas {
+        QStringList textos;
+        QTimer timer;
+        Alertas() {
+            timer.setInterval(1);
+            QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+                if (auto* a = testsupport::aberto<ui::Tfrmalerta>()) {
+                    QStringList t;
+                    for (QLabel* l : a->findChildren<QLabel*>()) t << l->text();
+                    textos << t.join(" / ");
+                    a->reject();
+                }
+            });
+            timer.start();
+        }
+    };
+
     // Gives the queued activations their turn.
     static void espera() {
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -66,6 +87,7 @@ protected:
 };
 
 TEST_F(TerminalTela, TheClosingScreenSearchesCustomersAndTheSaleKeepsItsCustomer) {
+    Alertas alertas;
     app::Terminal t(work_.path());
     sale::Tfrmprinc& tela = t.tela();
     tela.show();
@@ -145,6 +167,7 @@ TEST_F(TerminalTela, TheClosingScreenSearchesCustomersAndTheSaleKeepsItsCustomer
     espera();
     EXPECT_EQ(dados.vezes(), 1);
     EXPECT_EQ(buscas, 2);
+    EXPECT_EQ(alertas.textos, QStringList());
 }
 
 }  // namespace
