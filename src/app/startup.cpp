@@ -19,7 +19,7 @@ namespace {
 constexpr char kSemLinha[] = "* * *";
 
 StartupEnvironment withDefaults(StartupEnvironment amb) {
-    if (!amb.emexecucao) amb.emexecucao = &platform::processoemexecucao;
+    if (!amb.outracopia) amb.outracopia = &platform::outracopianapasta;
     if (!amb.relogio) amb.relogio = &QDateTime::currentDateTime;
     return amb;
 }
@@ -36,11 +36,10 @@ void call(const std::function<void()>& f) {
 
 }  // namespace
 
-StartupEnvironment StartupEnvironment::fromWorkstation(QString versao, QString executavel) {
+StartupEnvironment StartupEnvironment::fromWorkstation(QString versao) {
     StartupEnvironment amb;
     amb.computador = platform::nometerminal();
     amb.endereco = platform::iplocal();
-    amb.executavel = std::move(executavel);
     amb.versao = std::move(versao);
     return withDefaults(std::move(amb));
 }
@@ -106,8 +105,8 @@ Activation Startup::run() {
     if (QFileInfo::exists(file(kLogoFile))) a.cabecalho = file(kLogoFile);
     call(venda_.saidevolucao);
 
-    // Two copies on one workstation would share the local tables.
-    if (amb_.emexecucao(amb_.executavel)) {
+    // Two copies in one working folder would share the local tables.
+    if (amb_.outracopia(dm_->workdir())) {
         prompt_.beep();
         a.outcome = Activation::Outcome::SecondCopy;
         return a;

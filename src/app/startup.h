@@ -57,17 +57,16 @@ inline constexpr char kSaleGridFile[] = "gridwq.cnf";
 struct StartupEnvironment {
     QString computador;  // computer name: the log and the shift's `terminal`
     QString endereco;    // workstation address: the shift's `serie`
-    QString executavel;  // the running executable's file name
     QString versao;      // versaoprograma(): "major.minor.release.build"
-    // More than one running process has this executable name.
-    std::function<bool(const QString&)> emexecucao;
+    // Another copy of the terminal works in this working folder.
+    std::function<bool(const QString& pasta)> outracopia;
     // The back-office link's transport, clock, resolver (empty: the real ones).
     link::Retaguarda::Ligacoes retaguarda;
     std::function<QDateTime()> relogio;  // empty: the system clock
 
-    // Computer name and address of this workstation, the real process
-    // check and link; the version and the executable name as given.
-    static StartupEnvironment fromWorkstation(QString versao, QString executavel);
+    // Computer name and address of this workstation, the real second-copy
+    // check and link; the version as given.
+    static StartupEnvironment fromWorkstation(QString versao);
 };
 
 // Calls into the sale in progress, in the order the start-up makes them.

@@ -54,8 +54,7 @@ Terminal::Terminal(const QString& workdir) {
     prompt_ = std::make_unique<ui::QtPrompt>(tela_->titulo());
     inicio_ = std::make_unique<Startup>(
         std::move(dm), *prompt_,
-        StartupEnvironment::fromWorkstation(QApplication::applicationVersion(),
-                                            QFileInfo(QApplication::applicationFilePath()).fileName()));
+        StartupEnvironment::fromWorkstation(QApplication::applicationVersion()));
     Tdm& tdm = inicio_->tdm();
     venda_ = std::make_unique<sale::VendaAtual>(tdm.dblocal(), tdm.banco(), *prompt_,
                                                 inicio_->operador(),

@@ -73,10 +73,9 @@ protected:
         app::StartupEnvironment amb;
         amb.computador = "CAIXA01";
         amb.endereco = "10.0.0.7";
-        amb.executavel = "balcora";
         amb.versao = "1.2.3.4";
-        amb.emexecucao = [this](const QString& nome) {
-            verificados << nome;
+        amb.outracopia = [this](const QString& pasta) {
+            verificados << pasta;
             return outraCopia;
         };
         amb.retaguarda.transporte = servico;
@@ -152,7 +151,7 @@ TEST_P(StartupTest, TheFirstActivationLetsTheOperatorInAndOpensTheShiftLaterOnes
     EXPECT_EQ(a.titulo, "");
     EXPECT_TRUE(a.descontoVisivel);
     EXPECT_TRUE(a.precoSomenteLeitura);
-    EXPECT_EQ(verificados, QStringList{"balcora"});
+    EXPECT_EQ(verificados, QStringList{work.path()});
 
     const data::Operador& op = s->operador();
     EXPECT_TRUE(op.pedirsenha);
@@ -425,7 +424,7 @@ TEST_P(StartupTest, ASecondCopyIsRefusedBeforeAnyoneLogsIn) {
     write(app::kSaleGridFile, "colunas da primeira cópia");
     auto s = start();
     EXPECT_EQ(s->activate().outcome, Outcome::SecondCopy);
-    EXPECT_EQ(verificados, QStringList{"balcora"});
+    EXPECT_EQ(verificados, QStringList{work.path()});
     EXPECT_EQ(prompt.mostrados(), QStringList{"beep"});
     EXPECT_EQ(shifts(), 0);
     EXPECT_FALSE(chamadas.contains("limpaformasprevenda"));

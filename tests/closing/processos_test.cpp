@@ -100,13 +100,28 @@ protected:
 TEST_P(Processos, KilledAtRandomMomentsNothingIsLostHalfWrittenOrDoubled) {
     const QString pasta = terminal("T1");
     auto* rng = QRandomGenerator::global();
-    for (int vez = 0; vez < 200; ++vez) {
+    // The kill falls at a random moment after the worker is connected. On a
+    // loaded machine the same delay covers less of its work: when the recent
+    // kills let too few sales begin, later kills fall later.
+    auto iniciadasAgora = [&] { return local(pasta)->scalar("SELECT count(*) FROM iniciadas").toInt(); };
+    int atraso = 0, iniciadasAntes = 0;
+    for (int vez = 0; vez < 200 || (iniciadasAntes <= 10 && vez < 1000); ++vez) {
         std::unique_ptr<QProcess> p(inicia(pasta, "T1", 0));
-        QThread::msleep(rng->bounded(5, 90));
+        QByteArray saida;
+        while (!saida.contains("pronto") && p->state() != QProcess::NotRunning) {
+            p->waitForReadyRead(1000);
+            saida += p->readAllStandardOutput();
+        }
+        QThread::msleep(atraso + rng->bounded(1, 90));
         p->kill();
         p->waitForFinished(5000);
-        const QByteArray saida = p->readAllStandardOutput();
+        saida += p->readAllStandardOutput();
         ASSERT_FALSE(saida.contains("ERR")) << saida.constData();
+        if ((vez + 1) % 20 == 0) {
+            const int iniciadas = iniciadasAgora();
+            if (iniciadas - iniciadasAntes < 3) atraso += 25;
+            iniciadasAntes = iniciadas;
+        }
     }
     // The next start resolves what the last kill left.
     {
