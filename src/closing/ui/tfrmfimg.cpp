@@ -1,6 +1,7 @@
 #include "closing/ui/tfrmfimg.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,7 +11,8 @@
 #include <QTimer>
 
 #include "closing/ui/campos.h"
-#include "closing/ui/protege.h"
+#include "ui/protege.h"
+#include "ui/tela.h"
 #include "closing/ui/tfrmbuscaforma.h"
 #include "ui/botao.h"
 
@@ -213,7 +215,9 @@ void Tfrmfimg::ativa() {
         }
     }
     pnparcelamento_->setVisible(!planos.empty());
-    resize(width(), planos.empty() ? 535 : 715);
+    // 535 pixels high without quick plans, 715 with them, but never more
+    // than the smallest screen leaves under a window manager's title bar.
+    resize(width(), std::min(planos.empty() ? 535 : 715, balcora::ui::kAreaUtil.height()));
     const Passo p = f_.inicia(entrada_);
     mostra();
     vai(p);
@@ -310,7 +314,7 @@ void Tfrmfimg::reject() {
     QDialog::reject();
 }
 
-void Tfrmfimg::protege(const std::function<void()>& acao) { closing::protege(f_.prompt(), acao); }
+void Tfrmfimg::protege(const std::function<void()>& acao) { balcora::ui::protege(f_.prompt(), acao); }
 
 bool Tfrmfimg::teclaFuncao(QObject* objeto, int tecla) {
     switch (tecla) {
