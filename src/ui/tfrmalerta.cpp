@@ -52,6 +52,8 @@ void Tfrmalerta::monta(const QString& linha1, const QString& linha2, const QStri
     setFocusPolicy(Qt::StrongFocus);
 
     auto* layout = new QVBoxLayout(this);
+    // The dialog grows with the list box (its own minimum width aside).
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     linha1_ = linhaGrande(linha1, "lblinha1", this);
     layout->addWidget(linha1_);
     if (lista) {
@@ -78,7 +80,8 @@ void Tfrmalerta::monta(const QString& linha1, const QString& linha2, const QStri
         int largura = 0;
         for (const QString& l : *lista) largura = std::max(largura, fm.horizontalAdvance(l));
         const int margem = 2 * (memo_->frameWidth() + int(memo_->document()->documentMargin())) + 8;
-        const int altura = fm.lineSpacing() * int(lista->size()) + margem;
+        const int altura = fm.lineSpacing() * (int(lista->size()) + 1) + margem;
+        largura += 2 * fm.averageCharWidth();  // the cursor and the layout's rounding
         // Room left by the two lines, the buttons and the dialog's margins.
         const QSize maximo = kAreaUtil - QSize(40, 220);
         memo_->setMinimumSize(std::clamp(largura + margem, 520, maximo.width()),

@@ -158,7 +158,7 @@ void confere(QWidget& janela, const QString& nome) {
     if (qobject_cast<QMainWindow*>(&janela)) janela.resize(ui::kAreaUtil);
     janela.show();
     for (int i = 0; i < 3; ++i) QApplication::processEvents();
-    const QSize tamanho = janela.frameGeometry().size();
+    const QSize tamanho = janela.size();  // kAreaUtil leaves room for the frame
     EXPECT_LE(tamanho.width(), ui::kAreaUtil.width());
     EXPECT_LE(tamanho.height(), ui::kAreaUtil.height());
     EXPECT_LE(janela.minimumSizeHint().width(), ui::kAreaUtil.width());

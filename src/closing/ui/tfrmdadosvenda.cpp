@@ -128,9 +128,20 @@ Tfrmdadosvenda::Tfrmdadosvenda(DadosVenda& logica, QWidget* parent)
     lcli->addWidget(btcep, 10, 0, 1, 2);
     lcli->addWidget(btlimpar, 10, 2, 1, 2);
 
+    // Two columns, so that the dialog fits the smallest screen: the
+    // customer and the seller; the delivery, identification and service.
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(titulo);
-    for (QWidget* g : {gcli, gfunc, gent, gid, gserv}) layout->addWidget(g);
+    auto* colunas = new QHBoxLayout;
+    auto* esquerda = new QVBoxLayout;
+    auto* direita = new QVBoxLayout;
+    for (QWidget* g : {gcli, gfunc}) esquerda->addWidget(g);
+    for (QWidget* g : {gent, gid, gserv}) direita->addWidget(g);
+    esquerda->addStretch();
+    direita->addStretch();
+    colunas->addLayout(esquerda, 3);
+    colunas->addLayout(direita, 2);
+    layout->addLayout(colunas);
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(btsalvar);
     botoes->addStretch();

@@ -32,6 +32,7 @@ Tfrmfimg::Tfrmfimg(Fechamento& fechamento, EntradaFechamento entrada, QWidget* p
     setObjectName("frmfimg");
     setWindowTitle("Fechamento de venda");
     auto* g = new QGridLayout(this);
+    g->setVerticalSpacing(3);  // with the quick plans it must fit the smallest screen
     titulo_ = new QLabel(this);
     titulo_->setObjectName("titulo");
     titulo_->setStyleSheet("font-size: 22px; font-weight: bold;");
@@ -111,6 +112,7 @@ Tfrmfimg::Tfrmfimg(Fechamento& fechamento, EntradaFechamento entrada, QWidget* p
     painel_ = new QWidget(this);
     painel_->setObjectName("painel");
     auto* pg = new QGridLayout(painel_);
+    pg->setContentsMargins(0, 0, 0, 0);
     edtjuros_ = texto("edtjuros");
     edtparcelamento_ = texto("edtparcelamento");
     edtqtde_ = texto("edtqtde");
@@ -133,6 +135,7 @@ Tfrmfimg::Tfrmfimg(Fechamento& fechamento, EntradaFechamento entrada, QWidget* p
     pnparcelamento_ = new QWidget(this);
     pnparcelamento_->setObjectName("pnparcelamento");
     auto* pb = new QGridLayout(pnparcelamento_);
+    pb->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 15; ++i) {
         auto* b = balcora::ui::botao({}, QStringLiteral("btforma_%1").arg(i + 1), pnparcelamento_);
         b->hide();

@@ -27,7 +27,9 @@ bool campoNumerico(const QLineEdit* e) {
 Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmprinc");
     setWindowTitle("Balcora");
-    setMinimumSize(1024, 700);
+    // The controls are placed from the right edge (organizatela) and need
+    // 1004 pixels; the smallest screen has 1024 under a window manager's frame.
+    setMinimumSize(1004, 600);
 
     // The toolbar in its order: a short caption, the hint and the command
     // (none: its screen is not in the terminal yet, the button stays off).
