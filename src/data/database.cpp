@@ -5,10 +5,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QCollator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTime>
+
+#include <sqlite3.h>
 
 #include "data/schemacatalog.h"
 #include "data/sqltext.h"
@@ -54,6 +58,21 @@ QString quotedIdentifier(const QString& name) {
     QString n = name;
     n.replace('"', "\"\"");
     return '"' + n + '"';
+}
+
+// Portuguese text order for SQLite: the collation "PTBR", as Qt compares
+// by the Brazilian locale (ICU).
+int comparaPortugues(void*, int n1, const void* s1, int n2, const void* s2) {
+    static thread_local const QCollator colador(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    return colador.compare(QStringView(static_cast<const char16_t*>(s1), n1 / 2),
+                           QStringView(static_cast<const char16_t*>(s2), n2 / 2));
+}
+
+void registraColacao(const QSqlDatabase& db) {
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return;
+    if (sqlite3* s = *static_cast<sqlite3* const*>(h.data()))
+        sqlite3_create_collation(s, "PTBR", SQLITE_UTF16, nullptr, &comparaPortugues);
 }
 
 }  // namespace
@@ -133,6 +152,7 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings) {
         db.setDatabaseName(settings.file);
         db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=15000");
         if (!db.open()) throw DatabaseError(errorText(db.lastError()));
+        registraColacao(db);
     } else {
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
         db.setHostName(settings.host);
@@ -188,6 +208,20 @@ void Database::reconnectIfLost() {
         if (!lostAt_.isValid()) lostAt_ = QDateTime::currentDateTime();
         lost();
     }
+}
+
+QString Database::ordemTexto(const QString& expressao) {
+    if (backend_ == Backend::SQLite) return expressao + QStringLiteral(" COLLATE PTBR");
+    if (!colacao_) {
+        // The ICU collation when the server was built with ICU, else the
+        // operating system's Portuguese locale.
+        const QVariant nome = scalar(QStringLiteral(
+            "SELECT collname FROM pg_collation WHERE collname IN ('pt-BR-x-icu', 'pt_BR.utf8', 'pt_BR.UTF-8', "
+            "'pt-x-icu', 'und-x-icu') ORDER BY CASE collname WHEN 'pt-BR-x-icu' THEN 0 WHEN 'pt_BR.utf8' THEN 1 "
+            "WHEN 'pt_BR.UTF-8' THEN 2 WHEN 'pt-x-icu' THEN 3 ELSE 4 END LIMIT 1"));
+        colacao_ = nome.isNull() ? QString() : quotedIdentifier(nome.toString());
+    }
+    return colacao_->isEmpty() ? expressao : expressao + QStringLiteral(" COLLATE ") + *colacao_;
 }
 
 QVariant Database::toDriver(const QVariant& v) const {

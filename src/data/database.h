@@ -146,6 +146,14 @@ public:
     // SQLite, so that they compare as the same texts everywhere.
     QVariant toDriver(const QVariant& v) const;
 
+    // `expressao` (a text column) in the order a Brazilian reader expects
+    // (JOÃO before JORGE, accents after their letter), for ORDER BY and for
+    // the comparisons that page along that order. SQLite gets the
+    // collation "PTBR" of each connection; PostgreSQL the Portuguese ICU or
+    // system collation of its server, found at the first call (the
+    // expression as it stands when the server has none).
+    QString ordemTexto(const QString& expressao);
+
 private:
     friend class Transaction;
     Database(QString connectionName, ConnectionSettings settings);
@@ -166,6 +174,7 @@ private:
     const SchemaCatalog* catalog_;
     bool inTransaction_ = false;
     QDateTime lostAt_;  // invalid while the connection works
+    std::optional<QString> colacao_;  // PostgreSQL: the collation found, quoted; empty for none
 };
 
 }  // namespace balcora::data
