@@ -121,8 +121,8 @@ struct GanchosFechamento {
     std::function<bool()> confirmaTef;
     // A form of evento 4: the typed-card dialog appends its line; true when it did.
     std::function<bool(const QString& forma, double valor)> cartaoDigitado;
-    // A customer chosen on the closing screen became the sale's (it is the
-    // fiscal recipient now, and its notices were shown).
+    // A customer chosen on the closing screen became the sale's (and its
+    // fiscal recipient).
     std::function<void(int codigo)> clienteEscolhido;
     // The text of a customer's note file (`obscli_<codigo>.txt` of the
     // back office's "documentos"), shown with the customer notice; unset:
