@@ -257,6 +257,58 @@ sem_janela 'Venda finalizada' || falha "the finished-sale screen did not close"
 
 kill -0 "$terminal_pid" 2>/dev/null || falha "the terminal ended by itself after sale 2"
 
+vendas=2
+if [ "$modo" = pg ]; then
+  passo "sale 3 while the shop's server goes away and comes back"
+  # The server goes away for this shop: its database takes no connection
+  # and the terminal's connections end, as in a restart or an outage.
+  servidor_cai() {
+    psql_admin -c "ALTER DATABASE $pgdb ALLOW_CONNECTIONS false" >/dev/null
+    psql_admin -c "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname='$pgdb'" >/dev/null
+  }
+  servidor_volta() { psql_admin -c "ALTER DATABASE $pgdb ALLOW_CONNECTIONS true" >/dev/null; }
+  avisos_sem_conexao() { grep -c 'Atenção: .*Sem conexão com o banco de dados do servidor' "$tmp/terminal.log" || true; }
+  mais_avisos() { [ "$(avisos_sem_conexao)" -gt "$1" ]; }
+  # Told, in Portuguese, in an alert that Esc closes; the terminal lives on.
+  avisado() {
+    espera 20 mais_avisos "$1" || { foto "$2"; falha "$2: the operator was not told the server is gone"; }
+    foto "$2"
+    janela 'Aten' >/dev/null
+    teclas Escape
+    sem_janela 'Aten' || falha "$2: the alert did not close"
+    vivo "$terminal_pid" || falha "$2: the terminal ended"
+  }
+
+  servidor_cai
+  n=$(avisos_sem_conexao)
+  janela 'Balcora e vendas' >/dev/null
+  digita "$barra"; teclas Return
+  avisado "$n" sem-servidor-codigo
+  servidor_volta
+  janela 'Balcora e vendas' >/dev/null
+  teclas ctrl+a BackSpace
+  item "$barra"
+  teclas F5
+  janela 'Fechamento de venda' >/dev/null
+  teclas d
+  sleep 0.3
+  servidor_cai
+  n=$(avisos_sem_conexao)
+  teclas F12
+  avisado "$n" sem-servidor-f12
+  [ "$(itens_locais)" = 1 ] || falha "the sale was lost while the server was away"
+  servidor_volta
+  janela 'Fechamento de venda' >/dev/null
+  teclas F12
+  janela 'Venda finalizada' 40 >/dev/null
+  espera 10 venda_vazia || falha "sale 3 stayed on the sale screen"
+  teclas Escape
+  sem_janela 'Venda finalizada' || falha "the finished-sale screen did not close"
+  vendas=3
+  confere_ja() { [ "$2" = "$3" ] || falha "$1: expected \"$2\", got \"$3\""; echo "ok - $1"; }
+  confere_ja "sale 3 recorded once, after the server came back" 3 "$(banco "SELECT count(*) FROM cupom")"
+fi
+
 passo "the terminal stops; the authority is back; the terminal starts again"
 # The next start is a while later: the start-up leaves notes of the last ten
 # minutes to whoever may still be emitting them, so the note is dated a day back.
@@ -277,7 +329,7 @@ confere() {  # description, expected, actual
   [ "$2" = "$3" ] || falha "$1: expected \"$2\", got \"$3\""
   echo "ok - $1"
 }
-confere "two sales recorded" 2 "$(banco "SELECT count(*) FROM cupom")"
+confere "every sale recorded once" "$vendas" "$(banco "SELECT count(*) FROM cupom")"
 confere "three lines in sale 1" 3 "$(banco "SELECT count(*) FROM cupom1 WHERE numero=$venda1")"
 # (tBand 1: MasterCard, the layout's 02.)
 confere "sale 1 paid 10,00 in cash and the rest by TEF" \
@@ -335,7 +387,7 @@ echo "ok - receipt and DANFCe jobs"
 passo "checks: the activity log"
 log=$(cat "$work"/qov_log/*.txt)
 confere "two entries into the terminal" 2 "$(grep -c 'ENTRADA NO WQ.:1 CAIXA' <<<"$log")"
-confere "two sales" 2 "$(grep -c 'LANÇAMENTO DE VENDA NRo.:[0-9]* R\$ [0-9,.]* CLIENTE:1 ' <<<"$log")"
+confere "every sale logged" "$vendas" "$(grep -c 'LANÇAMENTO DE VENDA NRo.:[0-9]* R\$ [0-9,.]* CLIENTE:1 ' <<<"$log")"
 
 foto tela-final
 echo "PASSED: the first day ($modo)"
