@@ -24,6 +24,7 @@ struct Chamada {
     QString url;
     QByteArray corpo;
     QString campo, conteudo, caminho;
+    Transporte::Cabecalhos cabecalhos;
 
     QString texto() const { return decodificaformulario(corpo); }
 };
@@ -42,13 +43,16 @@ class TransporteGravador : public Transporte {
     std::deque<RespostaHttp> respostas;  // played in order; none left: no reply arrives
     std::function<void(const Chamada&)> durante;
 
-    RespostaHttp postaformulario(const QString& url, const QByteArray& corpo) override {
-        return grava({"form", url, corpo, {}, {}, {}});
+    RespostaHttp postaformulario(const QString& url, const QByteArray& corpo,
+                                 const Cabecalhos& extras) override {
+        return grava({"form", url, corpo, {}, {}, {}, extras});
     }
-    RespostaHttp busca(const QString& url) override { return grava({"get", url, {}, {}, {}, {}}); }
+    RespostaHttp busca(const QString& url, const Cabecalhos& extras) override {
+        return grava({"get", url, {}, {}, {}, {}, extras});
+    }
     RespostaHttp postaarquivo(const QString& url, const QString& campo, const QString& tipo,
                               const QString& caminho) override {
-        return grava({"file", url, {}, campo, tipo, caminho});
+        return grava({"file", url, {}, campo, tipo, caminho, {}});
     }
 
   private:
