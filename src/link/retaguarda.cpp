@@ -114,9 +114,10 @@ QString Retaguarda::posta(const QString& url, const QString& texto,
     if (!r.ok()) {
         if (r.chegou && (r.status == 401 || r.status == 403))
             qCWarning(lcRetaguarda).noquote()
-                << "o servidor de arquivos recusou o pedido (HTTP" << r.status
-                << "): confira a chave da loja (path.Chave_Loja), o relógio deste terminal e os "
-                   "endereços permitidos no serviço";
+                << QStringLiteral("o servidor de arquivos recusou o pedido (HTTP %1): confira a "
+                                  "chave da loja (path.Chave_Loja), o relógio deste terminal e os "
+                                  "endereços permitidos no serviço")
+                       .arg(r.status);
         else
             qCInfo(lcRetaguarda).noquote() << "sem resposta de" << url << r.status << r.erro;
         return QString::fromLatin1(kRespostaFalha);
