@@ -17,6 +17,7 @@
 #include <map>
 #include <mutex>
 #include <set>
+#include <system_error>
 #include <thread>
 
 namespace balcora::fileservice {
@@ -181,13 +182,19 @@ struct ServidorHttp::Interno {
         if (registro) registro(linha);
     }
 
-    // A refusal before any request was read.
+    // A refusal before any request was read, on the accept loop's thread:
+    // it never waits for the peer. What the peer already sent is read first,
+    // so that closing does not reset the connection over the answer.
     static void recusa(int fd, int status) {
+        char lixo[4096];
+        for (int i = 0; i < 16 && ::recv(fd, lixo, sizeof lixo, MSG_DONTWAIT) > 0; ++i) {
+        }
         RespostaServidor r;
         r.status = status;
-        Conexao c(fd, 1000, Relogio::now() + std::chrono::seconds(1));
-        respondeem(c, r);
-        c.descarta();
+        const QByteArray cab = cabecalhoresposta(r, 0);
+        ::send(fd, cab.constData(), size_t(cab.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
+        ::shutdown(fd, SHUT_WR);
+        ::close(fd);
     }
 
     void aceita(int fd, const QHostAddress& de) {
@@ -195,7 +202,6 @@ struct ServidorHttp::Interno {
         if (permissao && !permissao(de)) {
             registra(nome + QStringLiteral(" recusado (endereço não permitido)"));
             recusa(fd, 403);
-            ::close(fd);
             return;
         }
         {
@@ -203,28 +209,30 @@ struct ServidorHttp::Interno {
             if (ativas >= limites.conexoes || porendereco[nome] >= limites.porendereco) {
                 if (porendereco[nome] == 0) porendereco.erase(nome);
                 registra(nome + QStringLiteral(" recusado (conexões demais)"));
-                // Answered on this thread, briefly: a slow peer costs the
-                // accept loop at most the time of one small write.
-                RespostaServidor r;
-                r.status = 503;
-                const QByteArray cab = cabecalhoresposta(r, 0);
-                ::send(fd, cab.constData(), size_t(cab.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-                ::close(fd);
+                recusa(fd, 503);
                 return;
             }
             ++ativas;
             ++porendereco[nome];
             abertas.insert(fd);
         }
-        std::thread([this, fd, de, nome] {
-            atende(fd, de);
+        const auto encerra = [this, fd, nome] {
             std::lock_guard t(m);
             abertas.erase(fd);
             ::close(fd);
             if (--porendereco[nome] == 0) porendereco.erase(nome);
             --ativas;
             fim.notify_all();
-        }).detach();
+        };
+        try {
+            std::thread([this, fd, de, encerra] {
+                atende(fd, de);
+                encerra();
+            }).detach();
+        } catch (const std::system_error&) {
+            registra(nome + QStringLiteral(" recusado (sem linha de execução livre)"));
+            encerra();
+        }
     }
 
     void atende(int fd, const QHostAddress& de) {
@@ -244,8 +252,10 @@ struct ServidorHttp::Interno {
         // Request line and headers.
         QByteArray entrada;
         qsizetype fimcab = -1;
+        qsizetype procura = 0;  // where the end of the headers may start
         std::unique_ptr<char[]> bloco(new char[kBloco]);
-        while ((fimcab = entrada.indexOf("\r\n\r\n")) < 0) {
+        while ((fimcab = entrada.indexOf("\r\n\r\n", procura)) < 0) {
+            procura = std::max<qsizetype>(0, entrada.size() - 3);
             if (entrada.size() > kLimiteCabecalhos)
                 return falha(431, QStringLiteral("cabeçalhos grandes demais"), true);
             size_t n = 0;
