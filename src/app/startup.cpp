@@ -154,6 +154,7 @@ link::Retaguarda Startup::retaguarda() const {
     link::ConfiguracaoRetaguarda cfg;
     cfg.local = pathFlag("local");
     if (path_) cfg.hostservidor = path_->value("hostserver").toString().trimmed();
+    if (path_) cfg.chaveloja = path_->value("Chave_Loja").toString().trimmed();
     cfg.hostcentral = estado_.host_qov_ws;
     cfg.pastatrabalho = dm_->workdir();
     return link::Retaguarda(cfg, amb_.retaguarda);

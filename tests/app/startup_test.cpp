@@ -33,7 +33,8 @@ public:
     QStringList pedidos;
     std::deque<QString> respostas;
 
-    link::RespostaHttp postaformulario(const QString& url, const QByteArray& corpo) override {
+    link::RespostaHttp postaformulario(const QString& url, const QByteArray& corpo,
+                                       const Cabecalhos&) override {
         pedidos << url + " " + link::decodificaformulario(corpo);
         link::RespostaHttp r;
         if (respostas.empty()) return r;
@@ -43,7 +44,7 @@ public:
         respostas.pop_front();
         return r;
     }
-    link::RespostaHttp busca(const QString&) override { return {}; }
+    link::RespostaHttp busca(const QString&, const Cabecalhos&) override { return {}; }
     link::RespostaHttp postaarquivo(const QString&, const QString&, const QString&,
                                     const QString&) override {
         return {};

@@ -46,6 +46,7 @@ encerra() {
     [ -n "${DISPLAY:-}" ] && import -window root "$artefatos/falha.png" 2>/dev/null || true
     cp -r "$work/qov_log" "$artefatos/" 2>/dev/null || true
     cp "$tmp/terminal.log" "$tmp/pares/sefaz/sefaz.log" "$artefatos/" 2>/dev/null || true
+    cp "$tmp/fileservice.log" "$artefatos/" 2>/dev/null || true
     cp -r "$work/xml" "$work/temp" "$tmp/pares/impressora" "$artefatos/" 2>/dev/null || true
     banco "SELECT * FROM nfce" >"$artefatos/nfce.txt" 2>&1 || true
   fi
@@ -93,10 +94,12 @@ if [ "$modo" = pg ]; then
   define_path local=0 ipserver="$BALCORA_TEST_PGHOST" portabanco="$BALCORA_TEST_PGPORT" banco="$pgdb" \
     user="$BALCORA_TEST_PGUSER" pw= hostserver="$servidor" dados="$tmp/servidor/dados"
   rm -f "$work/dados/banco.db"*
-  "$bin/balcora-admin" init --workdir "$work" >>"$tmp/admin.log"
+  # The shop key, as an installation makes it: a file for the file service,
+  # the terminal's path for the terminal.
+  "$bin/balcora-admin" init --workdir "$work" --shop-key "$tmp/servidor/chave-loja" >>"$tmp/admin.log"
   "$bin/balcora-admin" demo-data --workdir "$work" >>"$tmp/admin.log"
   "$bin/balcora-fileservice" --dados "$tmp/servidor/dados" --porta 12003 --endereco "$servidor" \
-    >"$tmp/fileservice.log" 2>&1 &
+    --chave-arquivo "$tmp/servidor/chave-loja" --permitidos 127.0.0.0/8 >"$tmp/fileservice.log" 2>&1 &
   pares_lembra $!
   espera 15 porta_escuta "$servidor" 12003 || { cat "$tmp/fileservice.log"; falha "the file service did not start"; }
   dados=$tmp/servidor/dados
@@ -365,6 +368,10 @@ grep -q '<tPag>01</tPag>' "$x1" && grep -q '<tPag>03</tPag>' "$x1" && grep -q '<
 confere "items in the note of sale 1" 3 "$(grep -o '<det nItem=' "$x1" | wc -l)"
 grep -q ' cStat 104/100' "$tmp/pares/sefaz/sefaz.log" || falha "the simulator authorised nothing"
 [ "$(ls "$dados"/xml/nfce/ 2>/dev/null | wc -l)" -ge 2 ] || falha "no XML copy in the back office's data folder"
+if [ "$modo" = pg ]; then
+  grep -q 'pedidos autenticados pela chave da loja' "$tmp/fileservice.log" || falha "the file service ran without the shop key"
+  ! grep -q 'recusado' "$tmp/fileservice.log" || { grep recusado "$tmp/fileservice.log"; falha "the file service refused the terminal"; }
+fi
 echo "ok - both notes valid, signed and authorised; copies in the back office"
 
 passo "checks: the printed bytes"
