@@ -54,8 +54,7 @@ Terminal::Terminal(const QString& workdir) {
     prompt_ = std::make_unique<ui::QtPrompt>(tela_->titulo());
     inicio_ = std::make_unique<Startup>(
         std::move(dm), *prompt_,
-        StartupEnvironment::fromWorkstation(QApplication::applicationVersion(),
-                                            QFileInfo(QApplication::applicationFilePath()).fileName()));
+        StartupEnvironment::fromWorkstation(QApplication::applicationVersion()));
     Tdm& tdm = inicio_->tdm();
     venda_ = std::make_unique<sale::VendaAtual>(tdm.dblocal(), tdm.banco(), *prompt_,
                                                 inicio_->operador(),
@@ -221,11 +220,11 @@ void Terminal::ativa() {
     switch (a.outcome) {
         case Activation::Outcome::Proceed: veste(a); break;
         case Activation::Outcome::Quit: QCoreApplication::exit(1); break;
-        case Activation::Outcome::Close: tela_->close(); break;
+        case Activation::Outcome::Close: tela_->encerra(); break;
         case Activation::Outcome::SecondCopy:
             tela_->showMinimized();
             QMessageBox::information(nullptr, QApplication::applicationName(), kSecondCopyMessage);
-            tela_->close();
+            tela_->encerra();
             break;
         case Activation::Outcome::Nothing: break;
     }

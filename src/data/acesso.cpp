@@ -29,16 +29,21 @@ bool Acesso::temacesso(int acesso, const QString& motivo) {
 }
 
 bool Acesso::pedesenha(int acesso, bool pedir, const QString& motivo) {
+    return assinatura(acesso, pedir, motivo) == Resposta::Concedido;
+}
+
+Acesso::Resposta Acesso::assinatura(int acesso, bool pedir, const QString& motivo) {
     if (!pedir) {
         op_.quem = 1;
         op_.nomequem = "AUTOMATICO";
-        return true;
+        return Resposta::Concedido;
     }
     SenhaLogica logica(banco_, prompt_, acesso, motivo);
     const Assinatura a = prompt_.senha(logica);
     op_.quem = a.quem;
     op_.nomequem = a.nomequem;
-    return a.autorizado;
+    if (a.autorizado) return Resposta::Concedido;
+    return a.cancelado ? Resposta::Desistiu : Resposta::Recusado;
 }
 
 bool pedirSenhaConfigurada(Database& dblocal) {
