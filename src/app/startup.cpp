@@ -212,9 +212,9 @@ Startup::Step Startup::firstTime(Activation& a) {
             QStringLiteral("USUÁRIO NÃO AUTORIZADO A OPERAR - SENHA INCORRETA OU INEXISTENTE"));
         return Step::Quit;
     }
-    operador_.quemfez = operador_.quem;
-    operador_.nomequemfez = operador_.nomequem;
     operador_.Venda_Atendente_Codigo = operador_.quem;
+    operador_.nomeatendente = operador_.nomequem;
+    operador_.autorAtendente();
     const QString nome =
         banco.scalar("SELECT nome FROM funcion WHERE codigo=?", {operador_.quem}).toString();
     if (venda_.operadorentrou) venda_.operadorentrou(operador_.quem, nome);
@@ -250,6 +250,8 @@ void Startup::customerOfTheSale() {
 }
 
 QString Startup::shutdown() {
+    // Leaving is the attendant's act, whoever signed the last operation.
+    operador_.autorAtendente();
     try {
         log_.registralog(QStringLiteral("ENCERRADA A EXECUÇÃO DO MÓDULO"));
     } catch (const link::ErroLog& e) {

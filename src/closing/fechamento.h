@@ -245,9 +245,11 @@ public:
     // The sale recorded by the last finaliza() (0: none).
     int ultimaVenda() const { return ultimaVenda_; }
 
-    // The net the discount dialog chose becomes the closing's (and, above
-    // the current net, raises the last line of the sale).
-    void aplicaDesconto(double liquido_escolhido);
+    // The net the discount dialog chose becomes the closing's, the discount
+    // taken from the gross; a net above what the items give raises the last
+    // line of the sale. A net below zero (a discount above the gross) is
+    // refused with a message and changes nothing: false.
+    bool aplicaDesconto(double liquido_escolhido);
 
 private:
     Passo regraN();

@@ -289,7 +289,8 @@ TEST_P(Fechamento_, RefusalsLeaveTheSaleUntouched) {
              paga("DINHEIRO", "42");
              op.pedirsenha = true;
              prompt.esperaAlerta("Falta estoque para realizar a venda !", true)
-                 .esperaSenha(220, {Tentativa::cancela()});
+                 .esperaSenha(220, {Tentativa::cancela()})
+                 .esperaAlerta("Usuário não autorizado a realizar a operação !");
          },
          Passo::Nada},
         {"a TEF line before the card exchange exists",
@@ -478,6 +479,148 @@ TEST_P(Fechamento_, ACustomerChargedForAServiceBringsItIntoTheTotal) {
     EXPECT_EQ(db().scalar("SELECT codigo FROM cupom3").toInt(), 77);
     EXPECT_EQ(centavos(db().scalar("SELECT total FROM cupom")), 5000);
     EXPECT_EQ(venda->terminal_codigo_servico, 0);  // the next sale starts without it
+}
+
+// The general discount is always taken from the gross of the items: typed
+// again, it replaces the earlier one instead of building on it; a net above
+// what the items give raises the price; a discount above the gross is
+// refused. What is recorded gives the same amounts back from its rate.
+TEST_P(Fechamento_, DiscountsAreTakenFromTheItemsGross) {
+    struct Caso {
+        const char* nome;
+        double descontop;               // the item's own discount (item of 100,00)
+        std::vector<double> liquidos;   // nets chosen in the dialog, in turn
+        std::vector<const char*> avisos;
+        qint64 bruto, total, vldesconto, percentual, arredondamento;
+    };
+    const char* const acima = "O desconto não pode ser maior que o valor bruto da venda !";
+    const std::vector<Caso> casos = {
+        {"a discount above the gross", 0, {-10}, {acima}, 10000, 10000, 0, 0, 0},
+        {"a higher net after 10 %", 0, {90, 95}, {}, 10000, 9500, 500, 500, 500},
+        {"a lower net after 5 %", 0, {95, 80}, {}, 10000, 8000, 2000, 2000, 2000},
+        {"refused after 10 %: the 10 % stay", 0, {90, -0.01}, {acima}, 10000, 9000, 1000, 1000, 1000},
+        {"above the items' net after 10 %", 0, {90, 110}, {"desconto negativo"}, 11000, 11000, 0, 0, 0},
+        {"over an item's own discount", 10, {85}, {}, 10000, 8500, 1500, 1500, 500},
+        {"above the net of a discounted item", 10, {80, 95}, {"desconto negativo"}, 10500, 9500, 1000, 952, 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        dblocal().exec("DELETE FROM venda");
+        item({.codigo = produto(), .valor = 100, .descontop = caso.descontop});
+        venda->Venda_Codigo_Cliente = 7;
+        venda->soma();
+        std::deque<double> liquidos(caso.liquidos.begin(), caso.liquidos.end());
+        ganchos.pedeDesconto = [&](double, double, double) -> std::optional<double> {
+            const double l = liquidos.front();
+            liquidos.pop_front();
+            return l;
+        };
+        abre();
+        for (const char* aviso : caso.avisos) prompt.esperaAlerta(aviso);
+        for (std::size_t i = 0; i < caso.liquidos.size(); ++i) fecha->descontos();
+        prompt.verify();
+        EXPECT_EQ(c(v().bruto), caso.bruto);
+        EXPECT_EQ(c(v().total), caso.total);
+        EXPECT_EQ(c(v().vldesconto), caso.vldesconto);
+        EXPECT_EQ(c(v().desconto), caso.percentual);
+        EXPECT_EQ(c(v().arredondamento), caso.arredondamento);
+
+        paga("DINHEIRO", textoValor(v().total));
+        ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+        const auto cupom = db().selectOne(
+            "SELECT produtos, desconto, arredondamento, taxa_desc_total, total FROM cupom WHERE numero=?",
+            {fecha->ultimaVenda()});
+        ASSERT_TRUE(cupom);
+        EXPECT_EQ(centavos(cupom->value("total")), caso.total);
+        EXPECT_EQ(centavos(cupom->value("produtos")) - centavos(cupom->value("desconto")) -
+                      centavos(cupom->value("arredondamento")),
+                  caso.total);
+        const double taxa = cupom->value("taxa_desc_total").toDouble();
+        if (taxa != 0) {  // the rate gives the whole discount back over the gross
+            EXPECT_EQ(c(cupom->value("produtos").toDouble() * taxa / 100), caso.vldesconto);
+        }
+    }
+}
+
+// A monthly plan without a due day dates its instalments from today, by the
+// plan's own start: never in the past.
+TEST_P(Fechamento_, AMonthlyPlanWithoutADueDayStartsFromToday) {
+    struct Caso {
+        const char* nome;
+        QVariant vencimento_dia;
+        int subsequente;
+        int partida;
+        std::vector<QDate> vencimentos;
+    };
+    // Today is 05/03/2024.
+    const std::vector<Caso> casos = {
+        {"NULL, current month", QVariant(), 0, 0, {QDate(2024, 3, 5), QDate(2024, 4, 5)}},
+        {"0, following month", 0, 1, 0, {QDate(2024, 4, 4), QDate(2024, 5, 4)}},
+        {"0, 10 days to the first", 0, 0, 10, {QDate(2024, 3, 15), QDate(2024, 4, 15)}},
+    };
+    int codigo = 20;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db().insert("desdobra", {{"codigo", ++codigo}, {"descricao", "2X"}, {"parcelas", 2},
+                                 {"forma", "CREDIARIO"}, {"tipo", 1},
+                                 {"vencimento_dia", caso.vencimento_dia},
+                                 {"inicio_parcelamento_mes_atual", caso.subsequente},
+                                 {"partida", caso.partida}});
+        dblocal().exec("DELETE FROM venda");
+        vende({100});
+        abre();
+        paga("CREDIARIO", "100,00");
+        EXPECT_EQ(fecha->enterPlano(QString::number(codigo), "100,00"), Passo::Fim);
+        std::vector<QDate> ds;
+        for (const LinhaPagamento& l : fecha->pagamentos()) ds.push_back(l.venc);
+        EXPECT_EQ(ds, caso.vencimentos);
+        fecha->desiste();
+    }
+}
+
+// Access 220 (selling above the stock) names the products and the access in
+// the password dialog; an operator without the right is told so. A
+// supervisor's signature authors that sale only: the next plain sale and
+// anything after it are the attendant's.
+TEST_P(Fechamento_, AStockApprovalSaysWhyAndCoversOnlyItsSale) {
+    db().insert("funcion", {{"codigo", 2}, {"nome", "BETO GERENTE"}, {"codenome", "BETO"}, {"senha", "9999"}});
+    db().exec("UPDATE funcion SET codenome='ANA', senha='1234' WHERE codigo=1");
+    db().insert("acessos", {{"codigo", 2}, {"acesso", 220}});
+    op.pedirsenha = true;
+    op.Venda_Atendente_Codigo = 1;  // let in at start-up
+    op.nomeatendente = "ANA CAIXA";
+    op.autorAtendente();
+    config.senhaSemEstoque = true;
+
+    vende({20});
+    const QString ref = dblocal().scalar("SELECT ref || ' ' || descricao FROM venda").toString();
+    abre();
+    paga("DINHEIRO", "20");
+    // Refused: cancelled, or signed by someone without the right.
+    for (const Tentativa& t : {Tentativa::cancela(), Tentativa::digita("ANA", "1234")}) {
+        prompt.esperaAlerta("Falta estoque para realizar a venda !", true)
+            .esperaSenha(220, {t}, "Acesso 220 - Venda sem estoque disponível: " + ref)
+            .esperaAlerta("Usuário não autorizado a realizar a operação !");
+        EXPECT_EQ(fecha->finaliza(), Passo::Nada);
+        prompt.verify();
+    }
+    EXPECT_EQ(conta(db(), "cupom"), 0);
+
+    prompt.esperaAlerta("Falta estoque para realizar a venda !", true)
+        .esperaSenha(220, {Tentativa::digita("BETO", "9999")}, ref);
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    EXPECT_TRUE(linhaDoLog().endsWith("CLIENTE:7 JOANA SILVA:2 BETO GERENTE")) << linhaDoLog().toStdString();
+
+    // The next sale has its stock: nothing is signed for it.
+    vende({30});
+    dblocal().exec("UPDATE venda SET estoque=10");
+    abre();
+    paga("DINHEIRO", "30");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    const QStringList linhas = linhaDoLog().split('\n');
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas[1].contains("R$ 30,00")) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[1].endsWith(":1 ANA CAIXA")) << linhas[1].toStdString();
 }
 
 BALCORA_ON_BOTH_BACKENDS(Fechamento_);
