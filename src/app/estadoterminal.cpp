@@ -102,7 +102,7 @@ QList<CampoEstado> EstadoTerminal::campos() {
     }
     c << campoTurno(turno_.estado(), quem);
     if (!abertura_.isEmpty())
-        c << CampoEstado{"aviso", QStringLiteral("NFC-e tratadas na abertura: ") + abertura_,
+        c << CampoEstado{"aviso", QStringLiteral("NFC-e na abertura: ") + abertura_,
                          abertura_.contains(QStringLiteral("pendente"))};
     return c;
 }

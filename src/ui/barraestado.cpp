@@ -19,10 +19,15 @@ void BarraEstado::mostra(const QString& nome, const QString& texto, bool alerta)
         lb = new QLabel(this);
         lb->setObjectName("lb" + nome);
         lb->setFocusPolicy(Qt::NoFocus);
-        // Permanent: a passing message of the bar never hides it.
-        addPermanentWidget(lb);
+        lb->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+        lb->setContentsMargins(4, 0, 4, 0);
+        // On a narrow screen a field is cut rather than widening the
+        // window; its tooltip keeps the whole text.
+        lb->setMinimumWidth(1);
+        addWidget(lb);
     }
     lb->setText(texto);
+    lb->setToolTip(texto);
     lb->setVisible(!texto.isEmpty());
     lb->setStyleSheet(alerta ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
 }

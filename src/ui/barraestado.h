@@ -18,8 +18,8 @@ class BarraEstado : public QStatusBar {
   public:
     explicit BarraEstado(QWidget* parent = nullptr);
 
-    // Shows `texto` in field `nome`, created at the right of the others the
-    // first time it is named.
+    // Shows `texto` in field `nome`, created after the others (left to
+    // right) the first time it is named; an empty text hides the field.
     void mostra(const QString& nome, const QString& texto, bool alerta);
     // The label of field `nome`; null when never shown.
     QLabel* campo(const QString& nome) const;

@@ -84,7 +84,7 @@ TEST_P(LinhaEstado, EveryFieldReadNow) {
                   .arg(turno->estado().turno_numero));
     EXPECT_FALSE(campo(c, "turno").alerta);
     EXPECT_EQ(campo(c, "aviso"),
-              (CampoEstado{"aviso", "NFC-e tratadas na abertura: 1 enviada, 1 ainda pendente", true}));
+              (CampoEstado{"aviso", "NFC-e na abertura: 1 enviada, 1 ainda pendente", true}));
     estado.defineSefaz(Sefaz::Inacessivel);
     EXPECT_EQ(estado.campos().first(), (CampoEstado{"sefaz", "SEFAZ: sem comunicação", true}));
 }
