@@ -19,7 +19,7 @@ namespace {
 constexpr char kSemLinha[] = "* * *";
 
 StartupEnvironment withDefaults(StartupEnvironment amb) {
-    if (!amb.emexecucao) amb.emexecucao = &platform::processoemexecucao;
+    if (!amb.outracopia) amb.outracopia = &platform::outracopianapasta;
     if (!amb.relogio) amb.relogio = &QDateTime::currentDateTime;
     return amb;
 }
@@ -36,11 +36,10 @@ void call(const std::function<void()>& f) {
 
 }  // namespace
 
-StartupEnvironment StartupEnvironment::fromWorkstation(QString versao, QString executavel) {
+StartupEnvironment StartupEnvironment::fromWorkstation(QString versao) {
     StartupEnvironment amb;
     amb.computador = platform::nometerminal();
     amb.endereco = platform::iplocal();
-    amb.executavel = std::move(executavel);
     amb.versao = std::move(versao);
     return withDefaults(std::move(amb));
 }
@@ -106,8 +105,8 @@ Activation Startup::run() {
     if (QFileInfo::exists(file(kLogoFile))) a.cabecalho = file(kLogoFile);
     call(venda_.saidevolucao);
 
-    // Two copies on one workstation would share the local tables.
-    if (amb_.emexecucao(amb_.executavel)) {
+    // Two copies in one working folder would share the local tables.
+    if (amb_.outracopia(dm_->workdir())) {
         prompt_.beep();
         a.outcome = Activation::Outcome::SecondCopy;
         return a;
@@ -195,9 +194,19 @@ Startup::Step Startup::firstTime(Activation& a) {
     estado_.formaoperacao = path_ ? path_->value("WQ_formaoperacao").toInt() : 0;
     operador_.pedirsenha = data::pedirSenhaConfigurada(dm_->dblocal());
 
+    // A mistyped password gets the dialog again, up to kTentativasEntrada
+    // times; giving up in the dialog ends the program without the alert.
     data::Acesso acesso(banco, prompt_, operador_);
-    if (!acesso.pedesenha(211, operador_.pedirsenha)) {
-        refuse(a, QStringLiteral("Usuário não autorizado a realizar a operação !"));
+    using Resposta = data::Acesso::Resposta;
+    Resposta entrada = acesso.assinatura(211, operador_.pedirsenha);
+    for (int vez = 1; vez < kTentativasEntrada && entrada == Resposta::Recusado; ++vez) {
+        prompt_.beep();
+        entrada = acesso.assinatura(211, operador_.pedirsenha);
+    }
+    if (entrada != Resposta::Concedido) {
+        if (entrada == Resposta::Recusado)
+            refuse(a, QStringLiteral("Usuário não autorizado a realizar a operação !"));
+        a.outcome = Activation::Outcome::Quit;
         log_.registralog(
             QStringLiteral("USUÁRIO NÃO AUTORIZADO A OPERAR - SENHA INCORRETA OU INEXISTENTE"));
         return Step::Quit;

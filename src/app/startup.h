@@ -10,7 +10,8 @@
 //   every activation   cores.xml; `sistema` re-read; the back-office checks
 //                      (file service up, data folder present); the pictures;
 //                      the second-copy refusal;
-//   the first one      the operator's login (access 211), attendant and
+//   the first one      the operator's login (access 211, three tries; giving
+//                      up ends the program without the alert), attendant and
 //                      seller, "ENTRADA NO WQ.", the shift check, pending
 //                      NFC-e;
 //   every one again    the customer of a sale left in `venda`, the heading
@@ -51,23 +52,24 @@ inline constexpr char kColoursFile[] = "cores.xml";
 inline constexpr char kBackgroundFile[] = "fundo.bmp";
 inline constexpr char kLogoFile[] = "cabecalho.bmp";
 inline constexpr char kSaleGridFile[] = "gridwq.cnf";
+// Tries at the login's password dialog before the terminal refuses the operator.
+inline constexpr int kTentativasEntrada = 3;
 
 // What the start-up takes from the workstation and the program. Every
 // member can be replaced (tests); fromWorkstation() gives the real ones.
 struct StartupEnvironment {
     QString computador;  // computer name: the log and the shift's `terminal`
     QString endereco;    // workstation address: the shift's `serie`
-    QString executavel;  // the running executable's file name
     QString versao;      // versaoprograma(): "major.minor.release.build"
-    // More than one running process has this executable name.
-    std::function<bool(const QString&)> emexecucao;
+    // Another copy of the terminal works in this working folder.
+    std::function<bool(const QString& pasta)> outracopia;
     // The back-office link's transport, clock, resolver (empty: the real ones).
     link::Retaguarda::Ligacoes retaguarda;
     std::function<QDateTime()> relogio;  // empty: the system clock
 
-    // Computer name and address of this workstation, the real process
-    // check and link; the version and the executable name as given.
-    static StartupEnvironment fromWorkstation(QString versao, QString executavel);
+    // Computer name and address of this workstation, the real second-copy
+    // check and link; the version as given.
+    static StartupEnvironment fromWorkstation(QString versao);
 };
 
 // Calls into the sale in progress, in the order the start-up makes them.

@@ -56,8 +56,7 @@ Terminal::Terminal(const QString& workdir) {
     prompt_ = std::make_unique<ui::QtPrompt>(tela_->titulo());
     inicio_ = std::make_unique<Startup>(
         std::move(dm), *prompt_,
-        StartupEnvironment::fromWorkstation(QApplication::applicationVersion(),
-                                            QFileInfo(QApplication::applicationFilePath()).fileName()));
+        StartupEnvironment::fromWorkstation(QApplication::applicationVersion()));
     Tdm& tdm = inicio_->tdm();
     estado_ = std::make_unique<EstadoTerminal>(tdm.banco(), tdm.dblocal(), inicio_->turno());
     venda_ = std::make_unique<sale::VendaAtual>(tdm.dblocal(), tdm.banco(), *prompt_,
@@ -232,11 +231,11 @@ void Terminal::ativa() {
             atualizaEstado();
             break;
         case Activation::Outcome::Quit: QCoreApplication::exit(1); break;
-        case Activation::Outcome::Close: tela_->close(); break;
+        case Activation::Outcome::Close: tela_->encerra(); break;
         case Activation::Outcome::SecondCopy:
             tela_->showMinimized();
             QMessageBox::information(nullptr, QApplication::applicationName(), kSecondCopyMessage);
-            tela_->close();
+            tela_->encerra();
             break;
         case Activation::Outcome::Nothing: break;
     }

@@ -5,12 +5,17 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
 #include <QSysInfo>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace balcora::platform {
 
@@ -46,23 +51,6 @@ QHostInfo resolve(const QString& host) {
     if (!pronto) laco.exec(QEventLoop::ExcludeUserInputEvents);
     if (!pronto) QHostInfo::abortHostLookup(id);
     return resultado;
-}
-
-// The executable's base name of process `pid`, or empty for kernel threads,
-// zombies and processes that vanished meanwhile.
-QString nomeExecutavel(const QString& pid) {
-    // The exe link names the real file even when the program was started
-    // through a link or a relative path; other users' processes refuse it,
-    // and their first command-line word stands in.
-    QString alvo = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
-    alvo.remove(QStringLiteral(" (deleted)"));  // the file was replaced while running
-    if (alvo.isEmpty()) {
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
-        if (!cmdline.open(QIODevice::ReadOnly)) return {};
-        const QByteArray linha = cmdline.read(4096);
-        alvo = QString::fromLocal8Bit(linha.left(linha.indexOf('\0')));
-    }
-    return QFileInfo(alvo).fileName();
 }
 
 }  // namespace
@@ -121,18 +109,20 @@ bool servidoralcancavel(const QString& host, int porta) {
     return abriu;
 }
 
-bool processoemexecucao(const QString& nome) {
-    if (nome.isEmpty()) return false;
-    int copias = 0;
-    const QStringList pids =
-        QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    for (const QString& pid : pids) {
-        bool numero = false;
-        pid.toInt(&numero);
-        if (!numero) continue;
-        if (nomeExecutavel(pid).compare(nome, Qt::CaseInsensitive) == 0 && ++copias > 1)
-            return true;
+bool outracopianapasta(const QString& pasta) {
+    // Descriptors kept open, one per folder, for as long as the process runs:
+    // the lock lives with them.
+    static QHash<QString, int> travas;
+    const QString arquivo = QDir(pasta).absoluteFilePath(QStringLiteral("balcora.lock"));
+    const QString chave = QFileInfo(arquivo).canonicalFilePath();
+    if (!chave.isEmpty() && travas.contains(chave)) return false;
+    const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return false;  // a folder we cannot write in: the start-up reports it
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        ::close(fd);
+        return true;
     }
+    travas.insert(QFileInfo(arquivo).canonicalFilePath(), fd);
     return false;
 }
 

@@ -20,8 +20,11 @@ QString enderecoip(const QString& host);
 bool internetconectada();
 // A TCP connection to `porta` of `host` opens within 500 ms.
 bool servidoralcancavel(const QString& host, int porta = 80);
-// More than one running process has the executable name `nome` (compared
-// without regard to case); the caller itself counts as one.
-bool processoemexecucao(const QString& nome);
+// Another copy of the terminal works in the folder `pasta` (they would share
+// its local tables). The first call takes an exclusive lock on the file
+// "balcora.lock" there and holds it for the rest of the process, so later
+// calls of this process answer false; a copy that ends, even killed, lets the
+// lock go. Copies in other folders, or of other users, are not concerned.
+bool outracopianapasta(const QString& pasta);
 
 }  // namespace balcora::platform

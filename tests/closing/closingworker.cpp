@@ -8,7 +8,8 @@
 // of its `cupom` row; its seller is the terminal's number (the digits of
 // TERMINAL). A new sale's tag and its local lines are written in one local
 // transaction, so a sale that ever existed is known by its tag. A leftover
-// local sale is closed again as it is. Prints one line per recorded sale.
+// local sale is closed again as it is. Prints "pronto" once connected, then
+// one line per recorded sale.
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -71,6 +72,9 @@ int main(int argc, char** argv) {
         data::ConnectionSettings ls;
         ls.file = pasta + "/dblocal.db";
         auto local = data::Database::open(ls);
+        // Started and connected: the kill test times its kill from here.
+        out << "pronto\n";
+        out.flush();
         closing::GravacaoVenda g(*banco, *local, terminal, "127.0.0.1", pasta);
         const int vendedor = data::somentenumeros(terminal).toInt();
         g.resolvePendente();

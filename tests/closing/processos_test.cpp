@@ -100,13 +100,28 @@ protected:
 TEST_P(Processos, KilledAtRandomMomentsNothingIsLostHalfWrittenOrDoubled) {
     const QString pasta = terminal("T1");
     auto* rng = QRandomGenerator::global();
-    for (int vez = 0; vez < 200; ++vez) {
+    // The kill falls at a random moment after the worker is connected. On a
+    // loaded machine the same delay covers less of its work: when the recent
+    // kills let too few sales begin, later kills fall later.
+    auto iniciadasAgora = [&] { return local(pasta)->scalar("SELECT count(*) FROM iniciadas").toInt(); };
+    int atraso = 0, iniciadasAntes = 0;
+    for (int vez = 0; vez < 200 || (iniciadasAntes <= 10 && vez < 1000); ++vez) {
         std::unique_ptr<QProcess> p(inicia(pasta, "T1", 0));
-        QThread::msleep(rng->bounded(5, 90));
+        QByteArray saida;
+        while (!saida.contains("pronto") && p->state() != QProcess::NotRunning) {
+            p->waitForReadyRead(1000);
+            saida += p->readAllStandardOutput();
+        }
+        QThread::msleep(atraso + rng->bounded(1, 90));
         p->kill();
         p->waitForFinished(5000);
-        const QByteArray saida = p->readAllStandardOutput();
+        saida += p->readAllStandardOutput();
         ASSERT_FALSE(saida.contains("ERR")) << saida.constData();
+        if ((vez + 1) % 20 == 0) {
+            const int iniciadas = iniciadasAgora();
+            if (iniciadas - iniciadasAntes < 3) atraso += 25;
+            iniciadasAntes = iniciadas;
+        }
     }
     // The next start resolves what the last kill left.
     {
@@ -133,6 +148,12 @@ TEST_P(Processos, KilledAtRandomMomentsNothingIsLostHalfWrittenOrDoubled) {
         }
     }
     EXPECT_EQ(gravadas.size() + (pendente.isNull() ? 0 : 1), iniciadas.size());
+    // A statement file left behind is never one of a recorded sale.
+    for (const QString& f : QDir(pasta + "/temp").entryList({"cupom_*.txt"})) {
+        const int numero = f.mid(6, 9).toInt();
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM cupom WHERE numero=?", {numero}).toInt(), 0)
+            << f.toStdString() << " is left for a recorded sale";
+    }
 }
 
 TEST_P(Processos, FourTerminalsShareNoNumberAndMoveStockByWhatTheySold) {

@@ -128,10 +128,13 @@ pares_sefaz() {
   pares_sefaz_bin=$1
   local porta=$2 cnpj=$3 d=$pares_dir/sefaz
   mkdir -p "$d/pedidos"
+  # Each start has a log of its own (the previous one is kept beside it): the
+  # port is read from the line this simulator writes, never from an earlier run's.
+  [ -f "$d/sefaz.log" ] && mv -f "$d/sefaz.log" "$d/sefaz.anterior.log"
   [ -s "$d/senha" ] || (umask 077; head -c 12 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$d/senha")
   # A throwaway password of a throwaway certificate: it never leaves this folder.
   "$pares_sefaz_bin" --pasta "$d" --porta "$porta" --pedidos "$d/pedidos" \
-    --certificado-treino "LOJA DE TREINO:$cnpj" --senha "$(cat "$d/senha")" >>"$d/sefaz.log" 2>&1 &
+    --certificado-treino "LOJA DE TREINO:$cnpj" --senha "$(cat "$d/senha")" >"$d/sefaz.log" 2>&1 &
   pares_sefaz_pid=$!
   pares_lembra $pares_sefaz_pid
   espera 20 grep -qs 'SEFAZ simulada em' "$d/sefaz.log" || { echo "the SEFAZ simulator did not start"; cat "$d/sefaz.log"; return 1; }

@@ -121,13 +121,13 @@ define_path Pasta_arquivo_PFX="$tmp/pares/sefaz/treino.pfx" Senha_Certificado_PF
   tipo_certificado=1 TEF_Pasta_Integrar="$work/tef" TEF_Programa="$bin/teffalso" TEF_Tempo_Limite=30 \
   NFCE_Processar_Pendecias_Automaticamente=1
 
-# The products the operator sells: a bar code, a text search, a scale label.
+# The products the operator sells: a bar code, a text search, a scale label,
+# with the stock the demo shop gives them (as docs/walkthrough.md meets them).
 # (Products on offer are left out: below the catalogue price they need a supervisor.)
 semoferta="codigo NOT IN (SELECT codigo FROM ofertas)"
 barra=$(banco "SELECT barra FROM produtos WHERE descricao LIKE 'ARROZ BRANCO TIPO 1 5KG%' AND $semoferta ORDER BY codigo LIMIT 1")
 busca="FEIJAO PRETO"
 balanca=$(banco "SELECT codigo_balanca FROM produtos WHERE balanca IS TRUE AND $semoferta ORDER BY codigo_balanca LIMIT 1")
-banco "UPDATE produtos SET qtde=50 WHERE barra='$barra' OR descricao LIKE '$busca%' OR codigo_balanca=$balanca" >/dev/null
 ean13() {  # twelve digits and their check digit
   local d=$1 s=0 i
   for i in $(seq 0 11); do s=$((s + ${d:$i:1} * (i % 2 ? 3 : 1))); done

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -10,6 +11,7 @@
 #include <QStandardPaths>
 #include <QTcpServer>
 #include <QTemporaryDir>
+#include <QThread>
 #include <memory>
 #include <vector>
 
@@ -61,40 +63,31 @@ TEST(Estacao, ServidorAlcancavelOnlyWhenSomethingListens) {
     EXPECT_FALSE(servidoralcancavel("nao-existe.invalid", porta));
 }
 
-TEST(Estacao, ProcessoEmExecucaoCountsOtherCopies) {
-    // A copy of `sleep` under a name no other process has, so that exactly
-    // the copies started here are counted.
-    QTemporaryDir dir;
-    ASSERT_TRUE(dir.isValid());
-    const QString sleep = QStandardPaths::findExecutable("sleep");
-    ASSERT_FALSE(sleep.isEmpty());
-    const QString programa = dir.filePath("BalcoraDorme");
-    ASSERT_TRUE(QFile::copy(sleep, programa));
+TEST(Estacao, AnotherCopyIsOneThatHoldsTheSameWorkingFolder) {
+    QTemporaryDir pasta, outra;
+    ASSERT_TRUE(pasta.isValid() && outra.isValid());
+    const QString flock = QStandardPaths::findExecutable("flock");
+    if (flock.isEmpty()) GTEST_SKIP() << "flock(1) is not installed";
 
-    std::vector<std::unique_ptr<QProcess>> copias;
-    auto inicia = [&] {
-        auto p = std::make_unique<QProcess>();
-        p->start(programa, {"30"});
-        ASSERT_TRUE(p->waitForStarted()) << qPrintable(p->errorString());
-        copias.push_back(std::move(p));
-    };
-
-    EXPECT_FALSE(processoemexecucao("BalcoraDorme"));
-    inicia();
-    EXPECT_FALSE(processoemexecucao("BalcoraDorme"));  // one copy: the caller itself
-    inicia();
-    EXPECT_TRUE(processoemexecucao("BalcoraDorme"));
-    EXPECT_TRUE(processoemexecucao("balcoradorme"));
-    EXPECT_TRUE(processoemexecucao("BALCORADORME"));
-    EXPECT_FALSE(processoemexecucao("BalcoraDorm"));
-
-    for (auto& p : copias) {
-        p->kill();
-        p->waitForFinished();
+    // Another process (here flock(1), as a running terminal would) holds the folder.
+    QProcess copia;
+    copia.start(flock, {"--exclusive", "--close", QDir(pasta.path()).filePath("balcora.lock"), "sleep", "60"});
+    ASSERT_TRUE(copia.waitForStarted());
+    // flock(1) has the lock once its command runs; until then it may still be waiting.
+    QProcess espera;
+    for (int i = 0; i < 500; ++i) {
+        espera.start("pgrep", {"-P", QString::number(copia.processId()), "sleep"});
+        espera.waitForFinished();
+        if (espera.exitCode() == 0) break;
+        QThread::msleep(10);
     }
-    EXPECT_FALSE(processoemexecucao("BalcoraDorme"));
+    EXPECT_TRUE(outracopianapasta(pasta.path()));
+    EXPECT_FALSE(outracopianapasta(outra.path()));  // another folder: another terminal
+    EXPECT_FALSE(outracopianapasta(outra.path()));  // this process holds it: not another copy
 
-    // The usual call: the program asks about its own name.
-    EXPECT_FALSE(processoemexecucao(QFileInfo(QCoreApplication::applicationFilePath()).fileName()));
-    EXPECT_FALSE(processoemexecucao(""));
+    // The copy ends (killed, as a crash would end it): the folder is free.
+    copia.kill();
+    copia.waitForFinished();
+    EXPECT_FALSE(outracopianapasta(pasta.path()));
+    EXPECT_FALSE(outracopianapasta(pasta.path()));
 }

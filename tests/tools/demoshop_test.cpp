@@ -174,6 +174,19 @@ TEST_P(DemoShop, ProductsCarryValidUniqueBarCodesAndScaleCodes) {
         EXPECT_TRUE(d.startsWith("ARROZ") && d.contains("PAMPA")) << d.toStdString();
 }
 
+// A new operator's first sale (docs/walkthrough.md, tests/e2e/primeirodia.sh)
+// sells these: it must not meet "Falta estoque" and a supervisor's password.
+TEST_P(DemoShop, TheFirstSalesProductsAreOnTheShelf) {
+    for (const char* where : {"ref = 'MER0017'", "descricao LIKE 'ARROZ BRANCO TIPO 1%'",
+                              "descricao LIKE 'FEIJAO PRETO%'", "balanca IS TRUE"}) {
+        SCOPED_TRACE(where);
+        EXPECT_GT(db().scalar(QString("SELECT count(*) FROM produtos WHERE ") + where).toInt(), 0);
+        EXPECT_EQ(db().scalar(QString("SELECT count(*) FROM produtos WHERE qtde < 10 AND ") + where)
+                      .toInt(),
+                  0);
+    }
+}
+
 TEST_P(DemoShop, PaymentFormsCoverEveryKindWithTheirOwnShortcut) {
     QSet<QString> shortcuts;
     QSet<int> kinds;

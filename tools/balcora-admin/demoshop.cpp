@@ -250,6 +250,7 @@ class Catalogue {
         makeShelves();
         makeScaleCounter();
         makeBasket();
+        stockTheFirstSale();
     }
     // In code order: product n is products()[n - 1].
     const std::vector<Product>& products() const { return products_; }
@@ -357,6 +358,17 @@ class Catalogue {
             p.minimo = 2;
             p.medio = 10;
         }
+    }
+
+    // The products a new operator sells first (docs/walkthrough.md: rice by
+    // bar code or reference MER0017, black beans by a word search, the scale
+    // counter by label) are on the shelf, so the first sale meets no stock
+    // shortage; the rest of the catalogue keeps its random gaps.
+    void stockTheFirstSale() {
+        for (Product& p : products_)
+            if (p.descricao.startsWith("ARROZ BRANCO TIPO 1") ||
+                p.descricao.startsWith("FEIJAO PRETO") || p.balanca)
+                p.qtde = std::max(p.qtde, 40.0);
     }
 
     // One composed product: a basic food basket made of shelf products.
