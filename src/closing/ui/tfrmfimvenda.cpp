@@ -97,7 +97,7 @@ void Tfrmfimvenda::mostraNfce() {
 
 void Tfrmfimvenda::done(int resultado) {
     bool sai = true;
-    protege(logica_.prompt(), [&] { sai = logica_.podeSair(); });
+    balcora::ui::protege(logica_.prompt(), [&] { sai = logica_.podeSair(); });
     if (sai) QDialog::done(resultado);
 }
 
