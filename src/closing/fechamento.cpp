@@ -817,6 +817,10 @@ Passo Fechamento::grava() {
     d.numero_os_carregada = entrada_.numero_os_carregada;
     d.turno_quemabriu = config_.turno_quemabriu;
 
+    // Read before the recording empties the local payment lines. A delivery
+    // is paid when it arrives, so its cash does not go into the drawer now.
+    const bool dinheiro = !tele_entrega_ && linhas_.temEvento(0);
+
     VendaGravada g;
     try {
         g = gravacao_.fechacupom(d);
@@ -830,6 +834,12 @@ Passo Fechamento::grava() {
     // The sale is recorded: whatever fails after this (the finished-sale
     // screen's documents, the log line) cannot undo it, and the screen still
     // closes on a fresh sale rather than offering F12 again.
+    try {
+        if (dinheiro && ganchos_.abreGaveta) ganchos_.abreGaveta();
+    } catch (const data::DatabaseError&) {
+        // The printer's settings could not be read: the drawer stays shut
+        // (F3 opens it) and the sale goes on to its documents.
+    }
     try {
         if (ganchos_.vendaFinalizada)
             ganchos_.vendaFinalizada({g.numero, v_.total, v_.pagamento, v_.troco});

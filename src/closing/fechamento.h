@@ -112,6 +112,10 @@ struct GanchosFechamento {
     std::function<std::optional<double>(double bruto, double percentual, double valor)> pedeDesconto;
     // After the recording: the finished-sale screen.
     std::function<void(const VendaFinalizada&)> vendaFinalizada;
+    // Right after recording a sale paid (partly) in cash, before the
+    // finished-sale screen: the cash drawer. Once per sale; no printed
+    // document opens it.
+    std::function<void()> abreGaveta;
     // F11 / F3: save a pre-sale / a quote; true when saved (the screen closes).
     std::function<bool()> preVenda;
     std::function<bool()> orcamento;

@@ -6,8 +6,13 @@
 #include <deque>
 
 #include "closing/fechamento.h"
+#include "closing/fimvenda.h"
 #include "fechamentofixture.h"
 #include "link/registralog.h"
+#include "nfce/danfcetexto.h"
+#include "printing/fixture.h"
+#include "printing/gaveta.h"
+#include "printing/trace.h"
 #include "support/scriptedprompt.h"
 #include "tef/pagamentostef.h"
 #include "tef/simulador.h"
@@ -542,6 +547,86 @@ TEST_P(Fechamento_, DiscountsAreTakenFromTheItemsGross) {
     }
 }
 
+// A sale on its way to the shop's receipt printer: the drawer hook and the
+// finished-sale screen wired as the terminal wires them, printing its
+// receipt and DANFCe automatically, then two more documents by their keys.
+class FechamentoImpresso : public Fechamento_ {
+protected:
+    void SetUp() override {
+        Fechamento_::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        testprinting::insereModelo(dblocal(), 1, 40);
+        dblocal().exec("UPDATE path SET WQ_Nome_Impressora_80mm=?, WQ_Impressora_modelo=?",
+                       {"BALCAO80", 1});
+        telas.taxaConfirmada = 0;
+        imp = std::make_unique<printing::Impressao>(dblocal(), db(), prompt, saida);
+        ganchos.abreGaveta = [this] { printing::abregavetavenda(*imp); };
+        ganchos.vendaFinalizada = [this](const VendaFinalizada& f) {
+            ConfigFimVenda c = ConfigFimVenda::doPath(dblocal());
+            c.imprimirAutomatico = c.emitirNfceAutomatico = true;
+            FimVenda fim(db(), prompt, *imp, f.numero, true, "CAIXA01", c);
+            fim.emiteNfce = [&](int, bool) {
+                nfce::OpcoesDanfce o;
+                o.modelo = nfce::DanfceEscPos;
+                o.modeloRecibo = imp->modelo();
+                o.impressoraRecibo = "BALCAO80";
+                o.pastaTrabalho = pasta.path();
+                const bool ok = nfce::imprimeDanfceEscPos(fiscal::Nota{}, o, saida).ok();
+                return ResultadoNfce{ok, "NFC-e nº 1 autorizada"};
+            };
+            fim.ativa();
+            fim.executa(ComandoFim::ComprovanteSemDesconto);
+            fim.executa(ComandoFim::TicketRetirada);
+            aoSair(fim);
+        };
+    }
+    struct Saida : printing::SaidaImpressora {
+        std::vector<QByteArray> jobs;
+        printing::ResultadoEnvio envia(const QString&, const QString&, const QByteArray& b) override {
+            jobs.push_back(b);
+            return {};
+        }
+        int gavetas() const {
+            int n = 0;
+            for (const QByteArray& j : jobs) n += int(j.count(QByteArray("\x1bp\x00\x19\xfa", 5)));
+            return n;
+        }
+    };
+    std::function<void(FimVenda&)> aoSair = [](FimVenda&) {};
+    Saida saida;
+    std::unique_ptr<printing::Impressao> imp;
+};
+
+// One opening per sale with cash, before any document, however many the
+// sale prints; none for a sale paid by card only.
+TEST_P(FechamentoImpresso, TheDrawerOpensOncePerSaleWithCash) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<QString, QString>> pagamentos;
+        int gavetas;
+    };
+    const Caso casos[] = {
+        {"cash with change", {{"DINHEIRO", "50,00"}}, 1},
+        {"card only", {{"POS", "42,00"}}, 0},
+        {"cash and card", {{"DINHEIRO", "20,00"}, {"POS", "22,00"}}, 1},
+    };
+    for (const Caso& c : casos) {
+        saida.jobs.clear();
+        vende({42});
+        abre();
+        for (const auto& [forma, valor] : c.pagamentos) paga(forma, valor);
+        ASSERT_EQ(fecha->finaliza(), Passo::Fecha) << c.nome;
+        // Receipt, DANFCe, receipt without discounts, the ticket's two parts.
+        EXPECT_EQ(saida.jobs.size(), size_t(5 + c.gavetas)) << c.nome;
+        EXPECT_EQ(saida.gavetas(), c.gavetas) << c.nome;
+        if (c.gavetas) {
+            EXPECT_EQ(testprinting::trace(saida.jobs.front()),
+                      QStringList{"DRAWER 0 25 250 (no CR LF)"})
+                << c.nome;
+        }
+    }
+}
+
 // A monthly plan without a due day dates its instalments from today, by the
 // plan's own start: never in the past.
 TEST_P(Fechamento_, AMonthlyPlanWithoutADueDayStartsFromToday) {
@@ -623,7 +708,32 @@ TEST_P(Fechamento_, AStockApprovalSaysWhyAndCoversOnlyItsSale) {
     EXPECT_TRUE(linhas[1].endsWith(":1 ANA CAIXA")) << linhas[1].toStdString();
 }
 
+// Leaving the finished-sale screen of a card sale without an NFC-e asks
+// first; a cash sale, or a card sale whose note went out, leaves at once.
+TEST_P(FechamentoImpresso, ACardSaleWithoutANoteAsksBeforeLeaving) {
+    std::vector<bool> saiu;
+    aoSair = [&](FimVenda& fim) { saiu.push_back(fim.podeSair()); };
+    vende({42});
+    abre();
+    paga("DINHEIRO", "42,00");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+
+    vende({42});
+    abre();
+    paga("POS", "42,00");
+    prompt.esperaAlerta("Venda com cartão sem NFC-e emitida !", false);
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+
+    // The note of the second sale is in the shop's database: no question.
+    db().exec("UPDATE cupom SET nfce_numero=? WHERE numero=?", {7, 2});
+    FimVenda fim(db(), prompt, *imp, 2, false, "CAIXA01", {});
+    fim.emiteNfce = [](int, bool) { return ResultadoNfce{}; };
+    EXPECT_EQ(saiu, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(fim.podeSair());
+}
+
 BALCORA_ON_BOTH_BACKENDS(Fechamento_);
+BALCORA_ON_BOTH_BACKENDS(FechamentoImpresso);
 
 // Card payments through the simulated TEF client: the exchange runs at F12,
 // the recorded payment keeps the card group of the NFC-e, a refused card

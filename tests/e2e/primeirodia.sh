@@ -220,14 +220,17 @@ espera 10 venda_vazia || falha "the sale stayed on the sale screen"
 venda1=$(banco "SELECT max(numero) FROM cupom")
 [ -n "$venda1" ] || falha "sale 1 was not recorded"
 
+# Paid partly in cash: the drawer opened once, when the sale was recorded.
+espera_trabalhos 1 || falha "the drawer did not open for a sale with cash"
+
 passo "sale 1: receipt (E) and NFC-e (N)"
 teclas e
-espera_trabalhos 1 || falha "the receipt was not printed"
+espera_trabalhos 2 || falha "the receipt was not printed"
 janela 'Venda finalizada' >/dev/null
 teclas n
 if espera 10 tem_janela 'Identifica'; then janela 'Identifica' >/dev/null; teclas Escape; fi
 espera 40 transmitida "$venda1" || { foto nfce-1; falha "the NFC-e of sale $venda1 was not authorised"; }
-espera_trabalhos 2 || falha "the DANFCe was not printed"
+espera_trabalhos 3 || falha "the DANFCe was not printed"
 janela 'Venda finalizada' >/dev/null
 teclas Escape
 sem_janela 'Venda finalizada' || falha "the finished-sale screen did not close"
@@ -251,7 +254,8 @@ teclas n
 if espera 10 tem_janela 'Identifica'; then janela 'Identifica' >/dev/null; teclas Escape; fi
 em_contingencia() { [ "$(banco "SELECT count(*) FROM nfce WHERE NFCE_Numero_da_Venda=$1 AND NFCE_Emitida_em_Contingencia IS TRUE AND NFCe_Transmitida IS NOT TRUE")" = 1 ]; }
 espera 40 em_contingencia "$venda2" || { foto nfce-2; falha "the NFC-e of sale $venda2 was not emitted in contingency"; }
-espera_trabalhos $((trabalhos1 + 1)) || falha "the contingency DANFCe was not printed"
+# The drawer for the cash, then the DANFCe.
+espera_trabalhos $((trabalhos1 + 2)) || falha "the contingency DANFCe was not printed"
 # Whatever the terminal tells the operator about the contingency is read and closed.
 while espera 3 tem_janela 'Aten'; do foto "aviso-contingencia"; janela 'Aten' >/dev/null; teclas Escape; sleep 0.3; done
 janela 'Venda finalizada' >/dev/null
@@ -378,11 +382,17 @@ passo "checks: the printed bytes"
 arq() { echo "$tmp/pares/impressora/trabalho-$(printf %03d "$1").prn"; }
 bytes() { od -An -tx1 "$(arq "$1")" | tr -d ' \n'; }
 tem() { grep -qa -- "$2" "$(arq "$1")"; }
-[[ "$(bytes 1)" == 1b40* ]] || falha "the receipt does not start with ESC @"
-tem 1 'ARMAZEM DO BAIRRO' || falha "the receipt has no shop heading"
-tem 1 'ARROZ BRANCO' || falha "the receipt has not the first item"
-[[ "$(bytes 1)" == *1d5601* ]] || falha "the receipt is not cut"
-danfce=$(for n in $(seq 2 "$(trabalhos)"); do if tem "$n" 'NFC-e'; then echo "$n"; fi; done)
+# The drawer opens once per sale with cash, on its own; no document carries its code.
+gavetas=$(for n in $(seq 1 "$(trabalhos)"); do if [ "$(bytes "$n")" = 1b700019fa ]; then echo "$n"; fi; done)
+confere "drawer openings (one per sale with cash, before its documents)" "1 $((trabalhos1 + 1))" "$(echo $gavetas)"
+for n in $(seq 1 "$(trabalhos)"); do
+  [[ "$(bytes "$n")" == 1b700019fa || "$(bytes "$n")" != *1b700019fa* ]] || falha "job $n carries the drawer code"
+done
+[[ "$(bytes 2)" == 1b40* ]] || falha "the receipt does not start with ESC @"
+tem 2 'ARMAZEM DO BAIRRO' || falha "the receipt has no shop heading"
+tem 2 'ARROZ BRANCO' || falha "the receipt has not the first item"
+[[ "$(bytes 2)" == *1d5601* ]] || falha "the receipt is not cut"
+danfce=$(for n in $(seq 3 "$(trabalhos)"); do if tem "$n" 'NFC-e'; then echo "$n"; fi; done)
 [ "$(echo "$danfce" | wc -w)" -ge 2 ] || falha "DANFCe jobs: $danfce"
 d1=$(echo "$danfce" | head -1); d2=$(echo "$danfce" | tail -1)
 chave_impressa() { echo "$1" | sed -E 's/(.{4})/\1 /g; s/ $//'; }
