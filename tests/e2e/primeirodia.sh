@@ -264,7 +264,7 @@ sem_janela 'Venda finalizada' || falha "the finished-sale screen did not close"
 
 kill -0 "$terminal_pid" 2>/dev/null || falha "the terminal ended by itself after sale 2"
 
-vendas=2
+vendas=2 gaveta3=
 if [ "$modo" = pg ]; then
   passo "sale 3 while the shop's server goes away and comes back"
   # The server goes away for this shop: its database takes no connection
@@ -306,8 +306,11 @@ if [ "$modo" = pg ]; then
   [ "$(itens_locais)" = 1 ] || falha "the sale was lost while the server was away"
   servidor_volta
   janela 'Fechamento de venda' >/dev/null
+  trabalhos3=$(trabalhos)
   teclas F12
   janela 'Venda finalizada' 40 >/dev/null
+  espera_trabalhos $((trabalhos3 + 1)) || falha "the drawer did not open for sale 3"
+  gaveta3=" $((trabalhos3 + 1))"
   espera 10 venda_vazia || falha "sale 3 stayed on the sale screen"
   teclas Escape
   sem_janela 'Venda finalizada' || falha "the finished-sale screen did not close"
@@ -384,7 +387,7 @@ bytes() { od -An -tx1 "$(arq "$1")" | tr -d ' \n'; }
 tem() { grep -qa -- "$2" "$(arq "$1")"; }
 # The drawer opens once per sale with cash, on its own; no document carries its code.
 gavetas=$(for n in $(seq 1 "$(trabalhos)"); do if [ "$(bytes "$n")" = 1b700019fa ]; then echo "$n"; fi; done)
-confere "drawer openings (one per sale with cash, before its documents)" "1 $((trabalhos1 + 1))" "$(echo $gavetas)"
+confere "drawer openings (one per sale with cash, before its documents)" "1 $((trabalhos1 + 1))$gaveta3" "$(echo $gavetas)"
 for n in $(seq 1 "$(trabalhos)"); do
   [[ "$(bytes "$n")" == 1b700019fa || "$(bytes "$n")" != *1b700019fa* ]] || falha "job $n carries the drawer code"
 done
