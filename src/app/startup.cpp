@@ -155,6 +155,7 @@ link::Retaguarda Startup::retaguarda() const {
     link::ConfiguracaoRetaguarda cfg;
     cfg.local = pathFlag("local");
     if (path_) cfg.hostservidor = path_->value("hostserver").toString().trimmed();
+    if (path_) cfg.chaveloja = path_->value("Chave_Loja").toString().trimmed();
     cfg.hostcentral = estado_.host_qov_ws;
     cfg.pastatrabalho = dm_->workdir();
     return link::Retaguarda(cfg, amb_.retaguarda);
@@ -212,9 +213,9 @@ Startup::Step Startup::firstTime(Activation& a) {
             QStringLiteral("USUÁRIO NÃO AUTORIZADO A OPERAR - SENHA INCORRETA OU INEXISTENTE"));
         return Step::Quit;
     }
-    operador_.quemfez = operador_.quem;
-    operador_.nomequemfez = operador_.nomequem;
     operador_.Venda_Atendente_Codigo = operador_.quem;
+    operador_.nomeatendente = operador_.nomequem;
+    operador_.autorAtendente();
     const QString nome =
         banco.scalar("SELECT nome FROM funcion WHERE codigo=?", {operador_.quem}).toString();
     if (venda_.operadorentrou) venda_.operadorentrou(operador_.quem, nome);
@@ -254,6 +255,8 @@ void Startup::customerOfTheSale(bool primeira) {
 }
 
 QString Startup::shutdown() {
+    // Leaving is the attendant's act, whoever signed the last operation.
+    operador_.autorAtendente();
     try {
         log_.registralog(QStringLiteral("ENCERRADA A EXECUÇÃO DO MÓDULO"));
     } catch (const link::ErroLog& e) {

@@ -51,12 +51,15 @@ nfce::AmbienteTerminal ambienteNfce(Startup& inicio, data::OperatorPrompt& promp
 Terminal::Terminal(const QString& workdir) {
     // The sale screen comes first: the prompt shows progress in its heading.
     tela_ = std::make_unique<sale::Tfrmprinc>();
+    barra_ = new ui::BarraEstado(tela_.get());
+    tela_->setStatusBar(barra_);
     auto dm = Tdm::open(workdir);
     prompt_ = std::make_unique<ui::QtPrompt>(tela_->titulo());
     inicio_ = std::make_unique<Startup>(
         std::move(dm), *prompt_,
         StartupEnvironment::fromWorkstation(QApplication::applicationVersion()));
     Tdm& tdm = inicio_->tdm();
+    estado_ = std::make_unique<EstadoTerminal>(tdm.banco(), tdm.dblocal(), inicio_->turno());
     venda_ = std::make_unique<sale::VendaAtual>(tdm.dblocal(), tdm.banco(), *prompt_,
                                                 inicio_->operador(),
                                                 sale::ConfigVenda::doPath(tdm.dblocal()));
@@ -133,7 +136,9 @@ Terminal::Terminal(const QString& workdir) {
             return f > 0 ? std::optional<int>(f) : std::nullopt;
         };
         inicio_->estado().numero_os_carregada = tela_->numero_os_carregada();
-        closing::ui::fechaVenda(ambiente, tela_.get(), tela_->numero_os_carregada(), tela_->idPreVenda());
+        if (closing::ui::fechaVenda(ambiente, tela_.get(), tela_->numero_os_carregada(),
+                                    tela_->idPreVenda()) > 0)
+            atualizaEstado();
     };
     // The returns screen is not in the terminal yet.
     tela_->devolucoes = [this] {
@@ -195,10 +200,12 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
         fim.emiteNfce = [this](int numero, bool imprimir) {
             Tdm& dm = inicio_->tdm();
             const QString formatroco = dm.dblocal().scalar("SELECT WQ_formatroco FROM path").toString();
-            return nfce::EmissaoVenda(dm.banco(), *prompt_,
-                                      nfce::ganchosEmissao(ambienteNfce(*inicio_, *prompt_, *impressao_, saida_)),
-                                      formatroco)
-                .emite(numero, imprimir);
+            const nfce::ResultadoEmissao r =
+                nfce::EmissaoVenda(dm.banco(), *prompt_,
+                                   nfce::ganchosEmissao(ambienteNfce(*inicio_, *prompt_, *impressao_, saida_)),
+                                   formatroco)
+                    .emite(numero, imprimir);
+            return closing::ResultadoNfce{r.emitida(), r.texto};
         };
         fim.resetaNfce = [this](int numero) {
             Tdm& dm = inicio_->tdm();
@@ -210,6 +217,7 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
                                   QApplication::activeModalWidget())
             .exec();
     };
+    g.abreGaveta = [this] { printing::abregavetavenda(*impressao_); };
     g.confirmaTef = [this] {
         Tdm& dm = inicio_->tdm();
         tef::ui::Tfrmesperatef espera(*prompt_, QApplication::activeModalWidget());
@@ -250,7 +258,10 @@ int Terminal::buscaFuncionario() {
 void Terminal::ativa() {
     const Activation a = inicio_->activate();
     switch (a.outcome) {
-        case Activation::Outcome::Proceed: veste(a); break;
+        case Activation::Outcome::Proceed:
+            veste(a);
+            atualizaEstado();
+            break;
         case Activation::Outcome::Quit: QCoreApplication::exit(1); break;
         case Activation::Outcome::Close: tela_->encerra(); break;
         case Activation::Outcome::SecondCopy:
@@ -282,7 +293,8 @@ void Terminal::veste(const Activation& a) {
         t.atualizaRodape();
         // The NFC-e left pending in the last days, when the terminal is set to.
         t.pintaTitulo(QColor(Qt::yellow), QColor());
-        nfce::tratapendenciasInicio(ambienteNfce(*inicio_, *prompt_, *impressao_, saida_));
+        estado_->defineAbertura(
+            nfce::tratapendenciasInicio(ambienteNfce(*inicio_, *prompt_, *impressao_, saida_)).texto());
     }
     if (!a.gridwq.isEmpty()) t.carregaLayout(a.gridwq);
     t.pintaTitulo(QColor::isValidColor(a.corTituloLetra) ? QColor(a.corTituloLetra) : QColor(),
@@ -300,6 +312,18 @@ void Terminal::veste(const Activation& a) {
     t.mostraVenda();
     t.mostraItem();
     t.focaCampo(sale::Foco::Codigo);
+}
+
+void Terminal::atualizaEstado() {
+    for (const CampoEstado& c : estado_->campos()) barra_->mostra(c.nome, c.texto, c.alerta);
+    if (sondando_) return;
+    sondando_ = true;
+    sondaSefazAoFundo(nfce::alvoSonda(inicio_->tdm().workdir()), barra_, [this](bool ok) {
+        sondando_ = false;
+        estado_->defineSefaz(ok ? Sefaz::Acessivel : Sefaz::Inacessivel);
+        const CampoEstado c = campoSefaz(estado_->sefaz());
+        barra_->mostra(c.nome, c.texto, c.alerta);
+    });
 }
 
 void Terminal::fecha() {

@@ -10,6 +10,7 @@
 #include <QTimer>
 #include <memory>
 
+#include "app/estadoterminal.h"
 #include "app/startup.h"
 #include "closing/fechamento.h"
 #include "printing/impressao.h"
@@ -21,6 +22,7 @@
 #include "sale/ui/tfrmprinc.h"
 #include "sale/vendaatual.h"
 #include "tef/clientetef.h"
+#include "ui/barraestado.h"
 #include "ui/qtprompt.h"
 
 namespace balcora::app {
@@ -41,6 +43,9 @@ private:
     void ativa();
     void veste(const Activation& a);
     void fecha();
+    // The status line read again (and the authority probed, in the
+    // background, unless a probe is still on its way).
+    void atualizaEstado();
     QString arquivoDoTrabalho(const char* nome) const;
     closing::GanchosFechamento ganchosFechamento();
     int buscaCliente();
@@ -59,6 +64,9 @@ private:
     std::unique_ptr<printing::Impressao> impressao_;
     std::unique_ptr<tef::ClienteTef> tef_;  // one per run: it stops the client it started last
     QTimer faxina_;
+    ui::BarraEstado* barra_ = nullptr;  // the sale screen's status line (owned by it)
+    std::unique_ptr<EstadoTerminal> estado_;
+    bool sondando_ = false;
 };
 
 }  // namespace balcora::app

@@ -21,6 +21,7 @@ const char* const kSemDados = "Dados da venda não disponíveis neste terminal !
 const char* const kSemDesconto = "Descontos não disponíveis neste terminal !";
 const char* const kSemTef = "Pagamento com TEF não disponível neste terminal: retire o pagamento com TEF !";
 const char* const kSemCartaoDigitado = "Cartão digitado não disponível neste terminal !";
+const char* const kDescontoAcimaDoBruto = "O desconto não pode ser maior que o valor bruto da venda !";
 
 }  // namespace
 
@@ -457,7 +458,9 @@ Passo Fechamento::aplicaMensal(const Plano& plano, const QString& texto) {
         d0 = *d;
         dia = d0.day();
     } else {
-        d0 = primeiroVencimentoMensal(hoje, dia, plano.subsequente());
+        const InicioMensal inicio = inicioMensal(plano, hoje);
+        d0 = inicio.d0;
+        dia = inicio.dia;
     }
     const double juro = plano.aplicar_juro ? banco_.scalar("SELECT juro FROM sistema").toDouble() : 0;
     return aplicaParcelas(planoMensal(valor, plano.parcelas, plano.forma, hoje, d0, dia, juro),
@@ -629,18 +632,25 @@ Passo Fechamento::descontos() {
         return Passo::Nada;
     }
     const std::optional<double> liquido = ganchos_.pedeDesconto(v_.bruto, v_.desconto, v_.vldesconto);
-    if (!liquido) return Passo::Nada;
-    aplicaDesconto(*liquido);
+    if (!liquido || !aplicaDesconto(*liquido)) return Passo::Nada;
     return positivo(v_.saldo) ? Passo::Pagamento : Passo::Fim;
 }
 
-void Fechamento::aplicaDesconto(double liquido_escolhido) {
+bool Fechamento::aplicaDesconto(double liquido_escolhido) {
     const double N = r2(liquido_escolhido);
-    const double brutoDialogo = v_.bruto;
-    if (centavos(N) > centavos(v_.liquido)) {
-        // A net above the current one raises the price of the last line.
+    // A discount larger than the gross would record a negative sale.
+    if (centavos(N) < 0) {
+        mensagem(kDescontoAcimaDoBruto);
+        return false;
+    }
+    // The net the items give before any general discount: a net at or below
+    // it is a general discount over the same gross, however many times the
+    // dialog was opened; only a net above it raises the price.
+    const double semDesconto = r2(v_.bruto - valor_vldesconto_);
+    if (centavos(N) > centavos(semDesconto)) {
+        // A net above what the items give raises the price of the last line.
         mensagem("desconto negativo");
-        const double acrescimo = r2(N - v_.liquido);
+        const double acrescimo = r2(N - semDesconto);
         if (const auto l = dblocal_.selectOne(
                 "SELECT rowid AS id, qtde FROM venda ORDER BY rowid DESC LIMIT 1")) {
             const double qtde = l->value("qtde").toDouble() != 0 ? l->value("qtde").toDouble() : 1;
@@ -652,29 +662,25 @@ void Fechamento::aplicaDesconto(double liquido_escolhido) {
         venda_.soma();
         v_.bruto = r2(v_.bruto + acrescimo);
         entrada_.valor_operacao = v_.bruto;
-        v_.vldesconto = valor_vldesconto_;
         v_.desconto_prod = valor_vldesconto_;
         v_.minimo = venda_.totais().Venda_Total_Minimo;
-        v_.desconto = positivo(v_.bruto) ? r2(valor_vldesconto_ / v_.bruto * 100) : 0;
-        v_.liquido = r2(v_.bruto - valor_vldesconto_);
         v_.juros = r2(entrada_.valor_acrescimo);
     }
-    // The dialog's discount from its net.
-    const double valor = r2(brutoDialogo - N);
-    const double percentual = positivo(brutoDialogo) ? r2(valor / brutoDialogo * 100) : 0;
-    if (centavos(v_.liquido) > centavos(N)) {
-        v_.desconto = percentual;
-        v_.vldesconto = valor;
-        v_.liquido = N;
-    }
+    // Discount and rate from the gross and the chosen net, so that the rate
+    // recorded with the sale always gives back its amounts.
+    v_.liquido = N;
+    v_.vldesconto = r2(v_.bruto - N);
+    v_.desconto = positivo(v_.bruto) ? r2(v_.vldesconto / v_.bruto * 100) : 0;
     junta_descontos_ = true;
     v_.pagamento = linhas_.soma();
     v_.total = r2(v_.liquido + v_.juros + v_.vlserv);
     v_.saldo = r2(v_.total - v_.pagamento);
+    v_.troco = 0;
     if (positivo(v_.saldo)) v_.pgto = v_.saldo;
     else mostraTroco();
     // What the discount took beyond the items' own discounts.
     v_.arredondamento = r2((v_.bruto - v_.desconto_prod) - v_.liquido);
+    return true;
 }
 
 Passo Fechamento::orcamento() {
@@ -713,20 +719,25 @@ Passo Fechamento::teleEntrega() {
 bool Fechamento::verificaEstoque() {
     QStringList lista{"Os produtos abaixo não possuem estoque disponível para finalizar a operação.",
                       ""};
-    bool falta = false;
+    QStringList produtos;
     for (const data::Row& r : dblocal_.select(
              "SELECT ref, descricao, qtde, estoque FROM venda WHERE (tipo IS NULL OR tipo=0) AND " +
              data::isNotTrue("devolucao") + " AND coalesce(estoque,0) < qtde ORDER BY rowid")) {
-        falta = true;
         lista << r.value("ref").toString().leftJustified(15, ' ', true) + " " +
                      r.value("descricao").toString().leftJustified(35, ' ', true) + " " +
                      textoValor(r.value("qtde").toDouble() - r.value("estoque").toDouble());
+        produtos << (r.value("ref").toString().trimmed() + " " + r.value("descricao").toString().trimmed())
+                        .trimmed();
     }
-    if (!falta) return true;
+    if (produtos.isEmpty()) return true;
     if (!prompt_.alertalista("Falta estoque para realizar a venda !", "Deseja prosseguir ?!", &lista,
                              true, data::Pergunta))
         return false;
-    return data::Acesso(banco_, prompt_, venda_.operador()).temacesso(220);
+    // Whoever is asked to sign sees what they are signing for.
+    const QString motivo = "Acesso 220 - Venda sem estoque disponível: " + produtos.join(", ");
+    if (data::Acesso(banco_, prompt_, venda_.operador()).temacesso(220, motivo)) return true;
+    mensagem("Usuário não autorizado a realizar a operação !");
+    return false;
 }
 
 // Receivable and agreement payments must fit the customer's credit limit,
@@ -821,6 +832,10 @@ Passo Fechamento::grava() {
     d.numero_os_carregada = entrada_.numero_os_carregada;
     d.turno_quemabriu = config_.turno_quemabriu;
 
+    // Read before the recording empties the local payment lines. A delivery
+    // is paid when it arrives, so its cash does not go into the drawer now.
+    const bool dinheiro = !tele_entrega_ && linhas_.temEvento(0);
+
     VendaGravada g;
     try {
         g = gravacao_.fechacupom(d);
@@ -834,6 +849,12 @@ Passo Fechamento::grava() {
     // The sale is recorded: whatever fails after this (the finished-sale
     // screen's documents, the log line) cannot undo it, and the screen still
     // closes on a fresh sale rather than offering F12 again.
+    try {
+        if (dinheiro && ganchos_.abreGaveta) ganchos_.abreGaveta();
+    } catch (const data::DatabaseError&) {
+        // The printer's settings could not be read: the drawer stays shut
+        // (F3 opens it) and the sale goes on to its documents.
+    }
     try {
         if (ganchos_.vendaFinalizada)
             ganchos_.vendaFinalizada({g.numero, v_.total, v_.pagamento, v_.troco});
@@ -866,6 +887,8 @@ void Fechamento::registraVenda(int numero, const QString& nome_venda) {
 }
 
 void Fechamento::reiniciaVenda() {
+    // A signature given for this sale does not cover the next one.
+    venda_.operador().autorAtendente();
     venda_.limpaDadosVenda();
     venda_.Venda_Vendedor_Codigo = venda_.Venda_Atendente_Codigo;
     venda_.Venda_Vendedor_Nome = venda_.Venda_Atendente_Nome;

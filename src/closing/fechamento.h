@@ -112,6 +112,10 @@ struct GanchosFechamento {
     std::function<std::optional<double>(double bruto, double percentual, double valor)> pedeDesconto;
     // After the recording: the finished-sale screen.
     std::function<void(const VendaFinalizada&)> vendaFinalizada;
+    // Right after recording a sale paid (partly) in cash, before the
+    // finished-sale screen: the cash drawer. Once per sale; no printed
+    // document opens it.
+    std::function<void()> abreGaveta;
     // F11 / F3: save a pre-sale / a quote; true when saved (the screen closes).
     std::function<bool()> preVenda;
     std::function<bool()> orcamento;
@@ -249,9 +253,11 @@ public:
     // The sale recorded by the last finaliza() (0: none).
     int ultimaVenda() const { return ultimaVenda_; }
 
-    // The net the discount dialog chose becomes the closing's (and, above
-    // the current net, raises the last line of the sale).
-    void aplicaDesconto(double liquido_escolhido);
+    // The net the discount dialog chose becomes the closing's, the discount
+    // taken from the gross; a net above what the items give raises the last
+    // line of the sale. A net below zero (a discount above the gross) is
+    // refused with a message and changes nothing: false.
+    bool aplicaDesconto(double liquido_escolhido);
 
 private:
     Passo regraN();

@@ -236,10 +236,27 @@ bool FimVenda::imprimePagamentos() {
 
 bool FimVenda::nfce(bool imprimir) {
     if (mostraTitulo) mostraTitulo(kProcessando, true);
-    const bool emitida = emiteNfce(numero_, imprimir);
-    if (emitida) emailNfce_ = true;
+    const ResultadoNfce r = emiteNfce(numero_, imprimir);
+    if (!r.texto.isEmpty()) {
+        situacaoNfce_ = r.texto;
+        nfceFalhou_ = !r.emitida;
+    }
+    if (r.emitida) emailNfce_ = true;
     if (mostraTitulo) mostraTitulo(kTitulo, false);
-    return emitida;
+    return r.emitida;
+}
+
+bool FimVenda::podeSair() {
+    if (!emiteNfce) return true;
+    const QVariant nota = banco_.scalar("SELECT nfce_numero FROM cupom WHERE numero=?", {numero_});
+    if (!nota.isNull() && nota.toLongLong() > 0) return true;
+    const int cartoes =
+        banco_.scalar("SELECT count(*) FROM cupom2 WHERE numero=? AND evento IN (2, 3, 4)", {numero_})
+            .toInt();
+    if (cartoes == 0) return true;
+    prompt_.beep();
+    return prompt_.alerta("Venda com cartão sem NFC-e emitida !", data::Pergunta,
+                          "Sair sem emitir a NFCe ?");
 }
 
 }  // namespace balcora::closing

@@ -64,6 +64,12 @@ enum class ComandoFim {
     ResetarNfce,              // mouse only
 };
 
+// How an NFC-e emission of this screen ended, as the fiscal layer tells it.
+struct ResultadoNfce {
+    bool emitida = false;  // authorised, issued in contingency or reprinted
+    QString texto;         // the outcome in words; empty when nothing was tried
+};
+
 // A command as the screen shows it: the key that runs it (0: none), the
 // hint of its button (empty: no button) and the button's object name.
 struct BotaoFim {
@@ -90,9 +96,8 @@ public:
     // (printing::carregatermo); unset: no term.
     std::function<QStringList()> termo;
     // Emits the NFC-e of sale `numero`, printing the DANFCe when
-    // `imprimir`; true when the note was authorised or emitted in
-    // contingency. Unset: the NFC-e commands are not available.
-    std::function<bool(int numero, bool imprimir)> emiteNfce;
+    // `imprimir`. Unset: the NFC-e commands are not available.
+    std::function<ResultadoNfce(int numero, bool imprimir)> emiteNfce;
     // "Limpar NFCe da receita": unties sale `numero` from its NFC-e number
     // (access 246, then the operator confirms); true when it did.
     // Unset: the command is not available.
@@ -107,6 +112,10 @@ public:
     bool imprimiu() const { return imprimiu_; }
     bool podeNfce() const { return nfceLiberada_; }
     bool podeEmailNfce() const { return emailNfce_; }
+    // The outcome of the last NFC-e emission on this opening, in words
+    // (empty before any), and whether it failed.
+    const QString& situacaoNfce() const { return situacaoNfce_; }
+    bool nfceFalhou() const { return nfceFalhou_; }
 
     // The automatic documents of a sale just recorded, once per opening:
     // the text receipt, then the NFC-e. True when the screen is to close
@@ -114,6 +123,10 @@ public:
     bool ativa();
     // Runs a command; true when the screen is to close afterwards.
     bool executa(ComandoFim comando);
+    // Whether the screen may close now. A sale paid by card that has no
+    // NFC-e asks first (the card's payment is reported to the authority
+    // with the note), when this terminal emits notes.
+    bool podeSair();
 
 private:
     bool imprimeVenda(ComandoFim comando);
@@ -134,6 +147,8 @@ private:
     bool imprimiu_ = false;
     bool nfceLiberada_ = true;  // N runs once per opening
     bool emailNfce_ = false;    // U: after an NFC-e emitted here
+    QString situacaoNfce_;
+    bool nfceFalhou_ = false;
 };
 
 }  // namespace balcora::closing

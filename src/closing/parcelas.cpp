@@ -118,6 +118,16 @@ QDate propostaVencimento(const QDate& hoje, bool subsequente) {
     return subsequente ? hoje.addDays(30) : hoje;
 }
 
+InicioMensal inicioMensal(const Plano& plano, const QDate& hoje) {
+    if (!plano.semDiaVencimento())
+        return {primeiroVencimentoMensal(hoje, plano.vencimento_dia, plano.subsequente()),
+                plano.vencimento_dia};
+    // Day 0 would be the last day of the month before: a date already past.
+    const QDate d0 = plano.partida > 0 ? hoje.addDays(plano.partida)
+                                       : propostaVencimento(hoje, plano.subsequente());
+    return {d0, d0.day()};
+}
+
 std::vector<QDate> vencimentosMensais(const QDate& hoje, const QDate& d0, int dia, int n) {
     // A first date already past (current month, due day before today) starts
     // the series a month later.
@@ -161,12 +171,14 @@ std::vector<Parcela> planoComEntrada(double valor, double entrada, const QDate& 
     const double resto = r2(valor - entrada);
     const int n = plano.parcelas;
     std::vector<Parcela> r{{dataEntrada, r2(entrada), formaEntrada, 0, r2(entrada)}};
-    if (n < 2) {
-        // No instalment after the down payment: the rest stays on it.
+    if (n < 2 || centavos(resto) <= 0) {
+        // No instalment after the down payment (none in the plan, or nothing
+        // left to divide): the down payment is the whole amount, never more.
         r.front().valor = r.front().vlnominal = r2(valor);
         return r;
     }
-    const int dia = plano.perguntaVencimento() ? d0.day() : plano.vencimento_dia;
+    const bool diaDoPlano = !plano.perguntaVencimento() && !plano.semDiaVencimento();
+    const int dia = diaDoPlano ? plano.vencimento_dia : d0.day();
     for (const Parcela& p : divideMensal(resto, vencimentosMensais(hoje, d0, dia, n - 1), plano.forma))
         r.push_back(p);
     if (juros && juro_mensal > 0) aplicaJuroMensal(r, 1, hoje, juro_mensal);

@@ -39,6 +39,8 @@ struct Plano {
     bool mensal() const { return tipo == 1; }
     bool subsequente() const { return inicio_parcelamento_mes_atual == 1; }
     bool perguntaVencimento() const { return vencimento_dia >= 32; }
+    // A plan with no due day of the month (0, or NULL in the shop's table).
+    bool semDiaVencimento() const { return vencimento_dia <= 0; }
 
     static std::optional<Plano> busca(data::Database& banco, int codigo);
     // The monthly plans in code order, at most 15: the quick-plan buttons.
@@ -73,6 +75,17 @@ QDate primeiroVencimentoMensal(const QDate& hoje, int dia, bool subsequente);
 // The proposal of the "Vencimento da venda" dialog (due day 32 or more).
 QDate propostaVencimento(const QDate& hoje, bool subsequente);
 
+// First due date and due day of a monthly plan that does not ask for the
+// date (due day at most 31). A plan without a due day counts from today
+// like a plan by terms: `partida` days when it has them, else today
+// ("Mês corrente") or today + 30 ("Mes subsequente"); the later
+// instalments fall on that date's day. Never before today.
+struct InicioMensal {
+    QDate d0;
+    int dia = 0;
+};
+InicioMensal inicioMensal(const Plano& plano, const QDate& hoje);
+
 // `n` monthly due dates starting from `d0` on day `dia` of each month (the
 // day lowered to each month's last day). A first date before today moves
 // the whole series one month later.
@@ -93,7 +106,10 @@ std::vector<Parcela> planoPrazos(double valor, int n, int partida, int periodo,
 
 // A monthly plan with a down payment: the first row is the down payment
 // (`entrada` on `dataEntrada` in `formaEntrada`), then n − 1 monthly rows
-// over the rest; interest, when asked, only over those.
+// over the rest; interest, when asked, only over those. A down payment at
+// or above the amount pays it all: one row of the amount, no instalment.
+// The instalments fall on the plan's due day, or on the day of `d0` when
+// the plan has none or asks for the date.
 std::vector<Parcela> planoComEntrada(double valor, double entrada, const QDate& dataEntrada,
                                      const QString& formaEntrada, const Plano& plano,
                                      const QDate& hoje, const QDate& d0, bool juros,

@@ -13,26 +13,32 @@ bool Acesso::atendenteTem(int acesso) {
         .has_value();
 }
 
-bool Acesso::temacesso(int acesso) {
-    const bool concedido = atendenteTem(acesso) || pedesenha(acesso, op_.pedirsenha);
-    if (concedido) {
-        op_.quemfez = op_.quem;
-        // The author's name goes with the author's code: the activity log
-        // writes both.
-        op_.nomequemfez = op_.nomequem;
+bool Acesso::temacesso(int acesso, const QString& motivo) {
+    if (atendenteTem(acesso)) {
+        // The attendant's own right: no one else answers for the operation,
+        // whoever signed an earlier one.
+        op_.autorAtendente();
+        return true;
     }
-    return concedido;
+    if (!pedesenha(acesso, op_.pedirsenha, motivo)) return false;
+    // The author's name goes with the author's code: the activity log
+    // writes both.
+    op_.quemfez = op_.quem;
+    op_.nomequemfez = op_.nomequem;
+    return true;
 }
 
-bool Acesso::pedesenha(int acesso, bool pedir) { return assinatura(acesso, pedir) == Resposta::Concedido; }
+bool Acesso::pedesenha(int acesso, bool pedir, const QString& motivo) {
+    return assinatura(acesso, pedir, motivo) == Resposta::Concedido;
+}
 
-Acesso::Resposta Acesso::assinatura(int acesso, bool pedir) {
+Acesso::Resposta Acesso::assinatura(int acesso, bool pedir, const QString& motivo) {
     if (!pedir) {
         op_.quem = 1;
         op_.nomequem = "AUTOMATICO";
         return Resposta::Concedido;
     }
-    SenhaLogica logica(banco_, prompt_, acesso);
+    SenhaLogica logica(banco_, prompt_, acesso, motivo);
     const Assinatura a = prompt_.senha(logica);
     op_.quem = a.quem;
     op_.nomequem = a.nomequem;

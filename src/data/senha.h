@@ -23,9 +23,12 @@ struct Credenciais {
 
 class SenhaLogica {
 public:
-    SenhaLogica(Database& banco, OperatorPrompt& prompt, int acesso)
-        : banco_(banco), prompt_(prompt), acesso_(acesso) {}
+    // `motivo`: why the signature is asked (shown in the dialog under its
+    // fields' caption); empty for none.
+    SenhaLogica(Database& banco, OperatorPrompt& prompt, int acesso, QString motivo = {})
+        : banco_(banco), prompt_(prompt), acesso_(acesso), motivo_(std::move(motivo)) {}
     int acesso() const { return acesso_; }
+    const QString& motivo() const { return motivo_; }
 
     static bool ehCracha(const QString& usuario);
     // Enter in either field. Not a badge: nullopt, nothing happens. A badge
@@ -42,6 +45,7 @@ private:
     Database& banco_;
     OperatorPrompt& prompt_;
     int acesso_;
+    QString motivo_;
 };
 
 }  // namespace balcora::data

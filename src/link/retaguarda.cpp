@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLoggingCategory>
+#include <QMimeDatabase>
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QStringDecoder>
@@ -11,6 +12,7 @@
 
 #include "data/arquivos.h"
 #include "data/textos.h"
+#include "link/assinatura.h"
 #include "link/protocolo.h"
 #include "link/servicoembutido.h"
 #include "platform/estacao.h"
@@ -90,10 +92,34 @@ QString Retaguarda::urlservidor(const QString& ip) const {
     return QStringLiteral("http://%1:%2/").arg(ip).arg(cfg_.portaservidor);
 }
 
-QString Retaguarda::posta(const QString& url, const QString& texto) {
-    const RespostaHttp r = transporte_->postaformulario(url, codificaformulario(texto));
+Transporte::Cabecalhos Retaguarda::assina(QByteArrayView metodo, const QString& url,
+                                          const QByteArray& corpo, const QByteArray& envio) const {
+    Transporte::Cabecalhos c;
+    if (!envio.isEmpty()) c << QByteArray(kCabecalhoEnvio) + ": " + envio;
+    const QByteArray chave = normalizachave(cfg_.chaveloja);
+    if (chave.isEmpty()) return c;
+    // The target as the request line carries it: what follows "http://host:port".
+    const QByteArray u = url.toUtf8();
+    const qsizetype barra = u.indexOf('/', u.indexOf("://") + 3);
+    const QByteArray alvo = barra < 0 ? QByteArray("/") : u.mid(barra);
+    c << QByteArray(kCabecalhoAssinatura) + ": " +
+             assinapedido(chave, relogio_().toSecsSinceEpoch(), metodo, alvo, resumohex(corpo),
+                          envio);
+    return c;
+}
+
+QString Retaguarda::posta(const QString& url, const QString& texto,
+                          const Transporte::Cabecalhos& extras) {
+    const RespostaHttp r = transporte_->postaformulario(url, codificaformulario(texto), extras);
     if (!r.ok()) {
-        qCInfo(lcRetaguarda).noquote() << "sem resposta de" << url << r.status << r.erro;
+        if (r.chegou && (r.status == 401 || r.status == 403))
+            qCWarning(lcRetaguarda).noquote()
+                << QStringLiteral("o servidor de arquivos recusou o pedido (HTTP %1): confira a "
+                                  "chave da loja (path.Chave_Loja), o relógio deste terminal e os "
+                                  "endereços permitidos no serviço")
+                       .arg(r.status);
+        else
+            qCInfo(lcRetaguarda).noquote() << "sem resposta de" << url << r.status << r.erro;
         return QString::fromLatin1(kRespostaFalha);
     }
     return decodifica(r.corpo);
@@ -102,7 +128,8 @@ QString Retaguarda::posta(const QString& url, const QString& texto) {
 QString Retaguarda::pedearquivos(const QString& texto) {
     const QString ip = ipservidor();
     if (ip.isEmpty()) return QString::fromLatin1(kRespostaFalha);
-    return posta(urlservidor(ip), texto);
+    const QString url = urlservidor(ip);
+    return posta(url, texto, assina("POST", url, codificaformulario(texto)));
 }
 
 QString Retaguarda::pedecentral(const QString& texto) {
@@ -184,11 +211,31 @@ bool Retaguarda::enviaparaservidor(const QString& pasta, const QString& arquivo,
     if (ip.isEmpty()) return false;
     const QString copia = copiaprivada(caminholocal);
     if (copia.isEmpty()) return false;
+    // What the file service is to receive, so that it takes nothing else.
+    AnuncioEnvio anuncio;
+    {
+        QFile f(copia);
+        if (!f.open(QIODevice::ReadOnly)) {
+            QFile::remove(copia);
+            erro_ = QStringLiteral("Não foi possível ler \"%1\"").arg(copia);
+            return false;
+        }
+        const QByteArray bytes = f.readAll();
+        anuncio.tamanho = bytes.size();
+        anuncio.resumo = resumohex(bytes);
+        anuncio.tipo = QMimeDatabase()
+                           .mimeTypeForFile(caminholocal, QMimeDatabase::MatchExtension)
+                           .name()
+                           .toLatin1();
+    }
     bool ok = false;
     {
         ServicoArquivosEmbutido servico(cfg_.portaembutido, cfg_.enderecoembutido);
-        if (servico.inicia(copia, ip)) {
-            ok = statusok(posta(urlservidor(ip), textoupload(pasta, arquivo, copia)));
+        if (servico.inicia(copia, ip, anuncio.tipo)) {
+            const QString url = urlservidor(ip);
+            const QString texto = textoupload(pasta, arquivo, copia);
+            ok = statusok(
+                posta(url, texto, assina("POST", url, codificaformulario(texto), anuncio.texto())));
             servico.para();
         } else {
             erro_ = QStringLiteral(
@@ -216,7 +263,7 @@ bool Retaguarda::baixaarquivo(const QString& pasta, const QString& arquivo) {
     } else if (const QString ip = ipservidor(); !ip.isEmpty()) {
         const QString url = urlservidor(ip) + u'?' +
                             QString::fromLatin1(codificaformulario(textodownload(pasta, arquivo)));
-        const RespostaHttp r = transporte_->busca(url);
+        const RespostaHttp r = transporte_->busca(url, assina("GET", url, {}));
         // Only a real answer counts: an error page is not the file.
         if (r.chegou && r.status == 200) conteudo = r.corpo;
     }

@@ -17,6 +17,10 @@
 // with a folder separator, is refused - the operation gives its failure
 // result, sends nothing and says why in `ultimoerro()`.
 //
+// Requests to the file service are signed with the shop key when the
+// terminal has one (assinatura.h); an UPLOAD also announces the size, digest
+// and content type of the file, and the file service takes nothing else.
+//
 // Every call blocks for at most the time limits; user-interface thread (or
 // any one thread at a time).
 
@@ -52,6 +56,10 @@ struct ConfiguracaoRetaguarda {
     int portaembutido = 80;                       // the embedded file service of an UPLOAD
     QString enderecoembutido = QStringLiteral("0.0.0.0");
     int tempolimitems = 5000;  // to connect, and of silence while waiting for a reply
+    // `path.Chave_Loja`: the shop key that signs every request to the file
+    // service (see assinatura.h); empty: requests go unsigned, as to a file
+    // service that has no key.
+    QString chaveloja;
 };
 
 class Retaguarda {
@@ -121,9 +129,12 @@ class Retaguarda {
     bool confere(const QString& pasta, const QString& arquivo);
     QString ipservidor();
     QString urlservidor(const QString& ip) const;
+    Transporte::Cabecalhos assina(QByteArrayView metodo, const QString& url,
+                                  const QByteArray& corpo, const QByteArray& envio = {}) const;
     QString pedearquivos(const QString& texto);
     QString pedecentral(const QString& texto);
-    QString posta(const QString& url, const QString& texto);
+    QString posta(const QString& url, const QString& texto,
+                  const Transporte::Cabecalhos& extras = {});
     QString copiaprivada(const QString& origem);
 
     ConfiguracaoRetaguarda cfg_;

@@ -44,6 +44,7 @@ struct ServicoArquivosEmbutido::Estado {
     mutable std::mutex m;
     QString arquivo;
     QString permitido;
+    std::string tipo;
     bool entregue = false;
 
     void atende(const httplib::Request& req, httplib::Response& res) {
@@ -71,7 +72,7 @@ struct ServicoArquivosEmbutido::Estado {
         }
         QFile f(arquivo);
         if (!f.open(QIODevice::ReadOnly)) return;
-        res.set_content(f.readAll().toStdString(), "application/octet-stream");
+        res.set_content(f.readAll().toStdString(), tipo);
         entregue = true;
     }
 };
@@ -81,12 +82,14 @@ ServicoArquivosEmbutido::ServicoArquivosEmbutido(int porta, QString endereco)
 
 ServicoArquivosEmbutido::~ServicoArquivosEmbutido() { para(); }
 
-bool ServicoArquivosEmbutido::inicia(const QString& arquivo, const QString& enderecopermitido) {
+bool ServicoArquivosEmbutido::inicia(const QString& arquivo, const QString& enderecopermitido,
+                                     const QByteArray& tipo) {
     if (estado_) return false;
     entregue_ = false;
     auto e = std::make_shared<Estado>();
     e->arquivo = arquivo;
     e->permitido = enderecopermitido;
+    e->tipo = tipo.isEmpty() ? std::string("application/octet-stream") : tipo.toStdString();
     httplib::Server& s = e->servidor;
     s.set_socket_options(&opcoessocket);
     s.set_keep_alive_max_count(1);

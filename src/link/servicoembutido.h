@@ -36,9 +36,11 @@ class ServicoArquivosEmbutido {
     ServicoArquivosEmbutido& operator=(const ServicoArquivosEmbutido&) = delete;
 
     // Starts serving `arquivo` (a full local path) to one DOWNLOAD request
-    // from `enderecopermitido` (an IPv4 address as "a.b.c.d"). False when
-    // the port cannot be taken or the service is already active.
-    bool inicia(const QString& arquivo, const QString& enderecopermitido);
+    // from `enderecopermitido` (an IPv4 address as "a.b.c.d"), as content
+    // type `tipo`. False when the port cannot be taken or the service is
+    // already active.
+    bool inicia(const QString& arquivo, const QString& enderecopermitido,
+                const QByteArray& tipo = "application/octet-stream");
     void para();
 
     bool ativo() const;

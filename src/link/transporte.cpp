@@ -125,6 +125,9 @@ class Pedido {
         }
         r.chegou = true;
         r.corpo = std::move(coleta_.corpo);
+        const char* tipo = nullptr;
+        if (curl_easy_getinfo(curl_.get(), CURLINFO_CONTENT_TYPE, &tipo) == CURLE_OK && tipo)
+            r.tipo = QByteArray(tipo);
         return r;
     }
 
@@ -141,10 +144,12 @@ class Pedido {
 TransporteCurl::TransporteCurl(int tempolimitems, qint64 limitecorpo)
     : tempolimitems_(tempolimitems), limitecorpo_(limitecorpo) {}
 
-RespostaHttp TransporteCurl::postaformulario(const QString& url, const QByteArray& corpo) {
+RespostaHttp TransporteCurl::postaformulario(const QString& url, const QByteArray& corpo,
+                                             const Cabecalhos& extras) {
     Pedido p(url, tempolimitems_, limitecorpo_);
     if (p.curl()) {
         p.cabecalho(kTipoFormulario);
+        for (const QByteArray& c : extras) p.cabecalho(c.constData());
         curl_easy_setopt(p.curl(), CURLOPT_POST, 1L);
         curl_easy_setopt(p.curl(), CURLOPT_POSTFIELDS, corpo.constData());
         curl_easy_setopt(p.curl(), CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(corpo.size()));
@@ -152,9 +157,12 @@ RespostaHttp TransporteCurl::postaformulario(const QString& url, const QByteArra
     return p.executa();
 }
 
-RespostaHttp TransporteCurl::busca(const QString& url) {
+RespostaHttp TransporteCurl::busca(const QString& url, const Cabecalhos& extras) {
     Pedido p(url, tempolimitems_, limitecorpo_);
-    if (p.curl()) curl_easy_setopt(p.curl(), CURLOPT_HTTPGET, 1L);
+    if (p.curl()) {
+        curl_easy_setopt(p.curl(), CURLOPT_HTTPGET, 1L);
+        for (const QByteArray& c : extras) p.cabecalho(c.constData());
+    }
     return p.executa();
 }
 

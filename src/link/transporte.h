@@ -8,6 +8,7 @@
 // closes its own connection, so no state survives between requests.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace balcora::link {
@@ -16,6 +17,7 @@ struct RespostaHttp {
     bool chegou = false;  // a whole HTTP answer arrived, whatever its status
     long status = 0;      // HTTP status of the last answer (after redirects)
     QByteArray corpo;
+    QByteArray tipo;  // the answer's Content-Type
     QString erro;  // why nothing usable arrived (for diagnosis)
 
     bool ok() const { return chegou && status >= 200 && status < 300; }
@@ -23,11 +25,19 @@ struct RespostaHttp {
 
 class Transporte {
   public:
+    // Further request header lines, "Name: value".
+    using Cabecalhos = QList<QByteArray>;
+
     virtual ~Transporte() = default;
     // POST of `corpo` as application/x-www-form-urlencoded.
-    virtual RespostaHttp postaformulario(const QString& url, const QByteArray& corpo) = 0;
+    virtual RespostaHttp postaformulario(const QString& url, const QByteArray& corpo,
+                                         const Cabecalhos& extras) = 0;
+    RespostaHttp postaformulario(const QString& url, const QByteArray& corpo) {
+        return postaformulario(url, corpo, {});
+    }
     // GET.
-    virtual RespostaHttp busca(const QString& url) = 0;
+    virtual RespostaHttp busca(const QString& url, const Cabecalhos& extras) = 0;
+    RespostaHttp busca(const QString& url) { return busca(url, {}); }
     // POST of one file as multipart/form-data in the field `campo`, with the
     // part's content type `tipo` and the file's own name.
     virtual RespostaHttp postaarquivo(const QString& url, const QString& campo, const QString& tipo,
@@ -49,8 +59,11 @@ class TransporteCurl : public Transporte {
     explicit TransporteCurl(int tempolimitems = kTempoLimitePadraoMs,
                             qint64 limitecorpo = kLimiteCorpoPadrao);
 
-    RespostaHttp postaformulario(const QString& url, const QByteArray& corpo) override;
-    RespostaHttp busca(const QString& url) override;
+    using Transporte::busca;
+    using Transporte::postaformulario;
+    RespostaHttp postaformulario(const QString& url, const QByteArray& corpo,
+                                 const Cabecalhos& extras) override;
+    RespostaHttp busca(const QString& url, const Cabecalhos& extras) override;
     RespostaHttp postaarquivo(const QString& url, const QString& campo, const QString& tipo,
                               const QString& caminho) override;
 

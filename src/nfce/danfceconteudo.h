@@ -69,6 +69,9 @@ QString documentoFormatado(const QString& digitos);
 QString dinheiro(double valor);
 // The quantity with `casas` decimals, Brazilian style ("1,000").
 QString quantidade(double valor, int casas);
+// Every form prints an item's quantity as the sale holds it: three decimals,
+// so a weighed 2,248 kg is not shown as 2,25 beside a total of 2,248 kg.
+inline constexpr int kCasasQuantidade = 3;
 // The name of a payment kind of the layout's table (tPag), or xPag for 99.
 QString nomePagamento(const fiscal::DetPag& pagamento);
 

@@ -85,7 +85,7 @@ class Diagramador {
                     poe(e, t);
                 par(e,
                     QStringLiteral("%1 %2 x %3")
-                        .arg(quantidade(i.quantidade, 2), i.unidade, dinheiro(i.unitario)),
+                        .arg(quantidade(i.quantidade, kCasasQuantidade), i.unidade, dinheiro(i.unitario)),
                     dinheiro(i.total));
                 break;
             }

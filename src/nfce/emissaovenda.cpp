@@ -12,6 +12,29 @@ namespace {
 qint64 centavos(double v) { return std::llround(v * 100.0); }
 }  // namespace
 
+ResultadoEmissao resultadoTransmissao(const TRetorno_NFe_Sefaz& r, qint64 nNF) {
+    const QString nota = QStringLiteral("NFC-e nº %1").arg(nNF);
+    const QString motivo = QStringLiteral("%1 %2").arg(r.cStat).arg(r.xMotivo).trimmed();
+    switch (r.retorno) {
+        case 0:
+            return {ResultadoEmissao::Autorizada,
+                    nota + QStringLiteral(" autorizada - protocolo ") + r.nProt};
+        case 1:
+            return {ResultadoEmissao::Contingencia,
+                    nota + QStringLiteral(" emitida em contingência (transmitir depois)")};
+        case 2:
+        case 3:
+            return {ResultadoEmissao::NaoEmitida, QStringLiteral("NFC-e não gerada - ") + motivo};
+        case 4:
+            return {ResultadoEmissao::NaoEmitida,
+                    QStringLiteral("NFC-e recusada pela SEFAZ - ") + motivo};
+        case 5:
+            return {ResultadoEmissao::NaoEmitida, QStringLiteral("NFC-e denegada - ") + motivo};
+        default:
+            return {ResultadoEmissao::NaoEmitida, QStringLiteral("NFC-e não enviada - ") + motivo};
+    }
+}
+
 EmissaoVenda::EmissaoVenda(data::Database& banco, data::OperatorPrompt& prompt, Ganchos ganchos,
                            QString formatroco)
     : banco_(banco), prompt_(prompt), g_(std::move(ganchos)), formatroco_(std::move(formatroco)) {}
@@ -61,7 +84,7 @@ void EmissaoVenda::valoresliquidos(int venda) {
     tx.commit();
 }
 
-bool EmissaoVenda::emite(int venda, bool imprimir) {
+ResultadoEmissao EmissaoVenda::emite(int venda, bool imprimir) {
     // Called from a key of the finished-sale screen: a failing database is
     // told to the operator and the sale stays as it is, to be tried again.
     try {
@@ -70,11 +93,11 @@ bool EmissaoVenda::emite(int venda, bool imprimir) {
         prompt_.beep();
         prompt_.alerta(QStringLiteral("Não foi possível transmitir a NFCe"), data::Mensagem,
                        e.message());
-        return false;
+        return {ResultadoEmissao::NaoEmitida, QStringLiteral("NFC-e não emitida - ") + e.message()};
     }
 }
 
-bool EmissaoVenda::emiteNaVenda(int venda, bool imprimir) {
+ResultadoEmissao EmissaoVenda::emiteNaVenda(int venda, bool imprimir) {
     const QVariant atual =
         banco_.scalar(QStringLiteral("SELECT nfce_numero FROM cupom WHERE numero=?"), {venda});
     const bool temNumero = atual.isValid() && !atual.isNull() && atual.toLongLong() > 0;
@@ -82,7 +105,7 @@ bool EmissaoVenda::emiteNaVenda(int venda, bool imprimir) {
         valoresliquidos(venda);
         if (temNumero) {
             avisa(QStringLiteral("Já foi emitida NFCe para esta receita !"));
-            return false;
+            return {};
         }
         return transmite(venda, 0, false, false);
     }
@@ -96,7 +119,7 @@ bool EmissaoVenda::emiteNaVenda(int venda, bool imprimir) {
             if (!prompt_.alerta(
                     QStringLiteral("Já foi emitida NFCe para esta receita. Reimprimir DANFCE ?!"),
                     data::Pergunta, QStringLiteral("* * *")))
-                return false;
+                return {};
             return reimprime(venda, atual.toLongLong());
         }
         // Stored but not sent (or not stored at all): built again under its number.
@@ -107,19 +130,24 @@ bool EmissaoVenda::emiteNaVenda(int venda, bool imprimir) {
     return transmite(venda, 0, true, true);
 }
 
-bool EmissaoVenda::reimprime(int /*venda*/, qint64 nfce_numero) {
+ResultadoEmissao EmissaoVenda::reimprime(int /*venda*/, qint64 nfce_numero) {
+    const ResultadoEmissao semArquivo{
+        ResultadoEmissao::NaoEmitida,
+        QStringLiteral("NFC-e nº %1: o XML autorizado não foi encontrado para reimprimir")
+            .arg(nfce_numero)};
     const auto linha = banco_.selectOne(
         QStringLiteral(
             "SELECT numero, arquivo_XML_Enviado FROM nfce WHERE nfce_numero=? ORDER BY numero"),
         {nfce_numero});
-    if (!linha || linha->at(1).toString().trimmed().isEmpty()) return false;
+    if (!linha || linha->at(1).toString().trimmed().isEmpty()) return semArquivo;
     const std::unique_ptr<SessaoNfce> s = g_.sessao();
-    if (!s || !s->transmissao->carreganfce(linha->at(0).toInt())) return false;
+    if (!s || !s->transmissao->carreganfce(linha->at(0).toInt())) return semArquivo;
     if (g_.imprime) g_.imprime(s->transmissao->nota(), s->path);
-    return true;
+    return {ResultadoEmissao::Reimpressa,
+            QStringLiteral("NFC-e nº %1 já autorizada - DANFCe reimpresso").arg(nfce_numero)};
 }
 
-bool EmissaoVenda::transmite(int venda, int numero_nfce, bool imprimir, bool perguntaSegundaVia) {
+ResultadoEmissao EmissaoVenda::transmite(int venda, int numero_nfce, bool imprimir, bool perguntaSegundaVia) {
     GeradorNfce gerador(banco_);
     gerador.identificaConsumidor = g_.identificaConsumidor;
     gerador.relogio = g_.relogio;
@@ -148,7 +176,6 @@ bool EmissaoVenda::transmite(int venda, int numero_nfce, bool imprimir, bool per
         const fiscal::Nota& nota = s->transmissao->nota();
         if (imprimir && g_.imprime) {
             g_.imprime(nota, s->path);
-            if (g_.abreGaveta) g_.abreGaveta();
             if (perguntaSegundaVia && !s->path.nfce_preview && s->path.nfce_segunda_via &&
                 prompt_.alerta(QStringLiteral("Deseja imprimir outra via?"), data::Pergunta,
                                QStringLiteral("* * *")))
@@ -162,7 +189,7 @@ bool EmissaoVenda::transmite(int venda, int numero_nfce, bool imprimir, bool per
                 QStringLiteral("UPDATE cupom1 SET tem_nfce=?, nfce_numero=? WHERE numero=?"),
                 {true, nota.ide.nNF, venda});
         tx.commit();
-        return true;
+        return resultadoTransmissao(r, nota.ide.nNF);
     }
     if (r.retorno == 5 && s && s->gravacao->atual() > 0) {
         data::Transaction tx(banco_);
@@ -176,7 +203,7 @@ bool EmissaoVenda::transmite(int venda, int numero_nfce, bool imprimir, bool per
     prompt_.alertalista(QStringLiteral("Não foi possível transmitir a NFCe"),
                         QStringLiteral("%1 %2").arg(r.cStat).arg(r.xMotivo), &r.mensagem, false,
                         data::Mensagem);
-    return false;
+    return resultadoTransmissao(r, 0);
 }
 
 bool EmissaoVenda::resetanfce(int venda, bool autorizado) {

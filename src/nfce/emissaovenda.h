@@ -4,6 +4,12 @@
 // without printing), the reset of the sale's NFC-e number, and the net
 // value of each payment line that runs before a note is built.
 //
+// Every emission ends in a sentence the finished-sale screen shows as it
+// stands (ResultadoEmissao): the note authorised with its protocol, issued
+// in contingency, reprinted, or refused with the authority's cStat and
+// xMotivo. The drawer is none of this logic's business: it opens when the
+// sale is recorded.
+//
 // Each emission opens a fresh session (configuration, channel, store), so a
 // setting changed meanwhile is seen at once. Printing is a hook, so this
 // logic stays free of widgets.
@@ -38,13 +44,31 @@ struct SessaoNfce {
 };
 using AbreSessao = std::function<std::unique_ptr<SessaoNfce>()>;
 
+// How key N or I ended.
+struct ResultadoEmissao {
+    enum Situacao {
+        Nada,          // nothing was tried (already emitted, reprint declined)
+        Autorizada,    // authorised now
+        Contingencia,  // issued offline, to be sent later
+        Reimpressa,    // a note sent before, printed again
+        NaoEmitida,    // refused, denied, not sent, or not built
+    };
+    Situacao situacao = Nada;
+    QString texto;  // the outcome in words; empty for Nada
+    bool emitida() const { return situacao != Nada && situacao != NaoEmitida; }
+};
+
+// The sentence for the outcome `r` of a transmission of note `nNF`:
+// "NFC-e nº 10 autorizada - protocolo 135…", "NFC-e nº 10 emitida em
+// contingência (transmitir depois)", "NFC-e recusada pela SEFAZ - 225 …".
+ResultadoEmissao resultadoTransmissao(const TRetorno_NFe_Sefaz& r, qint64 nNF);
+
 class EmissaoVenda {
   public:
     struct Ganchos {
         AbreSessao sessao;
         // Prints the DANFCe of `nota`; false when it could not.
         std::function<bool(const fiscal::Nota& nota, const PathNfce& path)> imprime;
-        std::function<void()> abreGaveta;  // the drawer, after a printed note
         std::function<QString()> identificaConsumidor;
         std::function<QDateTime()> relogio;  // geranfce's dhEmi
     };
@@ -53,10 +77,10 @@ class EmissaoVenda {
     EmissaoVenda(data::Database& banco, data::OperatorPrompt& prompt, Ganchos ganchos,
                  QString formatroco);
 
-    // Key N (`imprimir`) or key I for sale `venda`. True when the note was
-    // authorised, issued offline or reprinted. A database failure is shown
-    // to the operator and gives false.
-    bool emite(int venda, bool imprimir);
+    // Key N (`imprimir`) or key I for sale `venda`; emitida() when the note
+    // was authorised, issued offline or reprinted. A database failure is
+    // shown to the operator and gives NaoEmitida.
+    ResultadoEmissao emite(int venda, bool imprimir);
     // "Limpar NFCe da receita": unties the sale from its number once the
     // operator confirms. `autorizado`: access 246 was granted.
     bool resetanfce(int venda, bool autorizado);
@@ -66,9 +90,9 @@ class EmissaoVenda {
     void valoresliquidos(int venda);
 
   private:
-    bool emiteNaVenda(int venda, bool imprimir);
-    bool reimprime(int venda, qint64 nfce_numero);
-    bool transmite(int venda, int numero_nfce, bool imprimir, bool perguntaSegundaVia);
+    ResultadoEmissao emiteNaVenda(int venda, bool imprimir);
+    ResultadoEmissao reimprime(int venda, qint64 nfce_numero);
+    ResultadoEmissao transmite(int venda, int numero_nfce, bool imprimir, bool perguntaSegundaVia);
     void avisa(const QString& texto);
 
     data::Database& banco_;

@@ -9,11 +9,26 @@ namespace {
 constexpr int kMinutosEmUso = 10;
 }  // namespace
 
-void TransmissaoNfce::tratapendenciasRecentes() {
-    tratapendencias(QStringLiteral("nfce_data_emissao >= ?"), {agora().date().addDays(-4)});
+QString ResumoPendencias::texto() const {
+    if (vazio()) return {};
+    QStringList partes;
+    const auto parte = [&partes](int n, const char* um, const char* varios) {
+        if (n > 0) partes << QStringLiteral("%1 %2").arg(n).arg(QString::fromUtf8(n == 1 ? um : varios));
+    };
+    parte(enviadas, "enviada", "enviadas");
+    parte(canceladas, "cancelada", "canceladas");
+    parte(inutilizadas, "inutilizada", "inutilizadas");
+    parte(pendentes, "ainda pendente", "ainda pendentes");
+    return partes.join(QStringLiteral(", "));
 }
 
-void TransmissaoNfce::tratapendencias(const QString& filtro, const QVariantList& valores) {
+ResumoPendencias TransmissaoNfce::tratapendenciasRecentes() {
+    return tratapendencias(QStringLiteral("nfce_data_emissao >= ?"), {agora().date().addDays(-4)});
+}
+
+ResumoPendencias TransmissaoNfce::tratapendencias(const QString& filtro,
+                                                  const QVariantList& valores) {
+    ResumoPendencias resumo;
     prompt_.progresso(QStringLiteral("Examinando numeros não usados..."));
     examinasequencia(filtro, valores);
     const QDateTime antes = agora().addSecs(-60 * kMinutosEmUso);
@@ -38,21 +53,26 @@ void TransmissaoNfce::tratapendencias(const QString& filtro, const QVariantList&
         if (emissao.isValid() && emissao > limite) continue;
         gravacao_.posiciona(numero);
         if (sim("NFCE_Emitida_em_Contingencia")) {
-            transmitecontingencia();
+            ++(transmitecontingencia() ? resumo.enviadas : resumo.pendentes);
             continue;
         }
         consultanfce();
         const auto depois = linha(numero);
         if (!depois) continue;
-        if (depois->value(QStringLiteral("nfce_cancelada")).toBool()) continue;
+        if (depois->value(QStringLiteral("nfce_cancelada")).toBool()) {
+            ++resumo.canceladas;
+            continue;
+        }
         if (depois->value(QStringLiteral("NFCe_Transmitida")).toBool()) {
             // Authorised at the authority but never recorded with its sale.
-            cancelanfce(config_.confignf.NFCE_Motivo_Cancelamento);
+            ++(cancelanfce(config_.confignf.NFCE_Motivo_Cancelamento) ? resumo.canceladas
+                                                                      : resumo.pendentes);
         } else {
-            inutilizanfce(l.at(1).toLongLong());
+            ++(inutilizanfce(l.at(1).toLongLong()) ? resumo.inutilizadas : resumo.pendentes);
         }
     }
     prompt_.progresso(QString());
+    return resumo;
 }
 
 }  // namespace balcora::nfce

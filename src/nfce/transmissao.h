@@ -70,6 +70,18 @@ inline constexpr char kContingenciaTransmitirDepois[] =
     "NFCe emitida em contingência (Transmitir depois)";
 inline constexpr char kSemComunicacao[] = "Nota não enviada - Sem comunicação";
 
+// What a pending treatment settled, note by note (notes stored in the last
+// minutes are left to their terminal and not counted).
+struct ResumoPendencias {
+    int enviadas = 0;      // contingency notes sent and authorised
+    int canceladas = 0;    // authorised at the authority without their sale: cancelled
+    int inutilizadas = 0;  // never received by the authority: their numbers voided
+    int pendentes = 0;     // still open (no communication, refused, failed)
+    bool vazio() const { return !enviadas && !canceladas && !inutilizadas && !pendentes; }
+    // "2 enviadas, 1 ainda pendente"; empty when nothing was treated.
+    QString texto() const;
+};
+
 // Where the reachability probe knocks: a public host of the authorities'
 // network. A setting ("confnf.xml", element `EnderecoTesteSefaz`, as
 // host:port), so a shop behind a filter or a training room with the
@@ -124,9 +136,9 @@ class TransmissaoNfce {
     void examinasequencia(const QString& filtro, const QVariantList& valores);
     bool inutilizanfce(qint64 numero);
     bool inutilizanumero(qint64 numero);
-    void tratapendencias(const QString& filtro, const QVariantList& valores);
+    ResumoPendencias tratapendencias(const QString& filtro, const QVariantList& valores);
     // The start-up window: rows issued from four days before today on.
-    void tratapendenciasRecentes();
+    ResumoPendencias tratapendenciasRecentes();
 
     const fiscal::Nota& nota() const { return nota_; }
     const QByteArray& xml() const { return xml_; }

@@ -1,6 +1,8 @@
 #pragma once
-// The sale screen's "open the drawer" command: the drawer hangs off the
-// receipt printer and opens on the model's drawer code.
+// The cash drawer hangs off the receipt printer and opens on the model's
+// drawer code, sent alone. No printed document carries that code: the
+// drawer opens once when a sale with cash is recorded, and on the sale
+// screen's "open the drawer" command.
 
 #include "data/acesso.h"
 #include "link/registralog.h"
@@ -14,5 +16,9 @@ inline constexpr int kAcessoGaveta = 215;
 // terminal's printer model (nothing when the model has none) and logs
 // "ABERTURA DA GAVETA MANUALMENTE". False when access was refused.
 bool abregaveta(data::Acesso& acesso, Impressao& impressao, link::RegistroAtividades& log);
+
+// The drawer of a sale just recorded with cash: the model's drawer code,
+// when it has one. True when a code was sent.
+bool abregavetavenda(Impressao& impressao);
 
 }  // namespace balcora::printing

@@ -45,8 +45,8 @@ QByteArray montaDocumento(const QStringList& linhas, const ModeloImpressora& m,
     todas << QString(m.largura, u'=');
     for (int i = 0; i < m.avanco; ++i) todas << " ";
     if (!m.guilhotina.isEmpty()) todas << m.guilhotina;
-    // The drawer opens with every printed document when the model has a code.
-    if (!m.gaveta.isEmpty()) todas << m.gaveta;
+    // No drawer code here: a sale prints several documents, and the drawer
+    // opens once, when a sale with cash is recorded (or on F3).
     QByteArray bytes;
     for (const QString& l : todas) bytes += paraImpressora(l) + "\r\n";
     return bytes;

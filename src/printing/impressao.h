@@ -1,8 +1,8 @@
 #pragma once
 // The receipt printer of the terminal: `imprimetexto` frames a text document
 // (the model's reset, the shop's header, the closing "=" line, the paper
-// feed, cut and drawer codes) and sends it as one raw job; `enviacomando`
-// sends a bare command.
+// feed and the cut) and sends it as one raw job; `enviacomando` sends a bare
+// command, such as the drawer's (gaveta.h).
 //
 // Settings come from the local `path` row (`WQ_Nome_Impressora_80mm`,
 // `WQ_Impressora_modelo`) and the printer models from the local `iescpos`;

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <cstdio>
 
 #include "data/senha.h"
 #include "ui/tfrmalerta.h"
@@ -9,7 +10,21 @@
 
 namespace balcora::ui {
 
+namespace {
+
+// What the operator is told also goes to the terminal's console, one line
+// per alert, for whoever reads a terminal's output after the fact (the
+// installer, the support, the end-to-end test).
+void ecoa(const QString& linha1, const QString& linha2) {
+    const QByteArray t = ("balcora: Atenção: " + linha1 + " | " + linha2 + '\n').toUtf8();
+    std::fwrite(t.constData(), 1, size_t(t.size()), stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace
+
 bool QtPrompt::alerta(const QString& linha1, data::TipoAlerta tipo, const QString& linha2) {
+    ecoa(linha1, linha2);
     Tfrmalerta dlg(linha1, tipo, linha2, QApplication::activeWindow());
     dlg.exec();
     return dlg.confirmado();
@@ -17,6 +32,7 @@ bool QtPrompt::alerta(const QString& linha1, data::TipoAlerta tipo, const QStrin
 
 bool QtPrompt::alertalista(const QString& linha1, const QString& linha2, const QStringList* lista,
                            bool fixa, data::TipoAlerta tipo) {
+    ecoa(linha1, linha2);
     Tfrmalerta dlg(linha1, linha2, lista, fixa, tipo, QApplication::activeWindow());
     dlg.exec();
     return dlg.confirmado();

@@ -59,6 +59,13 @@ Tfrmsenha::Tfrmsenha(data::SenhaLogica& logica, QWidget* parent)
     connect(btok_, &QPushButton::clicked, this, &Tfrmsenha::ok);
     connect(btcancelar_, &QPushButton::clicked, this, &QDialog::reject);
 
+    // Why the signature is asked, when the caller says: the one who signs
+    // sees the operation and what it is on.
+    auto* lbmotivo = new QLabel(logica.motivo(), this);
+    lbmotivo->setObjectName("lbmotivo");
+    lbmotivo->setWordWrap(true);
+    lbmotivo->setVisible(!logica.motivo().isEmpty());
+
     auto* campos = new QFormLayout;
     campos->addRow(lbuser, edtuser_);
     campos->addRow(lbsenha, edtsenha_);
@@ -67,6 +74,7 @@ Tfrmsenha::Tfrmsenha(data::SenhaLogica& logica, QWidget* parent)
     botoes->addWidget(btok_);
     botoes->addWidget(btcancelar_);
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(lbmotivo);
     layout->addLayout(campos);
     layout->addLayout(botoes);
     setMinimumWidth(320);

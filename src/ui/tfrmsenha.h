@@ -9,6 +9,9 @@
 // and Down move between the fields. Enter, Esc and the double quote are
 // never typed into the fields, and both fields take upper case only.
 //
+// When the caller gives a reason (SenhaLogica::motivo), it is shown above
+// the fields in the label "lbmotivo".
+//
 // Created for one use: exec() it, then read autorizado(), quem() and
 // nomequem(). The typed password is never logged nor shown.
 // REQUIRES: `logica` outlives the dialog.

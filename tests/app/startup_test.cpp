@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <deque>
 
+#include "data/acesso.h"
 #include "data/schemabuilder.h"
 #include "link/protocolo.h"
 #include "support/scriptedprompt.h"
@@ -33,7 +34,8 @@ public:
     QStringList pedidos;
     std::deque<QString> respostas;
 
-    link::RespostaHttp postaformulario(const QString& url, const QByteArray& corpo) override {
+    link::RespostaHttp postaformulario(const QString& url, const QByteArray& corpo,
+                                       const Cabecalhos&) override {
         pedidos << url + " " + link::decodificaformulario(corpo);
         link::RespostaHttp r;
         if (respostas.empty()) return r;
@@ -43,7 +45,7 @@ public:
         respostas.pop_front();
         return r;
     }
-    link::RespostaHttp busca(const QString&) override { return {}; }
+    link::RespostaHttp busca(const QString&, const Cabecalhos&) override { return {}; }
     link::RespostaHttp postaarquivo(const QString&, const QString&, const QString&,
                                     const QString&) override {
         return {};
@@ -270,6 +272,24 @@ TEST_P(StartupTest, TheLoginGivesThreeTriesAndGivingUpEndsWithoutTheAlert) {
         EXPECT_EQ(logged(), c.log);
         EXPECT_EQ(s->estado().entrou, c.desfecho == Outcome::Proceed);
     }
+}
+
+// A supervisor's signature covers the operation it was given for: the
+// program's end is the attendant's.
+TEST_P(StartupTest, TheProgramsEndIsTheAttendantsAfterASupervisorSigned) {
+    db().insert("pdv", {{"codigo", 1}, {"terminal", "CAIXA01"}, {"dti", kAgora.date()}, {"fechou", false}});
+    db().insert("acessos", {{"codigo", 2}, {"acesso", 215}});
+    prompt.esperaSenha(211, {Tentativa::digita("ANA", "1234")});
+    auto s = start();
+    ASSERT_EQ(s->activate().outcome, Outcome::Proceed);
+    prompt.esperaSenha(215, {Tentativa::digita("BETO", "9999")});
+    data::Acesso acesso(db(), prompt, s->operador());
+    ASSERT_TRUE(acesso.temacesso(215));
+    s->log().registralog("ABERTURA DA GAVETA MANUALMENTE");
+    s->shutdown();
+    EXPECT_EQ(logged(), (QStringList{"ENTRADA NO WQ.:1 ANA CAIXA",
+                                     "ABERTURA DA GAVETA MANUALMENTE:2 BETO GERENTE",
+                                     "ENCERRADA A EXECUÇÃO DO MÓDULO:1 ANA CAIXA"}));
 }
 
 TEST_P(StartupTest, WithoutPasswordsEmployeeOneComesInAsAutomatico) {

@@ -6,11 +6,16 @@
 #include <deque>
 
 #include "closing/fechamento.h"
+#include "closing/fimvenda.h"
 #include "fechamentofixture.h"
 #include "link/registralog.h"
+#include "nfce/danfcetexto.h"
 #include "nfce/geranfce.h"
+#include "printing/fixture.h"
+#include "printing/gaveta.h"
 #include "printing/impressao.h"
 #include "printing/layouts.h"
+#include "printing/trace.h"
 #include "printing/vendagravada.h"
 #include "support/scriptedprompt.h"
 #include "tef/pagamentostef.h"
@@ -293,7 +298,8 @@ TEST_P(Fechamento_, RefusalsLeaveTheSaleUntouched) {
              paga("DINHEIRO", "42");
              op.pedirsenha = true;
              prompt.esperaAlerta("Falta estoque para realizar a venda !", true)
-                 .esperaSenha(220, {Tentativa::cancela()});
+                 .esperaSenha(220, {Tentativa::cancela()})
+                 .esperaAlerta("Usuário não autorizado a realizar a operação !");
          },
          Passo::Nada},
         {"a TEF line before the card exchange exists",
@@ -564,7 +570,254 @@ TEST_P(Fechamento_, TheCustomerChosenHereIsOnTheReceiptAndOnTheNote) {
     EXPECT_FALSE(r.nota->infCpl.contains("Vendedor")) << qPrintable(r.nota->infCpl);
 }
 
+// The general discount is always taken from the gross of the items: typed
+// again, it replaces the earlier one instead of building on it; a net above
+// what the items give raises the price; a discount above the gross is
+// refused. What is recorded gives the same amounts back from its rate.
+TEST_P(Fechamento_, DiscountsAreTakenFromTheItemsGross) {
+    struct Caso {
+        const char* nome;
+        double descontop;               // the item's own discount (item of 100,00)
+        std::vector<double> liquidos;   // nets chosen in the dialog, in turn
+        std::vector<const char*> avisos;
+        qint64 bruto, total, vldesconto, percentual, arredondamento;
+    };
+    const char* const acima = "O desconto não pode ser maior que o valor bruto da venda !";
+    const std::vector<Caso> casos = {
+        {"a discount above the gross", 0, {-10}, {acima}, 10000, 10000, 0, 0, 0},
+        {"a higher net after 10 %", 0, {90, 95}, {}, 10000, 9500, 500, 500, 500},
+        {"a lower net after 5 %", 0, {95, 80}, {}, 10000, 8000, 2000, 2000, 2000},
+        {"refused after 10 %: the 10 % stay", 0, {90, -0.01}, {acima}, 10000, 9000, 1000, 1000, 1000},
+        {"above the items' net after 10 %", 0, {90, 110}, {"desconto negativo"}, 11000, 11000, 0, 0, 0},
+        {"over an item's own discount", 10, {85}, {}, 10000, 8500, 1500, 1500, 500},
+        {"above the net of a discounted item", 10, {80, 95}, {"desconto negativo"}, 10500, 9500, 1000, 952, 0},
+    };
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        dblocal().exec("DELETE FROM venda");
+        item({.codigo = produto(), .valor = 100, .descontop = caso.descontop});
+        venda->Venda_Codigo_Cliente = 7;
+        venda->soma();
+        std::deque<double> liquidos(caso.liquidos.begin(), caso.liquidos.end());
+        ganchos.pedeDesconto = [&](double, double, double) -> std::optional<double> {
+            const double l = liquidos.front();
+            liquidos.pop_front();
+            return l;
+        };
+        abre();
+        for (const char* aviso : caso.avisos) prompt.esperaAlerta(aviso);
+        for (std::size_t i = 0; i < caso.liquidos.size(); ++i) fecha->descontos();
+        prompt.verify();
+        EXPECT_EQ(c(v().bruto), caso.bruto);
+        EXPECT_EQ(c(v().total), caso.total);
+        EXPECT_EQ(c(v().vldesconto), caso.vldesconto);
+        EXPECT_EQ(c(v().desconto), caso.percentual);
+        EXPECT_EQ(c(v().arredondamento), caso.arredondamento);
+
+        paga("DINHEIRO", textoValor(v().total));
+        ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+        const auto cupom = db().selectOne(
+            "SELECT produtos, desconto, arredondamento, taxa_desc_total, total FROM cupom WHERE numero=?",
+            {fecha->ultimaVenda()});
+        ASSERT_TRUE(cupom);
+        EXPECT_EQ(centavos(cupom->value("total")), caso.total);
+        EXPECT_EQ(centavos(cupom->value("produtos")) - centavos(cupom->value("desconto")) -
+                      centavos(cupom->value("arredondamento")),
+                  caso.total);
+        const double taxa = cupom->value("taxa_desc_total").toDouble();
+        if (taxa != 0) {  // the rate gives the whole discount back over the gross
+            EXPECT_EQ(c(cupom->value("produtos").toDouble() * taxa / 100), caso.vldesconto);
+        }
+    }
+}
+
+// A sale on its way to the shop's receipt printer: the drawer hook and the
+// finished-sale screen wired as the terminal wires them, printing its
+// receipt and DANFCe automatically, then two more documents by their keys.
+class FechamentoImpresso : public Fechamento_ {
+protected:
+    void SetUp() override {
+        Fechamento_::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        testprinting::insereModelo(dblocal(), 1, 40);
+        dblocal().exec("UPDATE path SET WQ_Nome_Impressora_80mm=?, WQ_Impressora_modelo=?",
+                       {"BALCAO80", 1});
+        telas.taxaConfirmada = 0;
+        imp = std::make_unique<printing::Impressao>(dblocal(), db(), prompt, saida);
+        ganchos.abreGaveta = [this] { printing::abregavetavenda(*imp); };
+        ganchos.vendaFinalizada = [this](const VendaFinalizada& f) {
+            ConfigFimVenda c = ConfigFimVenda::doPath(dblocal());
+            c.imprimirAutomatico = c.emitirNfceAutomatico = true;
+            FimVenda fim(db(), prompt, *imp, f.numero, true, "CAIXA01", c);
+            fim.emiteNfce = [&](int, bool) {
+                nfce::OpcoesDanfce o;
+                o.modelo = nfce::DanfceEscPos;
+                o.modeloRecibo = imp->modelo();
+                o.impressoraRecibo = "BALCAO80";
+                o.pastaTrabalho = pasta.path();
+                const bool ok = nfce::imprimeDanfceEscPos(fiscal::Nota{}, o, saida).ok();
+                return ResultadoNfce{ok, "NFC-e nº 1 autorizada"};
+            };
+            fim.ativa();
+            fim.executa(ComandoFim::ComprovanteSemDesconto);
+            fim.executa(ComandoFim::TicketRetirada);
+            aoSair(fim);
+        };
+    }
+    struct Saida : printing::SaidaImpressora {
+        std::vector<QByteArray> jobs;
+        printing::ResultadoEnvio envia(const QString&, const QString&, const QByteArray& b) override {
+            jobs.push_back(b);
+            return {};
+        }
+        int gavetas() const {
+            int n = 0;
+            for (const QByteArray& j : jobs) n += int(j.count(QByteArray("\x1bp\x00\x19\xfa", 5)));
+            return n;
+        }
+    };
+    std::function<void(FimVenda&)> aoSair = [](FimVenda&) {};
+    Saida saida;
+    std::unique_ptr<printing::Impressao> imp;
+};
+
+// One opening per sale with cash, before any document, however many the
+// sale prints; none for a sale paid by card only.
+TEST_P(FechamentoImpresso, TheDrawerOpensOncePerSaleWithCash) {
+    struct Caso {
+        const char* nome;
+        std::vector<std::pair<QString, QString>> pagamentos;
+        int gavetas;
+    };
+    const Caso casos[] = {
+        {"cash with change", {{"DINHEIRO", "50,00"}}, 1},
+        {"card only", {{"POS", "42,00"}}, 0},
+        {"cash and card", {{"DINHEIRO", "20,00"}, {"POS", "22,00"}}, 1},
+    };
+    for (const Caso& c : casos) {
+        saida.jobs.clear();
+        vende({42});
+        abre();
+        for (const auto& [forma, valor] : c.pagamentos) paga(forma, valor);
+        ASSERT_EQ(fecha->finaliza(), Passo::Fecha) << c.nome;
+        // Receipt, DANFCe, receipt without discounts, the ticket's two parts.
+        EXPECT_EQ(saida.jobs.size(), size_t(5 + c.gavetas)) << c.nome;
+        EXPECT_EQ(saida.gavetas(), c.gavetas) << c.nome;
+        if (c.gavetas) {
+            EXPECT_EQ(testprinting::trace(saida.jobs.front()),
+                      QStringList{"DRAWER 0 25 250 (no CR LF)"})
+                << c.nome;
+        }
+    }
+}
+
+// A monthly plan without a due day dates its instalments from today, by the
+// plan's own start: never in the past.
+TEST_P(Fechamento_, AMonthlyPlanWithoutADueDayStartsFromToday) {
+    struct Caso {
+        const char* nome;
+        QVariant vencimento_dia;
+        int subsequente;
+        int partida;
+        std::vector<QDate> vencimentos;
+    };
+    // Today is 05/03/2024.
+    const std::vector<Caso> casos = {
+        {"NULL, current month", QVariant(), 0, 0, {QDate(2024, 3, 5), QDate(2024, 4, 5)}},
+        {"0, following month", 0, 1, 0, {QDate(2024, 4, 4), QDate(2024, 5, 4)}},
+        {"0, 10 days to the first", 0, 0, 10, {QDate(2024, 3, 15), QDate(2024, 4, 15)}},
+    };
+    int codigo = 20;
+    for (const Caso& caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        db().insert("desdobra", {{"codigo", ++codigo}, {"descricao", "2X"}, {"parcelas", 2},
+                                 {"forma", "CREDIARIO"}, {"tipo", 1},
+                                 {"vencimento_dia", caso.vencimento_dia},
+                                 {"inicio_parcelamento_mes_atual", caso.subsequente},
+                                 {"partida", caso.partida}});
+        dblocal().exec("DELETE FROM venda");
+        vende({100});
+        abre();
+        paga("CREDIARIO", "100,00");
+        EXPECT_EQ(fecha->enterPlano(QString::number(codigo), "100,00"), Passo::Fim);
+        std::vector<QDate> ds;
+        for (const LinhaPagamento& l : fecha->pagamentos()) ds.push_back(l.venc);
+        EXPECT_EQ(ds, caso.vencimentos);
+        fecha->desiste();
+    }
+}
+
+// Access 220 (selling above the stock) names the products and the access in
+// the password dialog; an operator without the right is told so. A
+// supervisor's signature authors that sale only: the next plain sale and
+// anything after it are the attendant's.
+TEST_P(Fechamento_, AStockApprovalSaysWhyAndCoversOnlyItsSale) {
+    db().insert("funcion", {{"codigo", 2}, {"nome", "BETO GERENTE"}, {"codenome", "BETO"}, {"senha", "9999"}});
+    db().exec("UPDATE funcion SET codenome='ANA', senha='1234' WHERE codigo=1");
+    db().insert("acessos", {{"codigo", 2}, {"acesso", 220}});
+    op.pedirsenha = true;
+    op.Venda_Atendente_Codigo = 1;  // let in at start-up
+    op.nomeatendente = "ANA CAIXA";
+    op.autorAtendente();
+    config.senhaSemEstoque = true;
+
+    vende({20});
+    const QString ref = dblocal().scalar("SELECT ref || ' ' || descricao FROM venda").toString();
+    abre();
+    paga("DINHEIRO", "20");
+    // Refused: cancelled, or signed by someone without the right.
+    for (const Tentativa& t : {Tentativa::cancela(), Tentativa::digita("ANA", "1234")}) {
+        prompt.esperaAlerta("Falta estoque para realizar a venda !", true)
+            .esperaSenha(220, {t}, "Acesso 220 - Venda sem estoque disponível: " + ref)
+            .esperaAlerta("Usuário não autorizado a realizar a operação !");
+        EXPECT_EQ(fecha->finaliza(), Passo::Nada);
+        prompt.verify();
+    }
+    EXPECT_EQ(conta(db(), "cupom"), 0);
+
+    prompt.esperaAlerta("Falta estoque para realizar a venda !", true)
+        .esperaSenha(220, {Tentativa::digita("BETO", "9999")}, ref);
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    EXPECT_TRUE(linhaDoLog().endsWith("CLIENTE:7 JOANA SILVA:2 BETO GERENTE")) << linhaDoLog().toStdString();
+
+    // The next sale has its stock: nothing is signed for it.
+    vende({30});
+    dblocal().exec("UPDATE venda SET estoque=10");
+    abre();
+    paga("DINHEIRO", "30");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    const QStringList linhas = linhaDoLog().split('\n');
+    ASSERT_EQ(linhas.size(), 2);
+    EXPECT_TRUE(linhas[1].contains("R$ 30,00")) << linhas[1].toStdString();
+    EXPECT_TRUE(linhas[1].endsWith(":1 ANA CAIXA")) << linhas[1].toStdString();
+}
+
+// Leaving the finished-sale screen of a card sale without an NFC-e asks
+// first; a cash sale, or a card sale whose note went out, leaves at once.
+TEST_P(FechamentoImpresso, ACardSaleWithoutANoteAsksBeforeLeaving) {
+    std::vector<bool> saiu;
+    aoSair = [&](FimVenda& fim) { saiu.push_back(fim.podeSair()); };
+    vende({42});
+    abre();
+    paga("DINHEIRO", "42,00");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+
+    vende({42});
+    abre();
+    paga("POS", "42,00");
+    prompt.esperaAlerta("Venda com cartão sem NFC-e emitida !", false);
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+
+    // The note of the second sale is in the shop's database: no question.
+    db().exec("UPDATE cupom SET nfce_numero=? WHERE numero=?", {7, 2});
+    FimVenda fim(db(), prompt, *imp, 2, false, "CAIXA01", {});
+    fim.emiteNfce = [](int, bool) { return ResultadoNfce{}; };
+    EXPECT_EQ(saiu, (std::vector<bool>{true, false}));
+    EXPECT_TRUE(fim.podeSair());
+}
+
 BALCORA_ON_BOTH_BACKENDS(Fechamento_);
+BALCORA_ON_BOTH_BACKENDS(FechamentoImpresso);
 
 // Card payments through the simulated TEF client: the exchange runs at F12,
 // the recorded payment keeps the card group of the NFC-e, a refused card

@@ -90,6 +90,7 @@ protected:
                                    {"un", "UN"}, {"marca", "MARCA"}, {"serie", i.serie},
                                    {"descricao_alternativa", i.descricao_alternativa},
                                    {"qtde", i.qtde}, {"valor", i.valor}, {"descontop", i.descontop},
+                                   {"desconto", i.valor * i.descontop / 100},
                                    {"bruto", bruto}, {"liquido", liquido}, {"liquidou", liquido},
                                    {"custo", 4.0}, {"tipo", i.tipo}, {"devolucao", false},
                                    {"osnro", i.osnro ? QVariant(i.osnro) : QVariant()},

@@ -172,7 +172,8 @@ TEST_P(FimDeVenda, TheAutomaticReceiptRunsOncePerOpening) {
     QStringList ordem;
     f.emiteNfce = [&](int numero, bool imprimir) {
         ordem << QString("nfce %1 %2 apos %3 jobs").arg(numero).arg(imprimir).arg(saida.jobs.size());
-        return true;
+        return ResultadoNfce{imprimir, imprimir ? "NFC-e nº 5 autorizada - protocolo 135"
+                                                : "NFC-e não enviada - 9999 Nota não enviada - Sem comunicação"};
     };
     f.mostraTitulo = [&](const QString& t, bool p) { ordem << t + (p ? " (vermelho)" : ""); };
     EXPECT_FALSE(f.ativa());
@@ -180,6 +181,8 @@ TEST_P(FimDeVenda, TheAutomaticReceiptRunsOncePerOpening) {
     EXPECT_EQ(ordem, QStringList({"Processando NFCe... (vermelho)", "nfce 42 1 apos 1 jobs",
                                   "RECEITA REALIZADA"}));
     EXPECT_TRUE(f.podeEmailNfce());
+    EXPECT_EQ(f.situacaoNfce(), "NFC-e nº 5 autorizada - protocolo 135");
+    EXPECT_FALSE(f.nfceFalhou());
     EXPECT_FALSE(f.ativa());
     EXPECT_EQ(saida.jobs.size(), 1u);
     // N runs once per opening.
@@ -188,6 +191,9 @@ TEST_P(FimDeVenda, TheAutomaticReceiptRunsOncePerOpening) {
     // I emits without printing and closes.
     EXPECT_TRUE(f.executa(ComandoFim::NfceSemImprimir));
     EXPECT_EQ(ordem.at(4), "nfce 42 0 apos 1 jobs");
+    // The screen shows the last outcome, a failure as well.
+    EXPECT_EQ(f.situacaoNfce(), "NFC-e não enviada - 9999 Nota não enviada - Sem comunicação");
+    EXPECT_TRUE(f.nfceFalhou());
 
     // Opened from the history: nothing automatic.
     saida.jobs.clear();

@@ -127,6 +127,52 @@ TEST(Parcelas, DownPaymentThenMonthlyInstalmentsOverTheRest) {
               (std::vector<qint64>{10000}));
 }
 
+// A down payment that covers the amount leaves nothing to divide: one row
+// of the amount, never a negative or empty instalment.
+TEST(Parcelas, ADownPaymentAtOrAboveTheAmountLeavesNoInstalment) {
+    Plano p;
+    p.parcelas = 4;
+    p.vencimento_dia = 10;
+    const QDate hoje(2024, 3, 5);
+    const QDate d0 = primeiroVencimentoMensal(hoje, 10, true);
+    struct Caso {
+        double entrada;
+        std::vector<qint64> valores;
+    };
+    for (const Caso& c : {Caso{100, {10000}}, Caso{150, {10000}}, Caso{99.97, {9997, 1, 1, 1}}}) {
+        const auto r = planoComEntrada(100, c.entrada, hoje, "DINHEIRO", p, hoje, d0, true, 3);
+        EXPECT_EQ(valores(r), c.valores) << c.entrada;
+        EXPECT_EQ(r[0].forma, "DINHEIRO");
+    }
+}
+
+// Without a due day the plan counts from today (a day 0 would be the last
+// day of the month before).
+TEST(Parcelas, APlanWithoutADueDayStartsFromToday) {
+    const QDate hoje(2024, 3, 5);
+    struct Caso {
+        const char* nome;
+        int subsequente, partida;
+        QDate d0;
+    };
+    for (const Caso& c : {Caso{"current month", 0, 0, hoje}, Caso{"following month", 1, 0, QDate(2024, 4, 4)},
+                          Caso{"15 days to the first", 1, 15, QDate(2024, 3, 20)}}) {
+        Plano p;
+        p.parcelas = 3;
+        p.vencimento_dia = 0;
+        p.inicio_parcelamento_mes_atual = c.subsequente;
+        p.partida = c.partida;
+        const InicioMensal i = inicioMensal(p, hoje);
+        EXPECT_EQ(i.d0, c.d0) << c.nome;
+        EXPECT_EQ(i.dia, c.d0.day()) << c.nome;
+        // With a down payment today, the instalments follow on that day.
+        const auto r = planoComEntrada(90, 30, hoje, "DINHEIRO", p, hoje, i.d0, false, 0);
+        ASSERT_EQ(r.size(), 3u) << c.nome;
+        EXPECT_EQ(r[1].vencimento, c.d0) << c.nome;
+        EXPECT_EQ(r[2].vencimento, c.d0.addMonths(1)) << c.nome;
+    }
+}
+
 TEST(CalculoTaxa, EachFieldRecomputesTheOthers) {
     CalculoTaxa c = CalculoTaxa::de(200, 2.5);
     EXPECT_EQ(centavos(c.vl_encargos), 500);

@@ -31,6 +31,7 @@ protected:
         op.Venda_Atendente_Codigo = 1;
         op.quem = 1;
         op.nomequem = "ANA CAIXA";
+        op.nomeatendente = "ANA CAIXA";
     }
     Operador op;
     ScriptedPrompt prompt;
@@ -44,12 +45,19 @@ TEST_P(Access, TheAttendantsOwnRightNeedsNoDialog) {
     EXPECT_TRUE(prompt.mostrados().isEmpty());
 }
 
-TEST_P(Access, ASupervisorSignsForWhatTheAttendantLacks) {
-    prompt.esperaSenha(236, {Tentativa::digita("BETO", "9999")});
+// The signature covers the operation it was asked for: the next one the
+// attendant may do by their own right is the attendant's again.
+TEST_P(Access, ASupervisorSignsForWhatTheAttendantLacksAndOnlyForThat) {
+    prompt.esperaSenha(236, {Tentativa::digita("BETO", "9999")}, "abaixo do mínimo");
     Acesso acesso(db(), prompt, op);
-    EXPECT_TRUE(acesso.temacesso(236));
+    EXPECT_TRUE(acesso.temacesso(236, "Acesso 236 - Venda abaixo do mínimo"));
     EXPECT_EQ(op.quemfez, 2);
     EXPECT_EQ(op.nomequemfez, "BETO GERENTE");
+    EXPECT_EQ(prompt.mostrados(), QStringList{"senha: 236 / Acesso 236 - Venda abaixo do mínimo"});
+    EXPECT_TRUE(acesso.temacesso(211));
+    EXPECT_EQ(op.quemfez, 1);
+    EXPECT_EQ(op.nomequemfez, "ANA CAIXA");
+    EXPECT_EQ(op.quem, 2);  // the last signature stays what it was
 }
 
 TEST_P(Access, RefusalsLeaveTheAuthorAlone) {

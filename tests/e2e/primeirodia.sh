@@ -46,6 +46,7 @@ encerra() {
     [ -n "${DISPLAY:-}" ] && import -window root "$artefatos/falha.png" 2>/dev/null || true
     cp -r "$work/qov_log" "$artefatos/" 2>/dev/null || true
     cp "$tmp/terminal.log" "$tmp/pares/sefaz/sefaz.log" "$artefatos/" 2>/dev/null || true
+    cp "$tmp/fileservice.log" "$artefatos/" 2>/dev/null || true
     cp -r "$work/xml" "$work/temp" "$tmp/pares/impressora" "$artefatos/" 2>/dev/null || true
     banco "SELECT * FROM nfce" >"$artefatos/nfce.txt" 2>&1 || true
   fi
@@ -93,10 +94,12 @@ if [ "$modo" = pg ]; then
   define_path local=0 ipserver="$BALCORA_TEST_PGHOST" portabanco="$BALCORA_TEST_PGPORT" banco="$pgdb" \
     user="$BALCORA_TEST_PGUSER" pw= hostserver="$servidor" dados="$tmp/servidor/dados"
   rm -f "$work/dados/banco.db"*
-  "$bin/balcora-admin" init --workdir "$work" >>"$tmp/admin.log"
+  # The shop key, as an installation makes it: a file for the file service,
+  # the terminal's path for the terminal.
+  "$bin/balcora-admin" init --workdir "$work" --shop-key "$tmp/servidor/chave-loja" >>"$tmp/admin.log"
   "$bin/balcora-admin" demo-data --workdir "$work" >>"$tmp/admin.log"
   "$bin/balcora-fileservice" --dados "$tmp/servidor/dados" --porta 12003 --endereco "$servidor" \
-    >"$tmp/fileservice.log" 2>&1 &
+    --chave-arquivo "$tmp/servidor/chave-loja" --permitidos 127.0.0.0/8 >"$tmp/fileservice.log" 2>&1 &
   pares_lembra $!
   espera 15 porta_escuta "$servidor" 12003 || { cat "$tmp/fileservice.log"; falha "the file service did not start"; }
   dados=$tmp/servidor/dados
@@ -217,14 +220,17 @@ espera 10 venda_vazia || falha "the sale stayed on the sale screen"
 venda1=$(banco "SELECT max(numero) FROM cupom")
 [ -n "$venda1" ] || falha "sale 1 was not recorded"
 
+# Paid partly in cash: the drawer opened once, when the sale was recorded.
+espera_trabalhos 1 || falha "the drawer did not open for a sale with cash"
+
 passo "sale 1: receipt (E) and NFC-e (N)"
 teclas e
-espera_trabalhos 1 || falha "the receipt was not printed"
+espera_trabalhos 2 || falha "the receipt was not printed"
 janela 'Venda finalizada' >/dev/null
 teclas n
 if espera 10 tem_janela 'Identifica'; then janela 'Identifica' >/dev/null; teclas Escape; fi
 espera 40 transmitida "$venda1" || { foto nfce-1; falha "the NFC-e of sale $venda1 was not authorised"; }
-espera_trabalhos 2 || falha "the DANFCe was not printed"
+espera_trabalhos 3 || falha "the DANFCe was not printed"
 janela 'Venda finalizada' >/dev/null
 teclas Escape
 sem_janela 'Venda finalizada' || falha "the finished-sale screen did not close"
@@ -248,7 +254,8 @@ teclas n
 if espera 10 tem_janela 'Identifica'; then janela 'Identifica' >/dev/null; teclas Escape; fi
 em_contingencia() { [ "$(banco "SELECT count(*) FROM nfce WHERE NFCE_Numero_da_Venda=$1 AND NFCE_Emitida_em_Contingencia IS TRUE AND NFCe_Transmitida IS NOT TRUE")" = 1 ]; }
 espera 40 em_contingencia "$venda2" || { foto nfce-2; falha "the NFC-e of sale $venda2 was not emitted in contingency"; }
-espera_trabalhos $((trabalhos1 + 1)) || falha "the contingency DANFCe was not printed"
+# The drawer for the cash, then the DANFCe.
+espera_trabalhos $((trabalhos1 + 2)) || falha "the contingency DANFCe was not printed"
 # Whatever the terminal tells the operator about the contingency is read and closed.
 while espera 3 tem_janela 'Aten'; do foto "aviso-contingencia"; janela 'Aten' >/dev/null; teclas Escape; sleep 0.3; done
 janela 'Venda finalizada' >/dev/null
@@ -256,6 +263,61 @@ teclas Escape
 sem_janela 'Venda finalizada' || falha "the finished-sale screen did not close"
 
 kill -0 "$terminal_pid" 2>/dev/null || falha "the terminal ended by itself after sale 2"
+
+vendas=2 gaveta3=
+if [ "$modo" = pg ]; then
+  passo "sale 3 while the shop's server goes away and comes back"
+  # The server goes away for this shop: its database takes no connection
+  # and the terminal's connections end, as in a restart or an outage.
+  servidor_cai() {
+    psql_admin -c "ALTER DATABASE $pgdb ALLOW_CONNECTIONS false" >/dev/null
+    psql_admin -c "SELECT count(pg_terminate_backend(pid)) FROM pg_stat_activity WHERE datname='$pgdb'" >/dev/null
+  }
+  servidor_volta() { psql_admin -c "ALTER DATABASE $pgdb ALLOW_CONNECTIONS true" >/dev/null; }
+  avisos_sem_conexao() { grep -c 'Atenção: .*Sem conexão com o banco de dados do servidor' "$tmp/terminal.log" || true; }
+  mais_avisos() { [ "$(avisos_sem_conexao)" -gt "$1" ]; }
+  # Told, in Portuguese, in an alert that Esc closes; the terminal lives on.
+  avisado() {
+    espera 20 mais_avisos "$1" || { foto "$2"; falha "$2: the operator was not told the server is gone"; }
+    foto "$2"
+    janela 'Aten' >/dev/null
+    teclas Escape
+    sem_janela 'Aten' || falha "$2: the alert did not close"
+    vivo "$terminal_pid" || falha "$2: the terminal ended"
+  }
+
+  servidor_cai
+  n=$(avisos_sem_conexao)
+  janela 'Balcora e vendas' >/dev/null
+  digita "$barra"; teclas Return
+  avisado "$n" sem-servidor-codigo
+  servidor_volta
+  janela 'Balcora e vendas' >/dev/null
+  teclas ctrl+a BackSpace
+  item "$barra"
+  teclas F5
+  janela 'Fechamento de venda' >/dev/null
+  teclas d
+  sleep 0.3
+  servidor_cai
+  n=$(avisos_sem_conexao)
+  teclas F12
+  avisado "$n" sem-servidor-f12
+  [ "$(itens_locais)" = 1 ] || falha "the sale was lost while the server was away"
+  servidor_volta
+  janela 'Fechamento de venda' >/dev/null
+  trabalhos3=$(trabalhos)
+  teclas F12
+  janela 'Venda finalizada' 40 >/dev/null
+  espera_trabalhos $((trabalhos3 + 1)) || falha "the drawer did not open for sale 3"
+  gaveta3=" $((trabalhos3 + 1))"
+  espera 10 venda_vazia || falha "sale 3 stayed on the sale screen"
+  teclas Escape
+  sem_janela 'Venda finalizada' || falha "the finished-sale screen did not close"
+  vendas=3
+  confere_ja() { [ "$2" = "$3" ] || falha "$1: expected \"$2\", got \"$3\""; echo "ok - $1"; }
+  confere_ja "sale 3 recorded once, after the server came back" 3 "$(banco "SELECT count(*) FROM cupom")"
+fi
 
 passo "the terminal stops; the authority is back; the terminal starts again"
 # The next start is a while later: the start-up leaves notes of the last ten
@@ -277,7 +339,7 @@ confere() {  # description, expected, actual
   [ "$2" = "$3" ] || falha "$1: expected \"$2\", got \"$3\""
   echo "ok - $1"
 }
-confere "two sales recorded" 2 "$(banco "SELECT count(*) FROM cupom")"
+confere "every sale recorded once" "$vendas" "$(banco "SELECT count(*) FROM cupom")"
 confere "three lines in sale 1" 3 "$(banco "SELECT count(*) FROM cupom1 WHERE numero=$venda1")"
 # (tBand 1: MasterCard, the layout's 02.)
 confere "sale 1 paid 10,00 in cash and the rest by TEF" \
@@ -313,17 +375,27 @@ grep -q '<tPag>01</tPag>' "$x1" && grep -q '<tPag>03</tPag>' "$x1" && grep -q '<
 confere "items in the note of sale 1" 3 "$(grep -o '<det nItem=' "$x1" | wc -l)"
 grep -q ' cStat 104/100' "$tmp/pares/sefaz/sefaz.log" || falha "the simulator authorised nothing"
 [ "$(ls "$dados"/xml/nfce/ 2>/dev/null | wc -l)" -ge 2 ] || falha "no XML copy in the back office's data folder"
+if [ "$modo" = pg ]; then
+  grep -q 'pedidos autenticados pela chave da loja' "$tmp/fileservice.log" || falha "the file service ran without the shop key"
+  ! grep -q 'recusado' "$tmp/fileservice.log" || { grep recusado "$tmp/fileservice.log"; falha "the file service refused the terminal"; }
+fi
 echo "ok - both notes valid, signed and authorised; copies in the back office"
 
 passo "checks: the printed bytes"
 arq() { echo "$tmp/pares/impressora/trabalho-$(printf %03d "$1").prn"; }
 bytes() { od -An -tx1 "$(arq "$1")" | tr -d ' \n'; }
 tem() { grep -qa -- "$2" "$(arq "$1")"; }
-[[ "$(bytes 1)" == 1b40* ]] || falha "the receipt does not start with ESC @"
-tem 1 'ARMAZEM DO BAIRRO' || falha "the receipt has no shop heading"
-tem 1 'ARROZ BRANCO' || falha "the receipt has not the first item"
-[[ "$(bytes 1)" == *1d5601* ]] || falha "the receipt is not cut"
-danfce=$(for n in $(seq 2 "$(trabalhos)"); do if tem "$n" 'NFC-e'; then echo "$n"; fi; done)
+# The drawer opens once per sale with cash, on its own; no document carries its code.
+gavetas=$(for n in $(seq 1 "$(trabalhos)"); do if [ "$(bytes "$n")" = 1b700019fa ]; then echo "$n"; fi; done)
+confere "drawer openings (one per sale with cash, before its documents)" "1 $((trabalhos1 + 1))$gaveta3" "$(echo $gavetas)"
+for n in $(seq 1 "$(trabalhos)"); do
+  [[ "$(bytes "$n")" == 1b700019fa || "$(bytes "$n")" != *1b700019fa* ]] || falha "job $n carries the drawer code"
+done
+[[ "$(bytes 2)" == 1b40* ]] || falha "the receipt does not start with ESC @"
+tem 2 'ARMAZEM DO BAIRRO' || falha "the receipt has no shop heading"
+tem 2 'ARROZ BRANCO' || falha "the receipt has not the first item"
+[[ "$(bytes 2)" == *1d5601* ]] || falha "the receipt is not cut"
+danfce=$(for n in $(seq 3 "$(trabalhos)"); do if tem "$n" 'NFC-e'; then echo "$n"; fi; done)
 [ "$(echo "$danfce" | wc -w)" -ge 2 ] || falha "DANFCe jobs: $danfce"
 d1=$(echo "$danfce" | head -1); d2=$(echo "$danfce" | tail -1)
 chave_impressa() { echo "$1" | sed -E 's/(.{4})/\1 /g; s/ $//'; }
@@ -335,7 +407,7 @@ echo "ok - receipt and DANFCe jobs"
 passo "checks: the activity log"
 log=$(cat "$work"/qov_log/*.txt)
 confere "two entries into the terminal" 2 "$(grep -c 'ENTRADA NO WQ.:1 CAIXA' <<<"$log")"
-confere "two sales" 2 "$(grep -c 'LANÇAMENTO DE VENDA NRo.:[0-9]* R\$ [0-9,.]* CLIENTE:1 ' <<<"$log")"
+confere "every sale logged" "$vendas" "$(grep -c 'LANÇAMENTO DE VENDA NRo.:[0-9]* R\$ [0-9,.]* CLIENTE:1 ' <<<"$log")"
 
 foto tela-final
 echo "PASSED: the first day ($modo)"

@@ -13,6 +13,7 @@
 #include <deque>
 #include <functional>
 
+#include "link/assinatura.h"
 #include "link/protocolo.h"
 
 using namespace balcora::link;
@@ -24,6 +25,7 @@ struct Chamada {
     QString url;
     QByteArray corpo;
     QString campo, conteudo, caminho;
+    Transporte::Cabecalhos cabecalhos;
 
     QString texto() const { return decodificaformulario(corpo); }
 };
@@ -42,13 +44,16 @@ class TransporteGravador : public Transporte {
     std::deque<RespostaHttp> respostas;  // played in order; none left: no reply arrives
     std::function<void(const Chamada&)> durante;
 
-    RespostaHttp postaformulario(const QString& url, const QByteArray& corpo) override {
-        return grava({"form", url, corpo, {}, {}, {}});
+    RespostaHttp postaformulario(const QString& url, const QByteArray& corpo,
+                                 const Cabecalhos& extras) override {
+        return grava({"form", url, corpo, {}, {}, {}, extras});
     }
-    RespostaHttp busca(const QString& url) override { return grava({"get", url, {}, {}, {}, {}}); }
+    RespostaHttp busca(const QString& url, const Cabecalhos& extras) override {
+        return grava({"get", url, {}, {}, {}, {}, extras});
+    }
     RespostaHttp postaarquivo(const QString& url, const QString& campo, const QString& tipo,
                               const QString& caminho) override {
-        return grava({"file", url, {}, campo, tipo, caminho});
+        return grava({"file", url, {}, campo, tipo, caminho, {}});
     }
 
   private:
@@ -76,8 +81,9 @@ class Link : public ::testing::Test {
     QStringList resolvidos;
     bool internet = true;
 
-    Retaguarda retaguarda(bool local = false, QString host = "servidor") {
+    Retaguarda retaguarda(bool local = false, QString host = "servidor", QString chave = {}) {
         ConfiguracaoRetaguarda cfg;
+        cfg.chaveloja = chave;
         cfg.local = local;
         cfg.hostservidor = host;
         cfg.hostcentral = "central.test";
@@ -450,6 +456,62 @@ TEST_F(Link, WebCopyIsPostedOnlyWhenOnANetwork) {
     EXPECT_EQ(t->chamadas[0].conteudo, "text/xml");
     EXPECT_EQ(t->chamadas[0].caminho, "/tmp/nfce_1.xml");
     EXPECT_FALSE(r.enviawebxml("/tmp/nfce_1.xml"));  // did not complete
+}
+
+// The header's value among a call's extra headers; empty when absent.
+QByteArray cabecalho(const Chamada& c, const QByteArray& nome) {
+    for (const QByteArray& h : c.cabecalhos)
+        if (h.startsWith(nome + ": ")) return h.mid(nome.size() + 2);
+    return {};
+}
+
+TEST_F(Link, WithAShopKeyEveryFileRequestIsSignedAndTheUploadAnnouncesItsFile) {
+    const QString chave = " 0123456789abcdef0123456789abcdef\n";  // as read from a key file
+    const qint64 agora = kAgora.toSecsSinceEpoch();
+    QFile foto(dir.filePath("foto.png"));
+    ASSERT_TRUE(foto.open(QIODevice::WriteOnly));
+    foto.write("\x89PNG dados");
+    foto.close();
+
+    Retaguarda r = retaguarda(false, "servidor", chave);
+    r.enviaarquivo("Olá", "/srv/dados/documentos", "a.txt");
+    r.baixaarquivo("/srv/dados/imagens", "b.jpg");
+    responde("<qov><resp><status>OK</status></resp></qov>");
+    r.enviaparaservidor("/srv/dados/imagens", "cli_7.png", foto.fileName());
+    TCadastro_cliente c;
+    r.consultaparticipante("12345678000195", c);
+    ASSERT_EQ(t->chamadas.size(), 4u);
+
+    VerificadorAssinatura v(normalizachave(chave));
+    const Chamada& envio = t->chamadas[0];
+    EXPECT_EQ(v.confere(cabecalho(envio, kCabecalhoAssinatura), "POST", "/", resumohex(envio.corpo),
+                        {}, agora),
+              VerificadorAssinatura::Resultado::Valida);
+    const Chamada& download = t->chamadas[1];
+    const QByteArray alvo = download.url.mid(download.url.indexOf("/?")).toUtf8();
+    EXPECT_EQ(v.confere(cabecalho(download, kCabecalhoAssinatura), "GET", alvo, resumohex(""), {},
+                        agora),
+              VerificadorAssinatura::Resultado::Valida);
+    const Chamada& upload = t->chamadas[2];
+    const auto anuncio = AnuncioEnvio::le(cabecalho(upload, kCabecalhoEnvio));
+    ASSERT_TRUE(anuncio.has_value());
+    EXPECT_EQ(anuncio->tamanho, 10);
+    EXPECT_EQ(anuncio->resumo, resumohex("\x89PNG dados"));
+    EXPECT_EQ(anuncio->tipo, "image/png");
+    EXPECT_EQ(v.confere(cabecalho(upload, kCabecalhoAssinatura), "POST", "/",
+                        resumohex(upload.corpo), cabecalho(upload, kCabecalhoEnvio), agora),
+              VerificadorAssinatura::Resultado::Valida);
+    EXPECT_TRUE(t->chamadas[3].cabecalhos.isEmpty());  // the central service has its own token
+
+    // Without a key nothing is signed; an upload still announces its file.
+    t->chamadas.clear();
+    Retaguarda semchave = retaguarda();
+    semchave.servidorativo();
+    semchave.enviaparaservidor("/srv/dados/imagens", "cli_7.png", foto.fileName());
+    ASSERT_EQ(t->chamadas.size(), 2u);
+    EXPECT_TRUE(t->chamadas[0].cabecalhos.isEmpty());
+    EXPECT_EQ(cabecalho(t->chamadas[1], kCabecalhoAssinatura), "");
+    EXPECT_NE(cabecalho(t->chamadas[1], kCabecalhoEnvio), "");
 }
 
 TEST(DataFolder, RemoteUsesPathDadosLocalTheDatabaseFolderEmptyTheDefault) {

@@ -136,10 +136,8 @@ TEST(DanfceGrafico, QrCodeAndMarksReadBackFromThePdf) {
                   c.tpEmis == 1)
             << c.nome;
         EXPECT_TRUE(texto.contains(QStringLiteral("QOV R.V. WQ - v.0.1.0.0"))) << c.nome;
-        // Quantities: 3 decimals on the roll, 2 on A4.
-        EXPECT_TRUE(
-            texto.contains(c.modelo == DanfceA4 ? QStringLiteral("1,00") : QStringLiteral("1,000")))
-            << c.nome;
+        // Quantities with 3 decimals on both forms, as the sale has them.
+        EXPECT_TRUE(texto.contains(QStringLiteral("1,000"))) << c.nome;
     }
 }
 

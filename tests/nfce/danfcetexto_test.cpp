@@ -13,6 +13,8 @@
 
 #include "../printing/trace.h"
 #include "danfcenotas.h"
+#include "fiscal/lenota.h"
+#include "fiscal/xmlnota.h"
 #include "printing/comandos.h"
 #include "printing/impressao.h"
 
@@ -105,7 +107,7 @@ TEST(DanfceTexto, PlainTextFormInThePrintersColumns) {
         "Qtde UN x Vl Unit                       Vl Total",
         "1 NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO",
         "- SEM VALOR FISCAL",
-        "1,00 UN x 150,00                          150,00",
+        "1,000 UN x 150,00                         150,00",
         traco,
         "Qtde. total de itens                           1",
         "Valor total R$                            150,00",
@@ -149,8 +151,8 @@ TEST(DanfceTexto, JobWithTheModelsCodesAndTheQrCommand) {
     // Small rows and the items in condensed print, in its 64 columns.
     EXPECT_TRUE(
         job.contains("\x0f"
-                     "1,00 UN x 150,00" +
-                     QByteArray(42, ' ') + "150,00\x12"))
+                     "1,000 UN x 150,00" +
+                     QByteArray(41, ' ') + "150,00\x12"))
         << job.constData();
 
     // The QR code: the standard command with the note's text byte for byte,
@@ -166,6 +168,31 @@ TEST(DanfceTexto, JobWithTheModelsCodesAndTheQrCommand) {
         << qPrintable(texto);
     EXPECT_TRUE(texto.contains(QString::fromUtf16(kHomologacao)));
     EXPECT_FALSE(texto.contains(QString::fromUtf16(kContingencia)));
+}
+
+// A weighed item keeps the quantity of the sale (three decimals) and the
+// line's total of quantity × price, as built and as read back from its XML.
+TEST(DanfceTexto, AWeighedItemPrintsItsThreeDecimals) {
+    fiscal::Nota n = danfceteste::nota();
+    fiscal::Prod& p = n.det[0].prod;
+    p.uCom = p.uTrib = QStringLiteral("KG");
+    p.qCom = p.qTrib = 2.248;
+    p.vUnCom = p.vUnTrib = 5.49;
+    p.vProd = 12.3415;  // 2,248 × 5,49 = 12,34152, kept with four decimals by the build
+    const fiscal::ResultadoXml xml = fiscal::escreveNota(n);
+    ASSERT_TRUE(xml.erro.isEmpty()) << qPrintable(xml.erro);
+    const fiscal::LeituraNota lida = fiscal::leNota(xml.xml);
+    ASSERT_TRUE(lida.erro.isEmpty()) << qPrintable(lida.erro);
+    EXPECT_EQ(lida.nota.det[0].prod.qCom, 2.248);
+
+    const QByteArray linha = "\x0f"
+                             "2,248 KG x 5,49" +
+                             QByteArray(44, ' ') + "12,34\x12\r\n";
+    for (const fiscal::Nota& nota : {n, lida.nota}) {
+        const QByteArray job = danfceEscPos(nota, opcoes());
+        EXPECT_TRUE(job.contains(linha)) << job.constData();
+        EXPECT_FALSE(job.contains("2,25 KG"));
+    }
 }
 
 TEST(DanfceTexto, QrCommandLengthBytes) {

@@ -98,7 +98,7 @@ std::unique_ptr<TransmissaoNfce> LojaNfce::novaTransmissao() {
         "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta", alvoSonda, l);
 }
 
-bool LojaNfce::emite(bool imprimir) {
+ResultadoEmissao LojaNfce::emissao(bool imprimir) {
     EmissaoVenda::Ganchos g;
     g.sessao = [this] {
         auto s = std::make_unique<SessaoNfce>();

@@ -30,7 +30,8 @@ class LojaNfce : public testsupport::BothBackends {
     // real connection to `alvoSonda`.
     std::unique_ptr<nfce::TransmissaoNfce> novaTransmissao();
     // Keys N (imprimir) and I of the finished-sale screen on the sale.
-    bool emite(bool imprimir = true);
+    nfce::ResultadoEmissao emissao(bool imprimir = true);
+    bool emite(bool imprimir = true) { return emissao(imprimir).emitida(); }
 
     data::Row linhaNfce(qint64 nNF);
     // "cStat obs protocolo" of the note's events, in order.

@@ -80,6 +80,43 @@ TEST_P(TransmissaoSimulador, AnAuthorisedSaleAgreesWithTheAuthority) {
     EXPECT_TRUE(arquivo("canc-" + chave + ".xml").contains("<cStat>135</cStat>"));
 }
 
+// Key N ends in words for the finished-sale screen: authorised with its
+// protocol, issued in contingency, refused with the authority's cStat and
+// xMotivo, or not sent. A refusal is also told in the alert.
+TEST_P(TransmissaoSimulador, TheOutcomeOfKeyNInWords) {
+    ResultadoEmissao r = emissao();
+    ASSERT_EQ(r.situacao, ResultadoEmissao::Autorizada) << qPrintable(r.texto);
+    const QString nProt = sefaz().autorizada(linhaNfce(10)["nfce_chave"].toString())->nProt;
+    EXPECT_EQ(r.texto, "NFC-e nº 10 autorizada - protocolo " + nProt);
+
+    // Already sent: the reprint question, declined.
+    prompt.esperaAlerta("Reimprimir DANFCE ?!", false);
+    EXPECT_EQ(emissao().situacao, ResultadoEmissao::Nada);
+
+    db().exec("UPDATE cupom SET nfce_numero=NULL");
+    sefaz().enfileira(Cenario::codigo(215, Servico::Autorizacao));
+    prompt.esperaAlerta("Não foi possível transmitir a NFCe");
+    r = emissao();
+    EXPECT_EQ(r.situacao, ResultadoEmissao::NaoEmitida);
+    EXPECT_EQ(r.texto, "NFC-e recusada pela SEFAZ - 215 Rejeição: Falha no schema XML");
+    prompt.verify();
+
+    db().exec("UPDATE cupom SET nfce_numero=NULL");
+    sefaz().para();
+    prompt.esperaAlerta("Não foi possível transmitir a NFCe");
+    r = emissao();
+    EXPECT_EQ(r.situacao, ResultadoEmissao::NaoEmitida);
+    EXPECT_EQ(r.texto, "NFC-e não enviada - 9999 Nota não enviada - Sem comunicação");
+    prompt.verify();
+
+    config.confignf.NFCE_Emitir_Contingencia = true;
+    r = emissao();
+    EXPECT_EQ(r.situacao, ResultadoEmissao::Contingencia);
+    const qint64 numero = db().scalar("SELECT nfce_numero FROM cupom WHERE numero=?", {kVenda}).toLongLong();
+    EXPECT_EQ(r.texto, QStringLiteral("NFC-e nº %1 emitida em contingência (transmitir depois)").arg(numero));
+    EXPECT_TRUE(r.emitida());
+}
+
 TEST_P(TransmissaoSimulador, UnreachableThenThePendingTreatmentSendsTheContingencyNote) {
     config.confignf.NFCE_Emitir_Contingencia = true;
     sefaz().para();

@@ -226,8 +226,9 @@ TEST_P(Transmissao, AContingencyNoteOnlyCountsAsSentWithItsProtocol) {
     canal.trata[Servico::Autorizacao] = [](const QByteArray& p) {
         return retEnviNFe(p, 103, "Lote recebido");
     };
-    novaTransmissao()->tratapendenciasRecentes();
+    ResumoPendencias resumo = novaTransmissao()->tratapendenciasRecentes();
     EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Contingência p/Transmitir");
+    EXPECT_EQ(resumo.texto(), "1 ainda pendente");
     // A duplicate: consulted, and the authorisation recorded.
     canal.trata[Servico::Autorizacao] = [](const QByteArray& p) {
         return retEnviNFe(p, 204, "Duplicidade");
@@ -235,9 +236,12 @@ TEST_P(Transmissao, AContingencyNoteOnlyCountsAsSentWithItsProtocol) {
     canal.trata[Servico::ConsultaProtocolo] = [](const QByteArray& p) {
         return retConsSitNFe(p, 100);
     };
-    novaTransmissao()->tratapendenciasRecentes();
+    resumo = novaTransmissao()->tratapendenciasRecentes();
     EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Emitida em contingência");
     EXPECT_EQ(canal.quantos(Servico::RecepcaoEvento), 0);
+    EXPECT_EQ(resumo.texto(), "1 enviada");
+    // Nothing left: nothing to tell.
+    EXPECT_TRUE(novaTransmissao()->tratapendenciasRecentes().vazio());
 }
 
 TEST_P(Transmissao, RetriesRunOutAfterFourSendsWhenTheBatchStaysInProcessing) {
@@ -431,7 +435,8 @@ TEST_P(Transmissao, APendingNoteFoundAuthorisedIsCancelledAndOneNotFoundIsVoided
     canal.trata[Servico::Inutilizacao] = [](const QByteArray&) {
         return retInutNFe(102, "Homologado");
     };
-    novaTransmissao()->tratapendenciasRecentes();
+    const ResumoPendencias resumo = novaTransmissao()->tratapendenciasRecentes();
+    EXPECT_EQ(resumo.texto(), "1 cancelada, 1 inutilizada");
     EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Cancelada");
     EXPECT_TRUE(canal.ultimo(Servico::RecepcaoEvento)
                     .contains("<xJust>VENDA NAO CONCLUIDA PELO CLIENTE</xJust>"));

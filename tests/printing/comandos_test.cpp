@@ -53,7 +53,7 @@ TEST(PrinterCommands, AModelFramesTheDocument) {
     m.gaveta = comando("#27#112#0#25#250");
     EXPECT_EQ(trace(montaDocumento({"A"}, m, {"CAB"})),
               QStringList({"ESC @ ESC t 16", "TEXT \"CAB\"", "TEXT \"A\"", "TEXT \"" + QString(42, '=') + "\"",
-                           "TEXT \" \"", "TEXT \" \"", "CUT 1", "DRAWER 0 25 250"}));
+                           "TEXT \" \"", "TEXT \" \"", "CUT 1"}));
 }
 
 }  // namespace

@@ -115,7 +115,6 @@ TEST_P(Receipts, TheSaleReceiptLineByLine) {
         sep(40, '='),
         "TEXT \" \"",
         "CUT 1",
-        "DRAWER 0 25 250",
     };
     EXPECT_EQ(jobTrace(docs, 1), esperado);
     // The card's form asks for an extra copy.
@@ -188,7 +187,7 @@ TEST_P(Receipts, BookletTicketAndDeliveryAddress) {
               QStringList({"ESC @", "GS ! 17 TEXT \"TIKET RETIRADA\" GS ! 0", "TEXT \"Terminal...:CAIXA01\"",
                            "TEXT \"Nro........: \" ESC E 1 TEXT \"000042\" ESC E 0",
                            "TEXT \"Emitido em.: 09/03/2026        Hora.:14:05:30\"", sep(40, '='), "TEXT \" \"",
-                           "CUT 1", "DRAWER 0 25 250"}));
+                           "CUT 1"}));
     const QStringList segunda = jobTrace(ticket, 1, 1);
     EXPECT_TRUE(segunda.contains("TEXT \"Cliente....: 15 MARIA SILVA\""));
     EXPECT_TRUE(segunda.contains("TEXT \"PEDIDO 778\""));

@@ -87,6 +87,22 @@ TEST_P(TelaSenha, OpensReadyForTheUserName) {
     EXPECT_EQ(foco(*dlg), user(*dlg));
 }
 
+// A caller that says why the signature is asked has it shown above the
+// fields; one that does not shows no reason line.
+TEST_P(TelaSenha, TheReasonGivenIsShownAboveTheFields) {
+    auto semMotivo = abre();
+    EXPECT_FALSE(semMotivo->findChild<QLabel*>("lbmotivo")->isVisible());
+    data::SenhaLogica comMotivo(db(), prompt_, 220, "Acesso 220 - Venda sem estoque disponível: CAFE01 CAFE");
+    Tfrmsenha dlg(comMotivo);
+    dlg.open();
+    const QLabel* lb = dlg.findChild<QLabel*>("lbmotivo");
+    EXPECT_TRUE(lb->isVisible());
+    EXPECT_EQ(lb->text(), "Acesso 220 - Venda sem estoque disponível: CAFE01 CAFE");
+    EXPECT_EQ(dlg.windowTitle(), "Segurança");
+    EXPECT_EQ(dlg.findChild<QLabel*>("lbuser")->text(), "Usuário");
+    EXPECT_EQ(foco(dlg), user(dlg));
+}
+
 struct Digitacao {
     const char* caso;
     QString usuario, senha;

@@ -7,12 +7,13 @@ QString ScriptedPrompt::Esperado::descreve() const {
 }
 
 ScriptedPrompt& ScriptedPrompt::esperaAlerta(const QString& contem, bool confirma) {
-    fila_.push_back({Esperado::Alerta, contem, confirma, 0, {}});
+    fila_.push_back({Esperado::Alerta, contem, confirma, 0, {}, {}});
     return *this;
 }
 
-ScriptedPrompt& ScriptedPrompt::esperaSenha(int acesso, std::vector<Tentativa> tentativas) {
-    fila_.push_back({Esperado::Senha, {}, false, acesso, std::move(tentativas)});
+ScriptedPrompt& ScriptedPrompt::esperaSenha(int acesso, std::vector<Tentativa> tentativas,
+                                            QString motivo) {
+    fila_.push_back({Esperado::Senha, {}, false, acesso, std::move(tentativas), std::move(motivo)});
     return *this;
 }
 
@@ -47,14 +48,19 @@ bool ScriptedPrompt::alertalista(const QString& linha1, const QString& linha2,
 }
 
 data::Assinatura ScriptedPrompt::senha(data::SenhaLogica& logica) {
-    mostrados_ << QStringLiteral("senha: %1").arg(logica.acesso());
+    mostrados_ << QStringLiteral("senha: %1").arg(logica.acesso()) +
+                      (logica.motivo().isEmpty() ? QString() : " / " + logica.motivo());
     if (fila_.empty() || fila_.front().tipo != Esperado::Senha || fila_.front().acesso != logica.acesso()) {
         ADD_FAILURE() << "senha inesperada para o acesso " << logica.acesso()
                       << (fila_.empty() ? "" : " (esperava " + fila_.front().descreve().toStdString() + ")");
         return {};
     }
     const std::vector<Tentativa> tentativas = fila_.front().tentativas;
+    const QString motivo = fila_.front().motivo;
     fila_.pop_front();
+    if (!logica.motivo().contains(motivo))
+        ADD_FAILURE() << "senha " << logica.acesso() << " com motivo \"" << logica.motivo().toStdString()
+                      << "\", esperava \"" << motivo.toStdString() << "\"";
     for (const Tentativa& t : tentativas) {
         switch (t.tipo) {
             case Tentativa::Cancela: {

@@ -31,13 +31,15 @@ public:
     // Expects an alert (or list alert) with `contem` in one of its lines;
     // answers with `confirma`.
     ScriptedPrompt& esperaAlerta(const QString& contem, bool confirma = false);
-    // Expects the password dialog for `acesso`, played as `tentativas`.
-    ScriptedPrompt& esperaSenha(int acesso, std::vector<Tentativa> tentativas);
+    // Expects the password dialog for `acesso`, played as `tentativas`;
+    // with `motivo`, its reason must contain that text.
+    ScriptedPrompt& esperaSenha(int acesso, std::vector<Tentativa> tentativas, QString motivo = {});
     // Fails the test for every expectation not yet met, and forgets them.
     void verify();
 
     // Everything shown, in order: "alerta: <l1> / <l2>", "lista: ...",
-    // "senha: <acesso>", "beep", "progresso: <text>".
+    // "senha: <acesso>" (+ " / <reason>" when the dialog gives one), "beep",
+    // "progresso: <text>".
     const QStringList& mostrados() const { return mostrados_; }
     int beeps() const { return beeps_; }
 
@@ -55,6 +57,7 @@ private:
         bool confirma = false;
         int acesso = 0;
         std::vector<Tentativa> tentativas;
+        QString motivo;
         QString descreve() const;
     };
     bool respondeAlerta(const QString& linha1, const QString& linha2);

@@ -11,6 +11,7 @@
 #include "data/schemabuilder.h"
 #include "demoshop.h"
 #include "schemas.h"
+#include "shopkey.h"
 #include "importproducts.h"
 #include "target.h"
 
@@ -23,7 +24,10 @@ QTextStream err(stderr);
 
 const char* const kUsage =
     "usage: balcora-admin COMMAND [options]\n"
-    "  init TARGET                      create every shared table, column and index (idempotent)\n"
+    "  init TARGET [--shop-key FILE]    create every shared table, column and index (idempotent);\n"
+    "                                   the shop key of the file requests: kept in FILE (made\n"
+    "                                   owner-only when missing) and, with --workdir, in the\n"
+    "                                   terminal's path (made when it has none)\n"
     "  demo FOLDER                      create a working folder with a demo shop in it\n"
     "  demo-data TARGET                 fill an empty shared database with the demo shop's data\n"
     "  schemas FOLDER                   copy the NFC-e schemas of BALCORA_NFE_SCHEMAS (or of\n"
@@ -51,14 +55,29 @@ void progressBar(qint64 done, qint64 total) {
     err.flush();
 }
 
+// The value after `name`, taken out of `args`; empty when not there.
+QString takeValue(QStringList& args, const QString& name) {
+    const int i = args.indexOf(name);
+    if (i < 0 || i + 1 >= args.size()) return {};
+    const QString value = args.at(i + 1);
+    args.remove(i, 2);
+    return value;
+}
+
 int runInit(QStringList args) {
+    if (args.contains("--shop-key") && args.indexOf("--shop-key") + 1 >= args.size()) return usage();
+    const QString keyFile = takeValue(args, "--shop-key");
+    const int w = args.indexOf("--workdir");
+    const QString workdir = w >= 0 ? args.value(w + 1) : QString();
     auto settings = admin::parseTarget(args);
     if (!args.isEmpty()) return usage();
     auto db = data::Database::open(settings);
     auto r = data::applySchema(*db, db->catalog(), "banco");
     out << "tables created: " << r.tablesCreated << ", columns added: " << r.columnsAdded
         << ", indexes created: " << r.indexesCreated << "\n";
-    return 0;
+    const admin::ShopKeyOutcome key = admin::ensureShopKey(keyFile, workdir);
+    (key.ok ? out : err) << key.message << "\n";
+    return key.ok ? 0 : 1;
 }
 
 int runSchemas(const QString& folder) {

@@ -4,10 +4,18 @@
 //
 //   balcora-fileservice --dados /srv/balcora/dados [--nome NAME]
 //                       [--porta 12003] [--endereco 0.0.0.0] [--porta-terminal 80]
+//                       [--chave-arquivo FILE] [--permitidos 192.168.0.0/24,...]
+//
+// The shop key comes from a file (--chave-arquivo) or from the environment
+// variable BALCORA_SHOP_KEY, never from the command line, which every user
+// of the machine can read.
 #include <QCommandLineParser>
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -63,6 +71,13 @@ int main(int argc, char** argv) {
     p.addOption({QStringLiteral("porta-terminal"),
                  QStringLiteral("Porta do serviço embutido dos terminais (UPLOAD)."),
                  QStringLiteral("porta"), QStringLiteral("80")});
+    p.addOption({QStringLiteral("chave-arquivo"),
+                 QStringLiteral("Arquivo com a chave da loja (ou a variável BALCORA_SHOP_KEY)."),
+                 QStringLiteral("arquivo")});
+    p.addOption({QStringLiteral("permitidos"),
+                 QStringLiteral("Endereços e redes dos terminais (192.168.0.0/24,10.0.0.5); "
+                                "vazio: qualquer um."),
+                 QStringLiteral("lista")});
     p.process(app);
 
     ConfiguracaoServico cfg;
@@ -74,6 +89,27 @@ int main(int argc, char** argv) {
     cfg.portaterminal = numero(p, "porta-terminal", ok);
     if (!ok) {
         escreve(QStringLiteral("balcora-fileservice: porta inválida"));
+        return 2;
+    }
+    if (cfg.endereco.trimmed().isEmpty()) cfg.endereco = QStringLiteral("0.0.0.0");
+    static const QRegularExpression separa(QStringLiteral("[,;\\s]+"));
+    cfg.permitidos =
+        p.value(QStringLiteral("permitidos")).split(separa, Qt::SkipEmptyParts);
+    if (p.isSet(QStringLiteral("chave-arquivo"))) {
+        QFile f(p.value(QStringLiteral("chave-arquivo")));
+        if (!f.open(QIODevice::ReadOnly)) {
+            escreve(QStringLiteral("balcora-fileservice: não foi possível ler a chave da loja em "
+                                   "\"%1\"")
+                        .arg(f.fileName()));
+            return 2;
+        }
+        cfg.chave = QString::fromUtf8(f.readAll()).trimmed();
+    } else {
+        cfg.chave =
+            QProcessEnvironment::systemEnvironment().value(QStringLiteral("BALCORA_SHOP_KEY"));
+    }
+    if (const QString problema = ServicoArquivos::problema(cfg); !problema.isEmpty()) {
+        escreve(QStringLiteral("balcora-fileservice: ") + problema);
         return 2;
     }
     if (cfg.pastadados.isEmpty() || !QFileInfo(cfg.pastadados).isDir()) {
@@ -96,6 +132,18 @@ int main(int argc, char** argv) {
     escreve(QStringLiteral("balcora-fileservice: pasta \"%1\" servida como \"%2\"")
                 .arg(QFileInfo(cfg.pastadados).absoluteFilePath(),
                      cfg.nome.isEmpty() ? QFileInfo(cfg.pastadados).absoluteFilePath() : cfg.nome));
+    if (cfg.chave.trimmed().isEmpty())
+        escreve(QStringLiteral(
+            "balcora-fileservice: ATENÇÃO: sem chave da loja - os pedidos não são autenticados e "
+            "qualquer um que alcance a porta lê e grava a pasta de dados. Gere a chave com "
+            "\"balcora-admin init --shop-key ARQUIVO\" e dê o arquivo aos terminais e a este "
+            "serviço (--chave-arquivo); veja docs/protocol.md."));
+    else
+        escreve(QStringLiteral("balcora-fileservice: pedidos autenticados pela chave da loja"));
+    escreve(cfg.permitidos.isEmpty()
+                ? QStringLiteral("balcora-fileservice: pedidos de qualquer endereço")
+                : QStringLiteral("balcora-fileservice: pedidos só de %1")
+                      .arg(cfg.permitidos.join(QStringLiteral(", "))));
     escreve(QStringLiteral("balcora-fileservice: escutando em %1:%2").arg(cfg.endereco).arg(porta));
 
     // A signal that comes before the server's loop runs would find nothing

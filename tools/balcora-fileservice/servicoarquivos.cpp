@@ -1,17 +1,20 @@
 #include "servicoarquivos.h"
 
-#include <httplib.h>
-#include <sys/socket.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QRegularExpression>
-#include <QSaveFile>
+#include <QStringDecoder>
+#include <QTemporaryFile>
 #include <mutex>
+#include <optional>
 
-#include "data/arquivos.h"
+#include "link/assinatura.h"
 #include "link/protocolo.h"
 #include "link/transporte.h"
 
@@ -19,10 +22,8 @@ namespace balcora::fileservice {
 
 namespace {
 
-using link::valorxml;
-
 // Requests carry whole files (NFC-e XML, pictures): generous, but bounded.
-constexpr size_t kLimiteCorpo = 64 * 1024 * 1024;
+constexpr qint64 kLimiteCorpo = 64 * 1024 * 1024;
 
 const QRegularExpression& separadores() {
     static const QRegularExpression r(QStringLiteral("[/\\\\]"));
@@ -42,19 +43,137 @@ QString semseparadorfinal(QString t) {
     return t;
 }
 
-// Only SO_REUSEADDR: no other process may share the port (SO_REUSEPORT).
-void opcoessocket(socket_t s) {
-    int sim = 1;
-    setsockopt(s, SOL_SOCKET, SO_REUSEADDR, &sim, sizeof sim);
+qint64 agora() { return QDateTime::currentSecsSinceEpoch(); }
+
+// A file descriptor that closes itself.
+class Descritor {
+  public:
+    Descritor() = default;
+    explicit Descritor(int fd) : fd_(fd) {}
+    Descritor(Descritor&& o) noexcept : fd_(std::exchange(o.fd_, -1)) {}
+    Descritor& operator=(Descritor&& o) noexcept {
+        if (this != &o) {
+            if (fd_ >= 0) ::close(fd_);
+            fd_ = std::exchange(o.fd_, -1);
+        }
+        return *this;
+    }
+    ~Descritor() {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int fd() const { return fd_; }
+    int solta() { return std::exchange(fd_, -1); }
+    bool valido() const { return fd_ >= 0; }
+
+  private:
+    int fd_ = -1;
+};
+
+// The form encoding undone piece by piece ("+" is a blank, "%XX" a byte);
+// a "%" cut at the end of one piece waits for the next.
+class Decodificador {
+  public:
+    QByteArray passa(QByteArrayView pedaco, bool fim) {
+        QByteArray entrada = pendente_ + pedaco.toByteArray();
+        pendente_.clear();
+        QByteArray saida;
+        saida.reserve(entrada.size());
+        for (qsizetype i = 0; i < entrada.size(); ++i) {
+            const char c = entrada[i];
+            if (c == '+') {
+                saida += ' ';
+            } else if (c != '%') {
+                saida += c;
+            } else if (!fim && entrada.size() - i < 3) {
+                pendente_ = entrada.mid(i);
+                break;
+            } else if (i + 2 < entrada.size() && hex(entrada[i + 1]) >= 0 &&
+                       hex(entrada[i + 2]) >= 0) {
+                saida += char(hex(entrada[i + 1]) * 16 + hex(entrada[i + 2]));
+                i += 2;
+            } else {
+                saida += c;
+            }
+        }
+        return saida;
+    }
+
+  private:
+    static int hex(char c) {
+        if (c >= '0' && c <= '9') return c - '0';
+        if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+        if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+        return -1;
+    }
+    QByteArray pendente_;
+};
+
+// A request's text (the query and the body, decoded), in UTF-8. A body is
+// decoded into a temporary file and mapped, so a large ENVIO costs no
+// memory of its own.
+class TextoPedido {
+  public:
+    bool monta(const PedidoHttp& p) {
+        const qsizetype q = p.alvo.indexOf('?');
+        const QByteArray consulta =
+            q < 0 ? QByteArray() : Decodificador().passa(QByteArrayView(p.alvo).sliced(q + 1), true);
+        if (p.tamanhocorpo == 0) {
+            memoria_ = consulta;
+            texto_ = memoria_;
+            return true;
+        }
+        QFile corpo(p.arquivocorpo);
+        arquivo_.setFileTemplate(QDir::tempPath() + QStringLiteral("/balcora-fileservice-XXXXXX"));
+        if (!corpo.open(QIODevice::ReadOnly) || !arquivo_.open()) return false;
+        if (arquivo_.write(consulta) != consulta.size()) return false;
+        Decodificador d;
+        QByteArray bloco;
+        while (!(bloco = corpo.read(256 * 1024)).isEmpty()) {
+            const QByteArray parte = d.passa(bloco, false);
+            if (arquivo_.write(parte) != parte.size()) return false;
+        }
+        const QByteArray resto = d.passa({}, true);
+        if (arquivo_.write(resto) != resto.size() || !arquivo_.flush()) return false;
+        if (arquivo_.size() == 0) return true;
+        uchar* mapa = arquivo_.map(0, arquivo_.size());
+        if (!mapa) return false;
+        texto_ = QByteArrayView(reinterpret_cast<const char*>(mapa), arquivo_.size());
+        return true;
+    }
+    QByteArrayView texto() const { return texto_; }
+
+  private:
+    QByteArray memoria_;
+    QTemporaryFile arquivo_;
+    QByteArrayView texto_;
+};
+
+// The rule of link::valorxml on UTF-8 bytes.
+QByteArrayView valorbytes(QByteArrayView texto, QByteArrayView elemento) {
+    const QByteArray abre = '<' + elemento.toByteArray() + '>';
+    const QByteArray fecha = "</" + elemento.toByteArray() + '>';
+    const qsizetype i = texto.indexOf(abre);
+    const qsizetype f = texto.indexOf(fecha);
+    if (i < 0 || f < 0 || f < i + abre.size()) return {};
+    return texto.sliced(i + abre.size(), f - i - abre.size());
+}
+
+QString valor(QByteArrayView texto, const char* elemento) {
+    return QString::fromUtf8(valorbytes(texto, elemento));
+}
+
+bool temmarcadores(QByteArrayView t) {
+    return t.contains("<qov>") && t.contains("</qov>") && t.contains("<req>") &&
+           t.contains("</req>");
 }
 
 // What a request did, for the log and the reply.
 struct Resultado {
     QString status = QStringLiteral("ERRO");
     QString motivo;      // for ERRO: sent as <msg> and logged
-    QString elementos;   // further reply elements
-    QByteArray arquivo;  // DOWNLOAD: the file itself
+    QByteArray elementos;  // further reply elements, UTF-8
     bool ehdownload = false;
+    Descritor arquivo;   // DOWNLOAD: the file itself
     qint64 tamanho = -1;  // bytes written or read, for the log
 
     static Resultado erro(const QString& m) {
@@ -69,13 +188,34 @@ struct Resultado {
     }
 };
 
+QByteArray respostaxml(const QString& status, const QByteArray& elementos) {
+    return "<qov><resp><status>" + status.toUtf8() + "</status>" + elementos + "</resp></qov>";
+}
+
 }  // namespace
+
+QString ServicoArquivos::problema(const ConfiguracaoServico& c) {
+    if (!c.chave.trimmed().isEmpty() &&
+        link::normalizachave(c.chave).size() < link::kTamanhoMinimoChave)
+        return QStringLiteral("a chave da loja tem menos de %1 caracteres")
+            .arg(link::kTamanhoMinimoChave);
+    for (const QString& p : c.permitidos) {
+        const bool rede = p.contains(u'/');
+        if ((rede && QHostAddress::parseSubnet(p).second < 0) ||
+            (!rede && QHostAddress(p).isNull()))
+            return QStringLiteral("endereço permitido inválido: \"%1\"").arg(p);
+    }
+    return {};
+}
 
 struct ServicoArquivos::Interno {
     ConfiguracaoServico cfg;
     Registro registro;
     QString raiz;  // canonical served folder
-    httplib::Server servidor;
+    Descritor raizfd;
+    std::unique_ptr<link::VerificadorAssinatura> verificador;
+    QList<QPair<QHostAddress, int>> redes;
+    std::unique_ptr<ServidorHttp> servidor;
     std::mutex mregistro;
 
     void registra(const QString& linha) {
@@ -84,17 +224,17 @@ struct ServicoArquivos::Interno {
                  linha);
     }
 
-    // `caminho` (existing, or whose folder exists) lies inside the served
-    // folder once links are followed.
-    bool dentro(const QString& caminho) const {
-        QFileInfo fi(caminho);
-        QString real =
-            fi.exists() ? fi.canonicalFilePath() : QFileInfo(fi.path()).canonicalFilePath();
-        return !real.isEmpty() && (real == raiz || real.startsWith(raiz + u'/'));
+    bool permitido(const QHostAddress& a) const {
+        if (redes.isEmpty()) return true;
+        for (const auto& [rede, prefixo] : redes)
+            if (a.isInSubnet(rede, prefixo)) return true;
+        return false;
     }
 
-    QString mapeia(const QString& pasta) const {
-        if (!link::pastavalida(pasta)) return {};
+    // The parts of a request's `pasta` below the served folder; none when
+    // it does not name the served folder or a folder below it.
+    std::optional<QStringList> partesde(const QString& pasta) const {
+        if (!link::pastavalida(pasta)) return std::nullopt;
         const QString nome = semseparadorfinal(cfg.nome);
         const QString p = semseparadorfinal(pasta);
         QString resto;
@@ -104,142 +244,286 @@ struct ServicoArquivos::Interno {
                    (p.at(nome.size()) == u'/' || p.at(nome.size()) == u'\\')) {
             resto = p.mid(nome.size() + 1);
         } else {
-            return {};
+            return std::nullopt;
         }
         QStringList partes = resto.split(separadores(), Qt::SkipEmptyParts);
         partes.removeAll(QStringLiteral("."));
-        const QString caminho = partes.isEmpty() ? raiz : raiz + u'/' + partes.join(u'/');
-        return dentro(caminho) ? caminho : QString();
+        return partes;
     }
 
-    // The folder and file of a request, checked: empty file path when refused.
-    QString arquivode(const QString& texto, QString& motivo) const {
-        const QString pasta = valorxml(texto, QStringLiteral("pasta"));
-        const QString arquivo = valorxml(texto, QStringLiteral("arquivo"));
-        const QString local = mapeia(pasta);
-        if (local.isEmpty()) {
+    // The folder, opened one level at a time without following a link.
+    Descritor abrepasta(const QStringList& partes, QString& motivo) const {
+        Descritor atual(::fcntl(raizfd.fd(), F_DUPFD_CLOEXEC, 0));
+        for (const QString& parte : partes) {
+            const QByteArray n = QFile::encodeName(parte);
+            Descritor proxima(
+                ::openat(atual.fd(), n.constData(), O_DIRECTORY | O_NOFOLLOW | O_RDONLY | O_CLOEXEC));
+            if (!proxima.valido()) {
+                struct stat st;
+                motivo = ::fstatat(atual.fd(), n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0 &&
+                                 S_ISLNK(st.st_mode)
+                             ? QStringLiteral("atalho recusado")
+                             : QStringLiteral("pasta inexistente");
+                return {};
+            }
+            atual = std::move(proxima);
+        }
+        return atual;
+    }
+
+    // The folder and file of a request, checked.
+    bool alvode(QByteArrayView texto, Descritor& pasta, QString& arquivo, QString& motivo) const {
+        const auto partes = partesde(valor(texto, "pasta"));
+        if (!partes) {
             motivo = QStringLiteral("pasta fora da pasta de dados");
-            return {};
+            return false;
         }
-        if (!QFileInfo(local).isDir()) {
-            motivo = QStringLiteral("pasta inexistente");
-            return {};
-        }
+        arquivo = valor(texto, "arquivo");
         if (!link::arquivovalido(arquivo)) {
             motivo = QStringLiteral("nome de arquivo recusado");
-            return {};
+            return false;
         }
-        const QString caminho = local + u'/' + arquivo;
-        if (!dentro(caminho)) {
-            motivo = QStringLiteral("arquivo fora da pasta de dados");
-            return {};
-        }
-        return caminho;
+        pasta = abrepasta(*partes, motivo);
+        return pasta.valido();
     }
 
-    Resultado envio(const QString& texto) {
-        QString motivo;
-        const QString destino = arquivode(texto, motivo);
-        if (destino.isEmpty()) return Resultado::erro(motivo);
+    // A regular file of the folder, for reading; never through a link.
+    static Descritor abrearquivo(int pasta, const QString& nome, QString& motivo) {
+        Descritor f(::openat(pasta, QFile::encodeName(nome).constData(),
+                             O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st;
+        if (!f.valido()) {
+            motivo = errno == ELOOP ? QStringLiteral("atalho recusado")
+                                    : QStringLiteral("arquivo inexistente");
+            return {};
+        }
+        if (::fstat(f.fd(), &st) != 0 || !S_ISREG(st.st_mode)) {
+            motivo = QStringLiteral("arquivo inexistente");
+            return {};
+        }
+        return f;
+    }
+
+    // Writes `bytes` beside the file and renames it over it. A link where
+    // the file should be is refused, not replaced or followed.
+    static bool grava(int pasta, const QString& nome, QByteArrayView bytes, QString& motivo) {
+        const QByteArray n = QFile::encodeName(nome);
+        struct stat st;
+        bool existia = false;
+        if (::fstatat(pasta, n.constData(), &st, AT_SYMLINK_NOFOLLOW) == 0) {
+            if (S_ISLNK(st.st_mode)) {
+                motivo = QStringLiteral("atalho recusado");
+                return false;
+            }
+            if (!S_ISREG(st.st_mode)) {
+                motivo = QStringLiteral("não é um arquivo");
+                return false;
+            }
+            existia = true;
+        } else if (errno != ENOENT) {
+            motivo = QStringLiteral("falha ao gravar");
+            return false;
+        }
+        quint32 sorteio[2];
+        QRandomGenerator::system()->fillRange(sorteio);
+        const QByteArray temp =
+            ".balcora-" +
+            QByteArray(reinterpret_cast<const char*>(sorteio), sizeof sorteio).toHex() + ".tmp";
+        Descritor f(::openat(pasta, temp.constData(),
+                             O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
+        motivo = QStringLiteral("falha ao gravar");
+        if (!f.valido()) return false;
+        const char* p = bytes.data();
+        qsizetype falta = bytes.size();
+        bool ok = true;
+        while (ok && falta > 0) {
+            const ssize_t k = ::write(f.fd(), p, size_t(std::min<qsizetype>(falta, 1 << 20)));
+            if (k < 0 && errno == EINTR) continue;
+            ok = k > 0;
+            if (ok) {
+                p += k;
+                falta -= k;
+            }
+        }
+        if (ok && existia) ::fchmod(f.fd(), st.st_mode & 07777);
+        ok = ok && ::fsync(f.fd()) == 0;
+        ok = ::close(f.solta()) == 0 && ok;
+        ok = ok && ::renameat(pasta, temp.constData(), pasta, n.constData()) == 0;
+        if (!ok) {
+            ::unlinkat(pasta, temp.constData(), 0);
+            return false;
+        }
+        motivo.clear();
+        return true;
+    }
+
+    Resultado envio(QByteArrayView texto) {
+        Descritor pasta;
+        QString arquivo, motivo;
+        if (!alvode(texto, pasta, arquivo, motivo)) return Resultado::erro(motivo);
         // The content runs to the last "</texto>", so a file that itself
         // holds that tag is stored whole.
-        const QString abre = QStringLiteral("<texto>");
+        const QByteArrayView abre("<texto>");
         const qsizetype i = texto.indexOf(abre);
-        const qsizetype f = texto.lastIndexOf(QStringLiteral("</texto>"));
+        const qsizetype f = texto.lastIndexOf(QByteArrayView("</texto>"));
         if (i < 0 || f < i + abre.size()) return Resultado::erro(QStringLiteral("sem texto"));
-        const QString conteudo = texto.mid(i + abre.size(), f - i - abre.size());
-        if (!data::gravatexto(conteudo, destino))
-            return Resultado::erro(QStringLiteral("falha ao gravar"));
+        const QByteArrayView conteudo = texto.sliced(i + abre.size(), f - i - abre.size());
+        if (!grava(pasta.fd(), arquivo, conteudo, motivo)) return Resultado::erro(motivo);
         Resultado r = Resultado::ok();
-        r.tamanho = conteudo.toUtf8().size();
+        r.tamanho = conteudo.size();
         return r;
     }
 
-    Resultado rectxt(const QString& texto) {
-        QString motivo;
-        const QString origem = arquivode(texto, motivo);
-        if (origem.isEmpty()) return Resultado::erro(motivo);
-        if (!QFileInfo(origem).isFile())
-            return Resultado::erro(QStringLiteral("arquivo inexistente"));
-        const QString conteudo = data::letexto(origem);
+    static QByteArray letudo(int fd) {
+        QByteArray tudo;
+        char bloco[65536];
+        for (;;) {
+            const ssize_t k = ::read(fd, bloco, sizeof bloco);
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) break;
+            tudo.append(bloco, qsizetype(k));
+        }
+        return tudo;
+    }
+
+    Resultado rectxt(QByteArrayView texto) {
+        Descritor pasta;
+        QString arquivo, motivo;
+        if (!alvode(texto, pasta, arquivo, motivo)) return Resultado::erro(motivo);
+        Descritor f = abrearquivo(pasta.fd(), arquivo, motivo);
+        if (!f.valido()) return Resultado::erro(motivo);
+        QByteArray conteudo = letudo(f.fd());
+        // Files written by the shop's older Windows programs are in Latin-1.
+        QStringDecoder utf8(QStringDecoder::Utf8);
+        (void)utf8.decode(conteudo);
+        if (utf8.hasError()) conteudo = QString::fromLatin1(conteudo).toUtf8();
         Resultado r = Resultado::ok();
-        r.elementos = QStringLiteral("<texto>") + conteudo + QStringLiteral("</texto>");
-        r.tamanho = conteudo.toUtf8().size();
+        r.elementos = "<texto>" + conteudo + "</texto>";
+        r.tamanho = conteudo.size();
         return r;
     }
 
-    Resultado download(const QString& texto) {
-        QString motivo;
-        const QString origem = arquivode(texto, motivo);
-        Resultado r = Resultado::erro(motivo);
+    Resultado download(QByteArrayView texto) {
+        Descritor pasta;
+        QString arquivo, motivo;
+        Resultado r;
         r.ehdownload = true;
-        if (origem.isEmpty()) return r;
-        QFile f(origem);
-        if (!QFileInfo(origem).isFile() || !f.open(QIODevice::ReadOnly)) {
-            r.motivo = QStringLiteral("arquivo inexistente");
+        if (alvode(texto, pasta, arquivo, motivo)) r.arquivo = abrearquivo(pasta.fd(), arquivo, motivo);
+        if (!r.arquivo.valido()) {
+            r.motivo = motivo;
             return r;
         }
+        struct stat st;
+        ::fstat(r.arquivo.fd(), &st);
         r.status = QStringLiteral("OK");
-        r.arquivo = f.readAll();
-        r.tamanho = r.arquivo.size();
+        r.tamanho = st.st_size;
         return r;
     }
 
     // The file comes from the asking terminal's embedded service, which
-    // serves it once, and only to this service's address.
-    Resultado upload(const QString& texto, const QString& terminal) {
-        QString motivo;
-        const QString destino = arquivode(texto, motivo);
-        if (destino.isEmpty()) return Resultado::erro(motivo);
-        const QString origem = valorxml(texto, QStringLiteral("origem"));
+    // serves it once, and only to this service's address; only the file the
+    // request announced is taken.
+    Resultado upload(QByteArrayView texto, const QString& terminal, QByteArrayView envio) {
+        Descritor pasta;
+        QString arquivo, motivo;
+        if (!alvode(texto, pasta, arquivo, motivo)) return Resultado::erro(motivo);
+        const QString origem = valor(texto, "origem");
         if (origem.isEmpty() || !link::pastavalida(origem))
             return Resultado::erro(QStringLiteral("origem recusada"));
+        const std::optional<link::AnuncioEnvio> anuncio =
+            envio.isEmpty() ? std::nullopt : link::AnuncioEnvio::le(envio);
+        if (!envio.isEmpty() && !anuncio)
+            return Resultado::erro(QStringLiteral("anúncio do envio malformado"));
+        if (verificador && !anuncio)
+            return Resultado::erro(QStringLiteral("envio sem anúncio do arquivo"));
+        if (anuncio && (anuncio->tamanho == 0 || anuncio->tamanho > kLimiteCorpo))
+            return Resultado::erro(QStringLiteral("tamanho anunciado recusado"));
         const qsizetype barra = std::max(origem.lastIndexOf(u'/'), origem.lastIndexOf(u'\\'));
         const QString host = terminal.contains(u':') ? u'[' + terminal + u']' : terminal;
         const QString url = QStringLiteral("http://%1:%2/?").arg(host).arg(cfg.portaterminal) +
                             QString::fromLatin1(link::codificaformulario(link::textodownload(
                                 origem.left(std::max<qsizetype>(barra, 0)), origem)));
-        link::TransporteCurl transporte(cfg.tempolimitems, qint64(kLimiteCorpo));
+        link::TransporteCurl transporte(cfg.tempolimitems,
+                                        anuncio ? anuncio->tamanho : kLimiteCorpo);
         const link::RespostaHttp resposta = transporte.busca(url);
         if (!resposta.chegou || resposta.status != 200 || resposta.corpo.isEmpty())
             return Resultado::erro(QStringLiteral("o terminal não entregou o arquivo"));
-        if (!data::gravabytes(resposta.corpo, destino))
-            return Resultado::erro(QStringLiteral("falha ao gravar"));
+        if (anuncio) {
+            const QByteArray tipo = resposta.tipo.split(';').value(0).trimmed().toLower();
+            if (resposta.corpo.size() != anuncio->tamanho || tipo != anuncio->tipo.toLower() ||
+                link::resumohex(resposta.corpo) != anuncio->resumo)
+                return Resultado::erro(
+                    QStringLiteral("o terminal entregou um arquivo diferente do anunciado"));
+        }
+        if (!grava(pasta.fd(), arquivo, resposta.corpo, motivo)) return Resultado::erro(motivo);
         Resultado r = Resultado::ok();
         r.tamanho = resposta.corpo.size();
         return r;
     }
 
-    Resultado trata(const QString& texto, const QString& terminal) {
-        if (!link::temmarcadores(texto))
-            return Resultado::erro(QStringLiteral("pedido sem marcadores"));
-        const QString tpreq = valorxml(texto, QStringLiteral("tpreq"));
-        if (tpreq == QLatin1String("ATIVO")) return Resultado::ok();
-        if (tpreq == QLatin1String("PATH")) {
-            const QString local = mapeia(valorxml(texto, QStringLiteral("pasta")));
-            return !local.isEmpty() && QFileInfo(local).isDir()
-                       ? Resultado::ok()
-                       : Resultado::erro(QStringLiteral("pasta inexistente"));
+    Resultado trata(QByteArrayView texto, const QString& terminal, QByteArrayView anuncio) {
+        if (!temmarcadores(texto)) return Resultado::erro(QStringLiteral("pedido sem marcadores"));
+        const QByteArrayView tpreq = valorbytes(texto, "tpreq");
+        if (tpreq == "ATIVO") return Resultado::ok();
+        if (tpreq == "PATH") {
+            QString motivo;
+            const auto partes = partesde(valor(texto, "pasta"));
+            if (!partes) return Resultado::erro(QStringLiteral("pasta fora da pasta de dados"));
+            return abrepasta(*partes, motivo).valido() ? Resultado::ok()
+                                                       : Resultado::erro(motivo);
         }
-        if (tpreq == QLatin1String("ENVIO")) return envio(texto);
-        if (tpreq == QLatin1String("RECTXT")) return rectxt(texto);
-        if (tpreq == QLatin1String("DOWNLOAD")) return download(texto);
-        if (tpreq == QLatin1String("UPLOAD")) return upload(texto, terminal);
+        if (tpreq == "ENVIO") return envio(texto);
+        if (tpreq == "RECTXT") return rectxt(texto);
+        if (tpreq == "DOWNLOAD") return download(texto);
+        if (tpreq == "UPLOAD") return upload(texto, terminal, anuncio);
         return Resultado::erro(QStringLiteral("tpreq desconhecido"));
     }
 
-    void responde(const httplib::Request& req, httplib::Response& res, const QString& texto) {
-        QString terminal = QString::fromStdString(req.remote_addr);
-        if (terminal.startsWith(QLatin1String("::ffff:"))) terminal = terminal.mid(7);
-        const Resultado r = trata(texto, terminal);
-        const QString tpreq = valorxml(texto, QStringLiteral("tpreq"));
+    static void recusa(RespostaServidor& res, int status, const QString& motivo) {
+        res.status = status;
+        res.tipo = "text/xml; charset=UTF-8";
+        res.corpo = respostaxml(QStringLiteral("ERRO"), "<msg>" + motivo.toUtf8() + "</msg>");
+    }
+
+    // Before the body: a request without a usable signature goes no further.
+    bool porteiro(const PedidoHttp& p, RespostaServidor& res) {
+        if (!verificador) return true;
+        const auto r = verificador->previa(p.cabecalho(link::kCabecalhoAssinatura), agora());
+        if (r == link::VerificadorAssinatura::Resultado::Valida) return true;
+        const QString motivo = link::VerificadorAssinatura::descricao(r);
+        registra(p.textoendereco() + QStringLiteral(" recusado (%1)").arg(motivo));
+        recusa(res, 401, motivo);
+        return false;
+    }
+
+    void responde(const PedidoHttp& p, RespostaServidor& res) {
+        const QString terminal = p.textoendereco();
+        const QByteArray envio = p.cabecalho(link::kCabecalhoEnvio);
+        if (verificador) {
+            const auto r =
+                verificador->confere(p.cabecalho(link::kCabecalhoAssinatura), p.metodo, p.alvo,
+                                     p.resumocorpo, envio, agora());
+            if (r != link::VerificadorAssinatura::Resultado::Valida) {
+                const QString motivo = link::VerificadorAssinatura::descricao(r);
+                registra(terminal + QStringLiteral(" recusado (%1)").arg(motivo));
+                recusa(res, 401, motivo);
+                return;
+            }
+        }
+        TextoPedido pedido;
+        if (!pedido.monta(p)) {
+            registra(terminal + QStringLiteral(" recusado (falha ao ler o pedido)"));
+            recusa(res, 500, QStringLiteral("falha ao ler o pedido"));
+            return;
+        }
+        const QByteArrayView texto = pedido.texto();
+        Resultado r = trata(texto, terminal, envio);
+        const QString tpreq = valor(texto, "tpreq");
         QString linha = QStringLiteral("%1 %2 pasta=\"%3\" arquivo=\"%4\"")
                             .arg(terminal, tpreq.isEmpty() ? QStringLiteral("-") : paralog(tpreq),
-                                 paralog(valorxml(texto, QStringLiteral("pasta"))),
-                                 paralog(valorxml(texto, QStringLiteral("arquivo"))));
+                                 paralog(valor(texto, "pasta")), paralog(valor(texto, "arquivo")));
         if (tpreq == QLatin1String("UPLOAD"))
-            linha += QStringLiteral(" origem=\"%1\"")
-                         .arg(paralog(valorxml(texto, QStringLiteral("origem"))));
+            linha += QStringLiteral(" origem=\"%1\"").arg(paralog(valor(texto, "origem")));
         linha += u' ' + r.status;
         if (r.tamanho >= 0) linha += QStringLiteral(" %1 bytes").arg(r.tamanho);
         if (!r.motivo.isEmpty()) linha += QStringLiteral(" (%1)").arg(r.motivo);
@@ -249,82 +533,64 @@ struct ServicoArquivos::Interno {
             // A DOWNLOAD answers with the file itself, or with nothing.
             if (r.status == QLatin1String("OK")) {
                 res.status = 200;
-                res.set_content(r.arquivo.toStdString(), "application/octet-stream");
+                res.tipo = "application/octet-stream";
+                res.tamanhoarquivo = r.tamanho;
+                res.arquivo = r.arquivo.solta();
             } else {
                 res.status = 404;
             }
             return;
         }
-        QString elementos = r.elementos;
-        if (!r.motivo.isEmpty())
-            elementos += QStringLiteral("<msg>") + r.motivo + QStringLiteral("</msg>");
+        QByteArray elementos = r.elementos;
+        if (!r.motivo.isEmpty()) elementos += "<msg>" + r.motivo.toUtf8() + "</msg>";
         res.status = 200;
-        res.set_content(link::textoresposta(r.status, elementos).toUtf8().toStdString(),
-                        "text/xml; charset=UTF-8");
-    }
-
-    QString consulta(const httplib::Request& req) const {
-        const size_t q = req.target.find('?');
-        if (q == std::string::npos) return {};
-        return link::decodificaformulario(QByteArray::fromStdString(req.target.substr(q + 1)));
+        res.tipo = "text/xml; charset=UTF-8";
+        res.corpo = respostaxml(r.status, elementos);
     }
 };
 
 ServicoArquivos::ServicoArquivos(ConfiguracaoServico configuracao, Registro registro)
     : i_(std::make_unique<Interno>()) {
-    i_->cfg = std::move(configuracao);
-    i_->registro = std::move(registro);
-    i_->raiz = QFileInfo(i_->cfg.pastadados).canonicalFilePath();
-    if (i_->cfg.nome.isEmpty()) i_->cfg.nome = QFileInfo(i_->cfg.pastadados).absoluteFilePath();
-
-    httplib::Server& s = i_->servidor;
-    const time_t segundos = std::max(1, (i_->cfg.tempolimitems + 999) / 1000);
-    s.set_socket_options(&opcoessocket);
-    s.set_read_timeout(segundos, 0);
-    s.set_write_timeout(segundos, 0);
-    s.set_payload_max_length(kLimiteCorpo);
     Interno* in = i_.get();
-    s.Get(".*", [in](const httplib::Request& req, httplib::Response& res) {
-        in->responde(req, res, in->consulta(req));
-    });
-    // Read through the content reader: the library's own form reading stops
-    // at 8 KiB, far below an NFC-e file.
-    s.Post(".*", [in](const httplib::Request& req, httplib::Response& res,
-                      const httplib::ContentReader& leitor) {
-        QByteArray corpo;
-        bool excedeu = false;
-        leitor([&](const char* dados, size_t n) {
-            if (size_t(corpo.size()) + n > kLimiteCorpo) {
-                excedeu = true;
-                return false;
-            }
-            corpo.append(dados, qsizetype(n));
-            return true;
-        });
-        if (excedeu) {
-            res.status = 413;
-            return;
+    in->cfg = std::move(configuracao);
+    in->registro = std::move(registro);
+    in->raiz = QFileInfo(in->cfg.pastadados).canonicalFilePath();
+    if (in->cfg.nome.isEmpty()) in->cfg.nome = QFileInfo(in->cfg.pastadados).absoluteFilePath();
+    if (!in->raiz.isEmpty())
+        in->raizfd = Descritor(::open(QFile::encodeName(in->raiz).constData(),
+                                      O_DIRECTORY | O_RDONLY | O_CLOEXEC));
+    const QByteArray chave = link::normalizachave(in->cfg.chave);
+    if (!chave.isEmpty()) in->verificador = std::make_unique<link::VerificadorAssinatura>(chave);
+    for (const QString& p : in->cfg.permitidos) {
+        if (p.contains(u'/')) {
+            const auto rede = QHostAddress::parseSubnet(p);
+            if (rede.second >= 0) in->redes.append(rede);
+        } else if (const QHostAddress a(p); !a.isNull()) {
+            in->redes.append({a, a.protocol() == QAbstractSocket::IPv6Protocol ? 128 : 32});
         }
-        in->responde(req, res, in->consulta(req) + link::decodificaformulario(corpo));
-    });
+    }
+    LimitesServidor limites = in->cfg.limites;
+    limites.silenciems = in->cfg.tempolimitems;
+    limites.corpo = std::min(limites.corpo, kLimiteCorpo);
+    in->servidor = std::make_unique<ServidorHttp>(
+        limites, [in](const QHostAddress& a) { return in->permitido(a); },
+        [in](const PedidoHttp& p, RespostaServidor& r) { return in->porteiro(p, r); },
+        [in](const PedidoHttp& p, RespostaServidor& r) { in->responde(p, r); },
+        [in](const QString& linha) { in->registra(linha); });
 }
 
-ServicoArquivos::~ServicoArquivos() { para(); }
+ServicoArquivos::~ServicoArquivos() {
+    para();
+    i_->servidor.reset();  // waits for the connections still being served
+}
 
 int ServicoArquivos::inicia() {
-    if (i_->raiz.isEmpty()) return -1;
-    const std::string host = i_->cfg.endereco.toStdString();
-    if (i_->cfg.porta == 0) {
-        const int p = i_->servidor.bind_to_any_port(host);
-        return p > 0 ? p : -1;
-    }
-    return i_->servidor.bind_to_port(host, i_->cfg.porta) ? i_->cfg.porta : -1;
+    if (!i_->raizfd.valido() || !problema(i_->cfg).isEmpty()) return -1;
+    return i_->servidor->inicia(i_->cfg.endereco, i_->cfg.porta);
 }
 
-void ServicoArquivos::executa() { i_->servidor.listen_after_bind(); }
+void ServicoArquivos::executa() { i_->servidor->executa(); }
 
-void ServicoArquivos::para() { i_->servidor.stop(); }
-
-QString ServicoArquivos::mapeia(const QString& pasta) const { return i_->mapeia(pasta); }
+void ServicoArquivos::para() { i_->servidor->para(); }
 
 }  // namespace balcora::fileservice

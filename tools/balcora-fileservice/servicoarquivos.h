@@ -5,25 +5,40 @@
 // UPLOAD; for an UPLOAD it fetches the announced file from the asking
 // terminal's embedded file service with a DOWNLOAD request.
 //
+// Who may ask: with a shop key, every request must carry a valid signature
+// made with it (link/assinatura.h: within five minutes of this clock, each
+// signature once), or it is refused with 401 before its body is read when
+// the signature is missing, malformed or out of time. An allow-list of
+// client addresses refuses everybody else with 403 before anything is read.
+// Without a key requests are served unauthenticated, as before keys
+// existed (the program says so at start).
+//
 // Confinement: a request's `pasta` must be the data folder's name as the
 // terminals know it (`path.dados` - by default the folder's own absolute
 // path) or a subfolder of it written below that name with "/" or "\"; it
 // maps to the same subfolder of the served folder. Anything else, a ".."
-// component, a file name with a separator or a path that resolves (through
-// links) outside the served folder is refused with status "ERRO". Folders
-// are never created by a request.
+// component or a file name with a separator is refused with status "ERRO".
+// Below the served folder nothing is opened through a link: every folder
+// and file is opened relative to the folder above it without following
+// links, so a link (even a dangling one) is refused, never followed.
+// Folders are never created by a request.
 //
 // Files are written beside their target and renamed over it, so terminals
-// writing at the same time never leave half a file. Each request is logged
-// as one line (peer, tpreq, pasta, arquivo, origem, status, sizes), never
-// with a file's content.
+// writing at the same time never leave half a file. An UPLOAD stores only a
+// file of the size, digest and content type its request announced. Each
+// request is logged as one line (peer, tpreq, pasta, arquivo, origem,
+// status, sizes), never with a file's content.
 //
-// Requests are answered on the server's threads; `inicia` and `executa`
-// belong to the thread that runs the service, `para` may come from any.
+// Connections are served concurrently under time and size limits (see
+// servidorhttp.h); `inicia` and `executa` belong to the thread that runs the
+// service, `para` may come from any.
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <memory>
+
+#include "servidorhttp.h"
 
 namespace balcora::fileservice {
 
@@ -34,11 +49,18 @@ struct ConfiguracaoServico {
     int porta = 12003;         // 0: the system chooses
     int portaterminal = 80;    // the terminals' embedded file service
     int tempolimitems = 5000;  // of silence on a connection, both ways
+    QString chave;             // the shop key; empty: requests are not authenticated
+    QStringList permitidos;    // addresses and subnets ("192.168.0.0/24"); empty: any
+    LimitesServidor limites;
 };
 
 class ServicoArquivos {
   public:
     using Registro = std::function<void(const QString& linha)>;
+
+    // Why a configuration cannot be served (a short key, an address or
+    // subnet that does not parse); empty when it can.
+    static QString problema(const ConfiguracaoServico& configuracao);
 
     ServicoArquivos(ConfiguracaoServico configuracao, Registro registro);
     ~ServicoArquivos();
@@ -48,9 +70,6 @@ class ServicoArquivos {
     // Answers until `para`.
     void executa();
     void para();
-
-    // The served path for a request's `pasta`, or empty when refused.
-    QString mapeia(const QString& pasta) const;
 
   private:
     struct Interno;

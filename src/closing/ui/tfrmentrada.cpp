@@ -98,8 +98,10 @@ void Tfrmentrada::calcula() {
         d0 = data_inicial_.isValid() ? data_inicial_ : propostaVencimento(hoje_, plano_.subsequente());
         data_inicial_ = d0;
     } else {
-        d0 = primeiroVencimentoMensal(hoje_, plano_.vencimento_dia, plano_.subsequente());
+        d0 = inicioMensal(plano_, hoje_).d0;
     }
+    // A down payment cannot exceed the sale: it then pays all of it.
+    if (centavos(leCampo(edtentrada_)) > centavos(valor_)) edtentrada_->setText(textoValor(valor_));
     Plano p = plano_;
     if (data_inicial_.isValid()) p.vencimento_dia = 32;  // the day of the chosen first date
     linhas_ = planoComEntrada(valor_, leCampo(edtentrada_), dataEntrada, formaEscolhida(), p, hoje_,

@@ -28,6 +28,11 @@ Tfrmfimvenda::Tfrmfimvenda(FimVenda& logica, Pagamento pagamento, QWidget* paren
     titulo_->setFont(f);
     titulo(QStringLiteral("RECEITA REALIZADA"), false);
     logica_.mostraTitulo = [this](const QString& t, bool p) { titulo(t, p); };
+    lbnfce_ = new QLabel(this);
+    lbnfce_->setObjectName("lbnfce");
+    lbnfce_->setAlignment(Qt::AlignCenter);
+    lbnfce_->setWordWrap(true);
+    lbnfce_->hide();
 
     auto* pn = new QWidget(this);
     pn->setObjectName("pn_pagamento");
@@ -67,6 +72,7 @@ Tfrmfimvenda::Tfrmfimvenda(FimVenda& logica, Pagamento pagamento, QWidget* paren
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(titulo_);
+    layout->addWidget(lbnfce_);
     layout->addWidget(pn);
     layout->addLayout(grade);
     layout->addWidget(btfim_);
@@ -78,6 +84,21 @@ void Tfrmfimvenda::titulo(const QString& texto, bool processando) {
     p.setColor(QPalette::WindowText, processando ? QColor(Qt::red) : QColor(0, 0, 128));
     titulo_->setPalette(p);
     titulo_->repaint();  // seen at once, before the work starts
+}
+
+void Tfrmfimvenda::mostraNfce() {
+    const QString& texto = logica_.situacaoNfce();
+    lbnfce_->setText(texto);
+    lbnfce_->setVisible(!texto.isEmpty());
+    QPalette p = lbnfce_->palette();
+    p.setColor(QPalette::WindowText, logica_.nfceFalhou() ? QColor(Qt::red) : QColor(0, 100, 0));
+    lbnfce_->setPalette(p);
+}
+
+void Tfrmfimvenda::done(int resultado) {
+    bool sai = true;
+    balcora::ui::protege(logica_.prompt(), [&] { sai = logica_.podeSair(); });
+    if (sai) QDialog::done(resultado);
 }
 
 void Tfrmfimvenda::showEvent(QShowEvent* e) {
@@ -92,6 +113,7 @@ void Tfrmfimvenda::ativa() {
     bool fecha = false;
     balcora::ui::protege(logica_.prompt(), [&] { fecha = logica_.ativa(); });
     botoes_[ComandoFim::EmailNfce]->setEnabled(logica_.podeEmailNfce());
+    mostraNfce();
     if (fecha) return accept();
     btfim_->show();
     btfim_->setFocus();
@@ -102,6 +124,7 @@ void Tfrmfimvenda::executa(ComandoFim comando) {
     balcora::ui::protege(logica_.prompt(), [&] { fecha = logica_.executa(comando); });
     botoes_[ComandoFim::Nfce]->setEnabled(logica_.podeNfce());
     botoes_[ComandoFim::EmailNfce]->setEnabled(logica_.podeEmailNfce());
+    mostraNfce();
     if (fecha) accept();
 }
 

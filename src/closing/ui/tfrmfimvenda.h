@@ -4,7 +4,9 @@
 // case (closing::botoesFimVenda), the payment panel, and "ENTER / ESC - FIM",
 // which appears once the automatic documents of activation have run and
 // then holds the focus. Enter and ESC close the screen; so does a command
-// whose rule says so (closing::FimVenda).
+// whose rule says so (closing::FimVenda). Below the title, `lbnfce` shows
+// the outcome of the NFC-e in the logic's words; every way out of the
+// screen passes FimVenda::podeSair().
 //
 // Created for one use: exec() it. Thread: user-interface thread only.
 
@@ -30,6 +32,8 @@ public:
     // REQUIRES: `logica` outlives the screen. Sets its mostraTitulo hook.
     Tfrmfimvenda(FimVenda& logica, Pagamento pagamento, QWidget* parent = nullptr);
 
+    void done(int resultado) override;
+
 protected:
     void showEvent(QShowEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
@@ -39,9 +43,11 @@ private:
     void ativa();
     void executa(ComandoFim comando);
     void titulo(const QString& texto, bool processando);
+    void mostraNfce();
 
     FimVenda& logica_;
     QLabel* titulo_;
+    QLabel* lbnfce_;
     QPushButton* btfim_;
     std::map<ComandoFim, QPushButton*> botoes_;
     bool mostrado_ = false;

@@ -31,7 +31,6 @@ struct Medidas {
     double pontoNormal = 0, pontoPequeno = 0, pontoGrande = 0, pontoItem = 0;
     double qrMm = 0, logoMm = 0;
     double espacoMm = 0;  // between rows
-    int casasQuantidade = 2;
 };
 
 Medidas medidas(int modelo, const OpcoesDanfce& o) {
@@ -42,7 +41,6 @@ Medidas medidas(int modelo, const OpcoesDanfce& o) {
         m.topo = m.base = m.esquerda = m.direita = 10;
         m.pontoNormal = 10, m.pontoPequeno = 8, m.pontoGrande = 13, m.pontoItem = 9;
         m.qrMm = 40, m.logoMm = 25, m.espacoMm = 0.8;
-        m.casasQuantidade = 2;
         return m;
     }
     m.larguraMm = larguraPapel(o.largura) * kMmPorPolegada / 96.0;
@@ -51,7 +49,6 @@ Medidas medidas(int modelo, const OpcoesDanfce& o) {
     m.esquerda = m.direita = 5;
     m.pontoNormal = 8, m.pontoPequeno = 7, m.pontoGrande = 10, m.pontoItem = 9;
     m.qrMm = 32, m.logoMm = 18, m.espacoMm = 0.4;
-    m.casasQuantidade = 3;
     return m;
 }
 
@@ -161,7 +158,7 @@ class Pintor {
         const QString codigo = i ? i->codigo : QStringLiteral("Código");
         const QString descricao = i ? i->descricao : QStringLiteral("Descrição");
         const QString qtde =
-            i ? quantidade(i->quantidade, m_.casasQuantidade) : QStringLiteral("Qtde");
+            i ? quantidade(i->quantidade, kCasasQuantidade) : QStringLiteral("Qtde");
         const QString un = i ? i->unidade : QStringLiteral("UN");
         const QString unit = i ? dinheiro(i->unitario) : QStringLiteral("Vl Unit");
         const QString total = i ? dinheiro(i->total) : QStringLiteral("Vl Total");

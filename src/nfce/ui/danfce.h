@@ -8,7 +8,7 @@
 // the top, 0.5 cm at the sides and the feed lines × 0.423 cm at the end;
 // quantities with 3 decimals, unit prices with 2, item lines in a 9-point
 // monospaced font. The A4 form runs over as many pages as it needs, with
-// 10 mm margins and quantities and prices with 2 decimals. Both carry the
+// 10 mm margins, quantities with 3 decimals and prices with 2. Both carry the
 // QR code (libqrencode), drawn module by module so it stays sharp at any
 // resolution.
 //

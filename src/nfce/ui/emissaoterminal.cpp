@@ -63,28 +63,35 @@ EmissaoVenda::Ganchos ganchosEmissao(const AmbienteTerminal& a) {
         }
         return r.ok();
     };
-    g.abreGaveta = [a] {
-        const QString gaveta = a.impressao->modelo().gaveta;
-        if (!gaveta.isEmpty()) a.impressao->enviacomando(gaveta);
-    };
     g.identificaConsumidor = [a] {
         return perguntaDocumento(a.pastaTrabalho, *a.prompt, a.janela ? a.janela() : nullptr)();
     };
     return g;
 }
 
-void tratapendenciasInicio(const AmbienteTerminal& a) {
+ResumoPendencias tratapendenciasInicio(const AmbienteTerminal& a) {
     // Runs inside the first activation: a failing database is told to the
     // operator and the notes wait for the next start.
+    ResumoPendencias resumo;
     try {
-        if (!lepathnfce(*a.dblocal).NFCE_Processar_Pendecias_Automaticamente) return;
+        if (!lepathnfce(*a.dblocal).NFCE_Processar_Pendecias_Automaticamente) return resumo;
         const std::unique_ptr<SessaoNfce> s = abreSessaoNfce(a);
-        if (s) s->transmissao->tratapendenciasRecentes();
+        if (!s) return resumo;
+        resumo = s->transmissao->tratapendenciasRecentes();
+        // Offline, the notes simply wait (the status line says so); with
+        // the authority answering, a note still open needs the operator.
+        if (resumo.pendentes > 0 && s->transmissao->sefazonline()) {
+            a.prompt->beep();
+            a.prompt->alerta(
+                QStringLiteral("%1 NFC-e pendente(s) não puderam ser resolvidas").arg(resumo.pendentes),
+                data::Mensagem, QStringLiteral("Verifique em \"Gerenciamento de NFCe\""));
+        }
     } catch (const data::DatabaseError& e) {
         a.prompt->beep();
         a.prompt->alerta(QStringLiteral("Não foi possível processar as NFCe pendentes"),
                          data::Mensagem, e.message());
     }
+    return resumo;
 }
 
 }  // namespace balcora::nfce

@@ -44,6 +44,9 @@ std::unique_ptr<SessaoNfce> abreSessaoNfce(const AmbienteTerminal& a);
 EmissaoVenda::Ganchos ganchosEmissao(const AmbienteTerminal& a);
 
 // The start-up pending treatment (when `path.NFCE_Processar_Pendecias_Automaticamente`).
-void tratapendenciasInicio(const AmbienteTerminal& a);
+// It works in silence: what it settled comes back for the status line, and
+// the operator is stopped only when notes stay open although the authority
+// answers (refused, or a failure of their own).
+ResumoPendencias tratapendenciasInicio(const AmbienteTerminal& a);
 
 }  // namespace balcora::nfce

@@ -266,6 +266,33 @@ TEST_P(TelaFimVenda, ADatabaseFailureUnderAKeyIsToldAndTheScreenStays) {
     EXPECT_EQ(saida.jobs, 1);
 }
 
+// The NFC-e's outcome is shown in the logic's words; leaving a card sale
+// without a note asks first, whichever way the operator leaves.
+TEST_P(TelaFimVenda, TheNoteOutcomeIsShownAndACardSaleWithoutOneAsksBeforeLeaving) {
+    local.db().exec("update path set WQ_Imprimir_Cupom_Automatico=?", {false});
+    db().exec("update cupom2 set forma=?, evento=? where numero=42", {"CARTAO", 2});
+    FimVenda logica(db(), prompt, *imp, 42, true, "CAIXA07", ConfigFimVenda::doPath(local.db()));
+    const QString recusa = QString::fromUtf8("NFC-e recusada pela SEFAZ - 215 Rejeição: Falha no schema XML");
+    logica.emiteNfce = [&](int, bool) { return ResultadoNfce{false, recusa}; };
+    Tfrmfimvenda tela(logica, {30, 50, 20});
+    mostra(tela);
+    QApplication::processEvents();
+    auto* lbnfce = tela.findChild<QLabel*>("lbnfce");
+    ASSERT_TRUE(lbnfce);
+    EXPECT_FALSE(lbnfce->isVisible());
+
+    digita("", Qt::Key_N);
+    EXPECT_TRUE(lbnfce->isVisible());
+    EXPECT_EQ(lbnfce->text(), recusa);
+
+    prompt.esperaAlerta("Venda com cartão sem NFC-e emitida !", false);
+    digita("", Qt::Key_Escape);
+    EXPECT_TRUE(tela.isVisible());
+    prompt.esperaAlerta("Sair sem emitir a NFCe ?", true);
+    tela.close();  // the window's own close button asks too
+    EXPECT_FALSE(tela.isVisible());
+}
+
 BALCORA_ON_BOTH_BACKENDS(TelaFimVenda);
 
 }  // namespace
