@@ -352,8 +352,10 @@ void insertRows(Database& db, std::vector<Row> rows, ImportResult& result,
     columns << "produto"
             << "origem";
     const qint64 total = qint64(rows.size());
-    data::Transaction tx(db);
+    // Prepared before the transaction, so that after a refused row the
+    // rollback comes first and the statement is then released cleanly.
     data::Prepared insert = db.prepareInsert("produtos", columns);
+    data::Transaction tx(db);
     qint64 done = 0;
     for (Row& row : rows) {
         if (row.value[codeCol].isNull()) row.value[codeCol] = ++next;
