@@ -194,9 +194,19 @@ Startup::Step Startup::firstTime(Activation& a) {
     estado_.formaoperacao = path_ ? path_->value("WQ_formaoperacao").toInt() : 0;
     operador_.pedirsenha = data::pedirSenhaConfigurada(dm_->dblocal());
 
+    // A mistyped password gets the dialog again, up to kTentativasEntrada
+    // times; giving up in the dialog ends the program without the alert.
     data::Acesso acesso(banco, prompt_, operador_);
-    if (!acesso.pedesenha(211, operador_.pedirsenha)) {
-        refuse(a, QStringLiteral("Usuário não autorizado a realizar a operação !"));
+    using Resposta = data::Acesso::Resposta;
+    Resposta entrada = acesso.assinatura(211, operador_.pedirsenha);
+    for (int vez = 1; vez < kTentativasEntrada && entrada == Resposta::Recusado; ++vez) {
+        prompt_.beep();
+        entrada = acesso.assinatura(211, operador_.pedirsenha);
+    }
+    if (entrada != Resposta::Concedido) {
+        if (entrada == Resposta::Recusado)
+            refuse(a, QStringLiteral("Usuário não autorizado a realizar a operação !"));
+        a.outcome = Activation::Outcome::Quit;
         log_.registralog(
             QStringLiteral("USUÁRIO NÃO AUTORIZADO A OPERAR - SENHA INCORRETA OU INEXISTENTE"));
         return Step::Quit;

@@ -10,7 +10,8 @@
 //   every activation   cores.xml; `sistema` re-read; the back-office checks
 //                      (file service up, data folder present); the pictures;
 //                      the second-copy refusal;
-//   the first one      the operator's login (access 211), attendant and
+//   the first one      the operator's login (access 211, three tries; giving
+//                      up ends the program without the alert), attendant and
 //                      seller, "ENTRADA NO WQ.", the shift check, pending
 //                      NFC-e;
 //   every one again    the customer of a sale left in `venda`, the heading
@@ -51,6 +52,8 @@ inline constexpr char kColoursFile[] = "cores.xml";
 inline constexpr char kBackgroundFile[] = "fundo.bmp";
 inline constexpr char kLogoFile[] = "cabecalho.bmp";
 inline constexpr char kSaleGridFile[] = "gridwq.cnf";
+// Tries at the login's password dialog before the terminal refuses the operator.
+inline constexpr int kTentativasEntrada = 3;
 
 // What the start-up takes from the workstation and the program. Every
 // member can be replaced (tests); fromWorkstation() gives the real ones.

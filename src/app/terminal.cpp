@@ -220,11 +220,11 @@ void Terminal::ativa() {
     switch (a.outcome) {
         case Activation::Outcome::Proceed: veste(a); break;
         case Activation::Outcome::Quit: QCoreApplication::exit(1); break;
-        case Activation::Outcome::Close: tela_->close(); break;
+        case Activation::Outcome::Close: tela_->encerra(); break;
         case Activation::Outcome::SecondCopy:
             tela_->showMinimized();
             QMessageBox::information(nullptr, QApplication::applicationName(), kSecondCopyMessage);
-            tela_->close();
+            tela_->encerra();
             break;
         case Activation::Outcome::Nothing: break;
     }

@@ -537,7 +537,12 @@ VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
     dblocal_.insert("vendapendente", {{"identificador", d.identificador},
                                       {"movimento", movimento},
                                       {"numero", numero}});
-    lote.run(banco_, arquivoVenda(numero));
+    // The file names the sale's identifier: whoever finds it left behind can
+    // tell whether the sale is recorded (`cupom.id`) before thinking of a replay.
+    lote.run(banco_, arquivoVenda(numero),
+             QStringLiteral("venda %1, identificador %2 (gravada quando cupom.id=%2)")
+                 .arg(numero)
+                 .arg(qint64(d.identificador)));
     // Recorded: the local sale goes before anything else can happen.
     limpaVendaLocal();
     return {numero, movimento, false};
@@ -574,6 +579,9 @@ Pendencia GravacaoVenda::resolvePendente() {
     if (gravada) {
         p.situacao = Pendencia::Gravada;
         limpaVendaLocal();
+        // Killed between the commit and the file's removal: the sale is
+        // recorded, so its statements must never be run again by hand.
+        QFile::remove(arquivoVenda(p.numero));
     } else {
         p.situacao = Pendencia::NaoGravada;
         dblocal_.exec("DELETE FROM vendapendente");

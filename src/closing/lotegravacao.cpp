@@ -30,11 +30,13 @@ QString LoteGravacao::render(data::Backend backend) const {
     return out;
 }
 
-void LoteGravacao::run(data::Database& db, const QString& arquivo) const {
+void LoteGravacao::run(data::Database& db, const QString& arquivo, const QString& cabecalho) const {
     if (!arquivo.isEmpty()) {
         QDir().mkpath(QFileInfo(arquivo).absolutePath());
         QSaveFile f(arquivo);
-        if (!f.open(QIODevice::WriteOnly) || f.write(render(db.backend()).toUtf8()) < 0 ||
+        const QString texto =
+            (cabecalho.isEmpty() ? QString() : "-- " + cabecalho + '\n') + render(db.backend());
+        if (!f.open(QIODevice::WriteOnly) || f.write(texto.toUtf8()) < 0 ||
             !f.commit())
             throw data::DatabaseError(
                 QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));

@@ -24,17 +24,20 @@ bool Acesso::temacesso(int acesso) {
     return concedido;
 }
 
-bool Acesso::pedesenha(int acesso, bool pedir) {
+bool Acesso::pedesenha(int acesso, bool pedir) { return assinatura(acesso, pedir) == Resposta::Concedido; }
+
+Acesso::Resposta Acesso::assinatura(int acesso, bool pedir) {
     if (!pedir) {
         op_.quem = 1;
         op_.nomequem = "AUTOMATICO";
-        return true;
+        return Resposta::Concedido;
     }
     SenhaLogica logica(banco_, prompt_, acesso);
     const Assinatura a = prompt_.senha(logica);
     op_.quem = a.quem;
     op_.nomequem = a.nomequem;
-    return a.autorizado;
+    if (a.autorizado) return Resposta::Concedido;
+    return a.cancelado ? Resposta::Desistiu : Resposta::Recusado;
 }
 
 bool pedirSenhaConfigurada(Database& dblocal) {

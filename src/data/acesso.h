@@ -36,6 +36,10 @@ public:
     // pass pedirsenha; supply/withdrawal confirmation (217) and closing
     // confirmation (237) pass true, so they always ask.
     bool pedesenha(int acesso, bool pedir);
+    // The same, telling a refusal (a wrong or missing password) from the
+    // operator giving up in the dialog.
+    enum class Resposta { Concedido, Recusado, Desistiu };
+    Resposta assinatura(int acesso, bool pedir);
     bool atendenteTem(int acesso);
 
 private:

@@ -5,10 +5,14 @@
 #include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
+#include <QCollator>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTime>
+
+#include <sqlite3.h>
 
 #include "data/schemacatalog.h"
 #include "data/sqltext.h"
@@ -30,10 +34,45 @@ QString errorText(const QSqlError& e) {
     throw DatabaseError(errorText(q.lastError()), sql);
 }
 
+// A new connection to a server that was lost waits at most this long, so a
+// terminal whose server is still down gives the operator their screen back.
+constexpr int kReconnectSeconds = 4;
+
+// The error says the connection to the server is gone (as opposed to a
+// statement the server refused): libpq's own texts, which carry no SQLSTATE,
+// and the server's "connection exception" and shutdown classes.
+bool connectionLost(Backend backend, const QSqlError& e) {
+    if (backend != Backend::PostgreSQL) return false;
+    if (e.type() == QSqlError::ConnectionError) return true;
+    const QString code = e.nativeErrorCode();
+    if (code.startsWith(QLatin1String("08")) || code.startsWith(QLatin1String("57P"))) return true;
+    const QString text = e.databaseText() + ' ' + e.driverText();
+    for (const char* sign : {"server closed the connection", "no connection to the server",
+                             "could not send data to server", "could not receive data from server",
+                             "terminating connection", "connection to server"})
+        if (text.contains(QLatin1String(sign), Qt::CaseInsensitive)) return true;
+    return false;
+}
+
 QString quotedIdentifier(const QString& name) {
     QString n = name;
     n.replace('"', "\"\"");
     return '"' + n + '"';
+}
+
+// Portuguese text order for SQLite: the collation "PTBR", as Qt compares
+// by the Brazilian locale (ICU).
+int comparaPortugues(void*, int n1, const void* s1, int n2, const void* s2) {
+    static thread_local const QCollator colador(QLocale(QLocale::Portuguese, QLocale::Brazil));
+    return colador.compare(QStringView(static_cast<const char16_t*>(s1), n1 / 2),
+                           QStringView(static_cast<const char16_t*>(s2), n2 / 2));
+}
+
+void registraColacao(const QSqlDatabase& db) {
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "sqlite3*") != 0) return;
+    if (sqlite3* s = *static_cast<sqlite3* const*>(h.data()))
+        sqlite3_create_collation(s, "PTBR", SQLITE_UTF16, nullptr, &comparaPortugues);
 }
 
 }  // namespace
@@ -113,8 +152,7 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings) {
         db.setDatabaseName(settings.file);
         db.setConnectOptions("QSQLITE_BUSY_TIMEOUT=15000");
         if (!db.open()) throw DatabaseError(errorText(db.lastError()));
-        result->runRaw("PRAGMA journal_mode=WAL");
-        result->runRaw("PRAGMA synchronous=FULL");
+        registraColacao(db);
     } else {
         QSqlDatabase db = QSqlDatabase::addDatabase("QPSQL", name);
         db.setHostName(settings.host);
@@ -124,11 +162,66 @@ std::unique_ptr<Database> Database::open(const ConnectionSettings& settings) {
         db.setPassword(settings.password);
         db.setConnectOptions("connect_timeout=10");
         if (!db.open()) throw DatabaseError(errorText(db.lastError()));
-        result->runRaw("SET client_min_messages TO warning");
-        if (!settings.schema.isEmpty())
-            result->runRaw("SET search_path TO " + quotedIdentifier(settings.schema));
     }
+    result->startSession();
     return result;
+}
+
+void Database::startSession() {
+    if (backend_ == Backend::SQLite) {
+        runRaw("PRAGMA journal_mode=WAL");
+        runRaw("PRAGMA synchronous=FULL");
+        return;
+    }
+    runRaw("SET client_min_messages TO warning");
+    if (!settings_.schema.isEmpty())
+        runRaw("SET search_path TO " + quotedIdentifier(settings_.schema));
+}
+
+void Database::fail(const QSqlQuery& q, const QString& sql) {
+    if (connectionLost(backend_, q.lastError())) {
+        if (!lostAt_.isValid()) lostAt_ = QDateTime::currentDateTime();
+        lost();
+    }
+    throw DatabaseError(errorText(q.lastError()), sql);
+}
+
+void Database::lost() {
+    const QString server = settings_.host.startsWith('/') ? QStringLiteral("local") : settings_.host;
+    throw ConexaoPerdida(QStringLiteral("Sem conexão com o banco de dados do servidor %1 desde %2.")
+                             .arg(server, lostAt_.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"))));
+}
+
+void Database::reconnectIfLost() {
+    if (!lostAt_.isValid()) return;
+    // The server rolled back whatever the lost connection had begun: the
+    // transaction's later statements must fail, never run on their own.
+    if (inTransaction_) lost();
+    QSqlDatabase db = handle();
+    db.close();
+    db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kReconnectSeconds));
+    if (!db.open()) lost();
+    lostAt_ = {};
+    try {
+        startSession();
+    } catch (const DatabaseError&) {
+        if (!lostAt_.isValid()) lostAt_ = QDateTime::currentDateTime();
+        lost();
+    }
+}
+
+QString Database::ordemTexto(const QString& expressao) {
+    if (backend_ == Backend::SQLite) return expressao + QStringLiteral(" COLLATE PTBR");
+    if (!colacao_) {
+        // The ICU collation when the server was built with ICU, else the
+        // operating system's Portuguese locale.
+        const QVariant nome = scalar(QStringLiteral(
+            "SELECT collname FROM pg_collation WHERE collname IN ('pt-BR-x-icu', 'pt_BR.utf8', 'pt_BR.UTF-8', "
+            "'pt-x-icu', 'und-x-icu') ORDER BY CASE collname WHEN 'pt-BR-x-icu' THEN 0 WHEN 'pt_BR.utf8' THEN 1 "
+            "WHEN 'pt_BR.UTF-8' THEN 2 WHEN 'pt-x-icu' THEN 3 ELSE 4 END LIMIT 1"));
+        colacao_ = nome.isNull() ? QString() : quotedIdentifier(nome.toString());
+    }
+    return colacao_->isEmpty() ? expressao : expressao + QStringLiteral(" COLLATE ") + *colacao_;
 }
 
 QVariant Database::toDriver(const QVariant& v) const {
@@ -146,12 +239,14 @@ QVariant Database::toDriver(const QVariant& v) const {
 }
 
 void Database::runRaw(const QString& sql) {
+    reconnectIfLost();
     QSqlQuery q(handle());
     if (!q.exec(sql)) fail(q, sql);
     q.finish();
 }
 
 int Database::exec(const QString& sql, const QVariantList& params) {
+    reconnectIfLost();
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     bool ok;
@@ -169,6 +264,19 @@ int Database::exec(const QString& sql, const QVariantList& params) {
 }
 
 Rows Database::select(const QString& sql, const QVariantList& params) {
+    reconnectIfLost();
+    if (inTransaction_) return selectOnce(sql, params);
+    try {
+        return selectOnce(sql, params);
+    } catch (const ConexaoPerdida&) {
+        // A query outside a transaction changes nothing: after a server
+        // restart it simply runs again on a new connection.
+        reconnectIfLost();
+        return selectOnce(sql, params);
+    }
+}
+
+Rows Database::selectOnce(const QString& sql, const QVariantList& params) {
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     if (params.isEmpty()) {
@@ -208,6 +316,7 @@ QVariant Database::scalar(const QString& sql, const QVariantList& params) {
 }
 
 Prepared Database::prepare(const QString& sql) {
+    reconnectIfLost();
     auto impl =
         std::make_unique<Prepared::Impl>(Prepared::Impl{this, QSqlQuery(handle()), sql, {}, {}});
     impl->query.setForwardOnly(true);

@@ -6,8 +6,14 @@
 // with `?` placeholders and pass the values apart. Errors are raised as
 // DatabaseError with the database's own text, so a screen can show it.
 //
+// A connection to a server that is lost raises ConexaoPerdida and is opened
+// again on its next use, with a bounded wait. Nothing is ever replayed inside
+// a transaction: a transaction that lost its connection fails whole, and only
+// a query outside any transaction is run once more on the new connection.
+//
 // Thread: a Database belongs to the thread that opened it (QtSql's rule).
 
+#include <QDateTime>
 #include <QSqlDatabase>
 #include <QString>
 #include <QStringList>
@@ -17,6 +23,8 @@
 #include <stdexcept>
 #include <utility>
 #include <vector>
+
+class QSqlQuery;
 
 namespace balcora::data {
 
@@ -46,6 +54,15 @@ public:
 
 private:
     QString statement_;
+};
+
+// The connection to the shop's database server was lost (server stopped or
+// restarted, network down). what() is the operator's message in Portuguese,
+// naming the server and the moment the loss was noticed. The connection is
+// opened again on the next use; a transaction under way is lost whole.
+class ConexaoPerdida : public DatabaseError {
+public:
+    using DatabaseError::DatabaseError;
 };
 
 // One row of a result: values by position or by column name (names compare
@@ -129,17 +146,35 @@ public:
     // SQLite, so that they compare as the same texts everywhere.
     QVariant toDriver(const QVariant& v) const;
 
+    // `expressao` (a text column) in the order a Brazilian reader expects
+    // (JOÃO before JORGE, accents after their letter), for ORDER BY and for
+    // the comparisons that page along that order. SQLite gets the
+    // collation "PTBR" of each connection; PostgreSQL the Portuguese ICU or
+    // system collation of its server, found at the first call (the
+    // expression as it stands when the server has none).
+    QString ordemTexto(const QString& expressao);
+
 private:
     friend class Transaction;
     Database(QString connectionName, ConnectionSettings settings);
     void runRaw(const QString& sql);  // no values; for BEGIN/COMMIT/SET
     QSqlDatabase handle() const;
+    void startSession();  // the settings every new connection gets
+    // A failed statement: marks the connection lost when it is, then raises.
+    [[noreturn]] void fail(const QSqlQuery& q, const QString& sql);
+    [[noreturn]] void lost();
+    // Before a statement: a connection found lost is opened again (outside
+    // a transaction only; inside one, the transaction is gone).
+    void reconnectIfLost();
+    Rows selectOnce(const QString& sql, const QVariantList& params);
 
     QString connectionName_;
     ConnectionSettings settings_;
     Backend backend_;
     const SchemaCatalog* catalog_;
     bool inTransaction_ = false;
+    QDateTime lostAt_;  // invalid while the connection works
+    std::optional<QString> colacao_;  // PostgreSQL: the collation found, quoted; empty for none
 };
 
 }  // namespace balcora::data

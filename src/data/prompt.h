@@ -21,6 +21,7 @@ struct Assinatura {
     bool autorizado = false;
     int quem = 0;      // employee who signed
     QString nomequem;  // and their name
+    bool cancelado = false;  // the operator gave up (Esc, "Cancelar"): nothing was checked
 };
 
 class SenhaLogica;

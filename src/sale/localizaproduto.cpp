@@ -73,7 +73,10 @@ std::optional<data::Row> LocalizaProduto::escolhe(const FiltroProdutos& filtro,
     if (rows.empty()) return std::nullopt;
     if (rows.size() == 1) return rows.front();
     const int escolhido = telas_.pesquisa(filtro, venda_.item().Venda_Produto_Codigo);
-    if (escolhido <= 0) return std::nullopt;
+    if (escolhido <= 0) {
+        desistiu_ = true;
+        return std::nullopt;
+    }
     return buscaprodutocodigo(escolhido);
 }
 
@@ -152,7 +155,16 @@ ResultadoCodigo LocalizaProduto::edtrefEnter(const QString& textoDigitado) {
     if (range && ehCodigoProprio(texto, "51")) return tituloReceber(texto);
     if (range && ehCodigoProprio(texto, "53")) return tituloPagar(texto);
 
+    desistiu_ = false;
     if (auto p = buscaproduto(texto)) return tomaProduto(*p, false);
+    if (desistiu_) {
+        // Esc in the search screen of several matches: the item clears
+        // without the not-found alert.
+        venda_.novoprod();
+        ResultadoCodigo r;
+        r.tipo = ResultadoCodigo::NaoEncontrado;
+        return r;
+    }
     return naoEncontrado();
 }
 

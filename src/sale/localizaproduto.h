@@ -25,7 +25,8 @@ namespace balcora::sale {
 struct ResultadoCodigo {
     enum Tipo {
         Produto,         // a product was taken into the item (`produto`)
-        NaoEncontrado,   // nothing found: alert shown, item cleared
+        NaoEncontrado,   // nothing found: alert shown (none when the operator left the
+                         // search screen of several matches with Esc), item cleared
         Nada,            // nothing to do (search left with Esc, refused, bad label)
         Cliente,         // "54" customer card: the sale's customer changed (`cliente`)
         TituloReceber,   // "51": the item is a receivable title (focus: discount)
@@ -99,6 +100,9 @@ private:
 
     VendaAtual& venda_;
     TelasProduto& telas_;
+    // The search screen of several matches was left without a choice: the
+    // operator knows the product was there, so "not found" is not said.
+    bool desistiu_ = false;
 };
 
 }  // namespace balcora::sale

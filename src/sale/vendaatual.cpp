@@ -315,10 +315,12 @@ Adicao VendaAtual::adicionaItem() {
             dblocal_.insert("venda", v);
         it.descricao_alterada = false;
         // The title is in the sale: a further Enter must not add it again.
+        // The item clears before the totals are read, so a failure there
+        // cannot leave a written line in the fields for a second Enter.
         it.tipovenda = 0;
-        soma(false);
         fechaSerie();
         novoprod();
+        soma(false);
         return Adicao::Gravada;
     }
 
@@ -422,10 +424,11 @@ Adicao VendaAtual::adicionaItem() {
     v.push_back({"devolucao_fornecedor", it.devolucao_fornecedor});
 
     escreveLinha(v);
+    // Written: the item clears before the totals are read (see above).
     it.descricao_alterada = false;
-    soma(false);
     fechaSerie();
     novoprod();
+    soma(false);
     return Adicao::Gravada;
 }
 

@@ -1,11 +1,15 @@
 #include "ui/tfrmalerta.h"
 #include "ui/botao.h"
+#include "ui/tela.h"
+
+#include <algorithm>
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace balcora::ui {
@@ -48,6 +52,8 @@ void Tfrmalerta::monta(const QString& linha1, const QString& linha2, const QStri
     setFocusPolicy(Qt::StrongFocus);
 
     auto* layout = new QVBoxLayout(this);
+    // The dialog grows with the list box (its own minimum width aside).
+    layout->setSizeConstraint(QLayout::SetMinimumSize);
     linha1_ = linhaGrande(linha1, "lblinha1", this);
     layout->addWidget(linha1_);
     if (lista) {
@@ -68,7 +74,18 @@ void Tfrmalerta::monta(const QString& linha1, const QString& linha2, const QStri
             f.setStyleHint(QFont::SansSerif);
         }
         memo_->setFont(f);
-        memo_->setMinimumSize(520, 260);
+        // The box shows its lines whole as far as the screen allows: a
+        // figure behind a scroll bar is a figure the operator misses.
+        const QFontMetrics fm(f);
+        int largura = 0;
+        for (const QString& l : *lista) largura = std::max(largura, fm.horizontalAdvance(l));
+        const int margem = 2 * (memo_->frameWidth() + int(memo_->document()->documentMargin())) + 8;
+        const int altura = fm.lineSpacing() * (int(lista->size()) + 1) + margem;
+        largura += 2 * fm.averageCharWidth();  // the cursor and the layout's rounding
+        // Room left by the two lines, the buttons and the dialog's margins.
+        const QSize maximo = kAreaUtil - QSize(40, 220);
+        memo_->setMinimumSize(std::clamp(largura + margem, 520, maximo.width()),
+                              std::clamp(altura, 120, maximo.height()));
         layout->addWidget(memo_, 1);
     }
     linha2_ = linhaGrande(linha2, "lblinha2", this);

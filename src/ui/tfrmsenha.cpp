@@ -103,6 +103,11 @@ bool Tfrmsenha::eventFilter(QObject* obj, QEvent* e) {
     }
 }
 
+void Tfrmsenha::reject() {
+    cancelado_ = true;
+    QDialog::reject();
+}
+
 bool Tfrmsenha::tentaCracha() {
     const auto credenciais = logica_.cracha(edtuser_->text());
     if (!credenciais) return false;

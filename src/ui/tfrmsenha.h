@@ -36,7 +36,11 @@ public:
     bool autorizado() const { return autorizado_; }
     int quem() const { return quem_; }
     const QString& nomequem() const { return nomequem_; }
-    data::Assinatura assinatura() const { return {autorizado_, quem_, nomequem_}; }
+    // Given up (Esc, "Cancelar", the window closed) rather than refused.
+    bool cancelado() const { return cancelado_; }
+    data::Assinatura assinatura() const { return {autorizado_, quem_, nomequem_, cancelado_}; }
+
+    void reject() override;
 
 protected:
     bool eventFilter(QObject* obj, QEvent* e) override;
@@ -51,6 +55,7 @@ private:
     data::SenhaLogica& logica_;
     int acesso_;
     bool autorizado_ = false;
+    bool cancelado_ = false;
     int quem_ = 0;
     QString nomequem_;
 

@@ -203,9 +203,6 @@ TEST_P(StartupTest, RefusalsEndTheProgramWithTheirAlertAndLogLine) {
         Outcome desfecho;
         QStringList log;
     } casos[] = {
-        {"wrong password", false, {Tentativa::digita("ANA", "0000")},
-         "Usuário não autorizado a realizar a operação !", false, Outcome::Quit,
-         {"USUÁRIO NÃO AUTORIZADO A OPERAR - SENHA INCORRETA OU INEXISTENTE:0 "}},
         {"no shift, opening declined", false, {Tentativa::digita("ANA", "1234")},
          "Caixa Fechado. Deseja realizar abertura ?!", false, Outcome::Close,
          {"ENTRADA NO WQ.:1 ANA CAIXA", "USUÁRIO NÃO CONFIRMOU ABERTURA DE NOVO TURNO.:1 ANA CAIXA"}},
@@ -234,6 +231,43 @@ TEST_P(StartupTest, RefusalsEndTheProgramWithTheirAlertAndLogLine) {
         // The grid layout was never shown: its file stays as it was.
         EXPECT_EQ(s->shutdown(), "");
         prompt = ScriptedPrompt();
+    }
+}
+
+// A mistyped password gets the dialog again, three times in all; the third
+// refusal ends the program with its alert and log line, and giving up in
+// the dialog ends it without the alert.
+TEST_P(StartupTest, TheLoginGivesThreeTriesAndGivingUpEndsWithoutTheAlert) {
+    const Tentativa errada = Tentativa::digita("ANA", "0000"), certa = Tentativa::digita("ANA", "1234");
+    const QString recusa = "USUÁRIO NÃO AUTORIZADO A OPERAR - SENHA INCORRETA OU INEXISTENTE:0 ";
+    struct Caso {
+        const char* nome;
+        std::vector<Tentativa> dialogos;  // one try per dialog shown
+        bool alerta;                      // "Usuário não autorizado a realizar a operação !"
+        Outcome desfecho;
+        QStringList log;
+    } casos[] = {
+        {"right at the first", {certa}, false, Outcome::Proceed, {"ENTRADA NO WQ.:1 ANA CAIXA"}},
+        {"right at the third", {errada, errada, certa}, false, Outcome::Proceed, {"ENTRADA NO WQ.:1 ANA CAIXA"}},
+        {"wrong three times", {errada, errada, errada}, true, Outcome::Quit, {recusa}},
+        {"gives up at once", {Tentativa::cancela()}, false, Outcome::Quit, {recusa}},
+        {"gives up after a wrong one", {errada, Tentativa::cancela()}, false, Outcome::Quit, {recusa}},
+    };
+    // ANA's shift is open: letting her in asks nothing more.
+    db().insert("pdv", {{"codigo", 1}, {"terminal", "CAIXA01"}, {"dti", kAgora.date()}, {"fechou", false}});
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        clearLog();
+        prompt = ScriptedPrompt();
+        for (const Tentativa& t : c.dialogos) prompt.esperaSenha(211, {t});
+        if (c.alerta) prompt.esperaAlerta("Usuário não autorizado a realizar a operação !");
+        auto s = start();
+        EXPECT_EQ(s->activate().outcome, c.desfecho);
+        prompt.verify();
+        EXPECT_EQ(prompt.mostrados().filter("senha").size(), qsizetype(c.dialogos.size()));
+        EXPECT_EQ(prompt.mostrados().filter("alerta").size(), c.alerta ? 1 : 0);
+        EXPECT_EQ(logged(), c.log);
+        EXPECT_EQ(s->estado().entrou, c.desfecho == Outcome::Proceed);
     }
 }
 

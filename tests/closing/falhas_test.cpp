@@ -44,7 +44,11 @@ TEST_P(FalhaNaGravacao, AFailureAtAnyStatementWritesNothingAndARetryRecordsOnce)
         const int numero = db().scalar("SELECT CUPOM_Numero_sequencial FROM sistema").toInt();
         QFile f(gravacao->arquivoVenda(numero));
         ASSERT_TRUE(f.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(f.readAll().contains("tabela_que_nao_existe"));
+        const QByteArray texto = f.readAll();
+        EXPECT_TRUE(texto.contains("tabela_que_nao_existe"));
+        EXPECT_TRUE(texto.startsWith(QStringLiteral("-- venda %1, identificador %2 ")
+                                         .arg(numero).arg(qint64(dados.identificador)).toUtf8()))
+            << texto.left(80).constData();
         if (n >= tamanho) break;
     }
     gravacao->antesDeGravar = nullptr;
@@ -92,6 +96,10 @@ TEST_P(FalhaNaGravacao, AMarkOfARecordedSaleEmptiesTheLocalSaleAndIsNeverRecorde
         vendaCompleta();
         dblocal().insert("vendapendente", {{"identificador", id},
                                            {"movimento", v.movimento}, {"numero", v.numero}});
+        // Killed before the statement file was removed, too.
+        QFile f(gravacao->arquivoVenda(v.numero));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("-- venda gravada\n");
     };
 
     morreuAntesDeLimpar();
@@ -101,6 +109,7 @@ TEST_P(FalhaNaGravacao, AMarkOfARecordedSaleEmptiesTheLocalSaleAndIsNeverRecorde
     EXPECT_EQ(p.situacao, Pendencia::Gravada);
     EXPECT_EQ(p.numero, v.numero);
     for (const char* t : {"venda", "venda1", "vendapendente"}) EXPECT_EQ(conta(dblocal(), t), 0) << t;
+    EXPECT_FALSE(QFile::exists(gravacao->arquivoVenda(v.numero)));
 
     // F12 pressed again on the same sale: nothing new is written.
     morreuAntesDeLimpar();

@@ -148,6 +148,12 @@ TEST_P(Processos, KilledAtRandomMomentsNothingIsLostHalfWrittenOrDoubled) {
         }
     }
     EXPECT_EQ(gravadas.size() + (pendente.isNull() ? 0 : 1), iniciadas.size());
+    // A statement file left behind is never one of a recorded sale.
+    for (const QString& f : QDir(pasta + "/temp").entryList({"cupom_*.txt"})) {
+        const int numero = f.mid(6, 9).toInt();
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM cupom WHERE numero=?", {numero}).toInt(), 0)
+            << f.toStdString() << " is left for a recorded sale";
+    }
 }
 
 TEST_P(Processos, FourTerminalsShareNoNumberAndMoveStockByWhatTheySold) {

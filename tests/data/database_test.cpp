@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QDate>
+#include <QThread>
 #include <QTime>
 
 #include "data/database.h"
@@ -156,3 +157,92 @@ TEST_P(DatabaseContract, KnowsItsTablesAndColumns) {
 BALCORA_ON_BOTH_BACKENDS(DatabaseContract);
 
 }  // namespace
+
+// A server connection that goes away under a working terminal: the server
+// restarted (its backend ended) or is down (here: the role may not log in).
+class ConexaoServidor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto cluster = balcora::testsupport::testCluster();
+        if (!cluster) {
+            if (qEnvironmentVariable("BALCORA_TEST_REQUIRE_PG") == "1") FAIL() << "no PostgreSQL test cluster";
+            GTEST_SKIP() << "no PostgreSQL test cluster";
+        }
+        scratch_ = std::make_unique<balcora::testsupport::ScratchDatabase>(Backend::PostgreSQL);
+        admin_ = Database::open(*cluster);
+        papel_ = scratch_->settings().schema + "_r";
+        admin_->exec("CREATE ROLE " + papel_ + " LOGIN");
+        admin_->exec("GRANT ALL ON SCHEMA " + scratch_->settings().schema + " TO " + papel_);
+        ConnectionSettings s = scratch_->settings();
+        s.user = papel_;
+        terminal_ = Database::open(s);
+        terminal_->exec("CREATE TABLE venda (k integer)");
+    }
+    void TearDown() override {
+        terminal_.reset();
+        if (!admin_) return;
+        admin_->exec("DROP OWNED BY " + papel_);
+        admin_->exec("DROP ROLE " + papel_);
+    }
+    // Ends the terminal's backend, as a server restart does, and waits until it is gone.
+    void servidorReinicia() {
+        admin_->exec("SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE usename=?", {papel_});
+        for (int i = 0; i < 1000; ++i) {
+            if (admin_->scalar("SELECT count(*) FROM pg_stat_activity WHERE usename=?", {papel_}).toInt() == 0)
+                return;
+            QThread::msleep(10);
+        }
+        FAIL() << "the backend did not end";
+    }
+    int linhas() { return admin_->scalar("SELECT count(*) FROM " + scratch_->settings().schema + ".venda").toInt(); }
+
+    std::unique_ptr<balcora::testsupport::ScratchDatabase> scratch_;
+    std::unique_ptr<Database> admin_, terminal_;
+    QString papel_;
+};
+
+TEST_F(ConexaoServidor, IsOpenedAgainAndNothingOfALostTransactionIsReplayed) {
+    // A query after a restart simply runs on a new connection.
+    servidorReinicia();
+    EXPECT_EQ(terminal_->scalar("SELECT count(*) FROM venda").toInt(), 0);
+
+    // A write is not repeated behind the operator's back: it is refused in
+    // Portuguese, and the next one works.
+    servidorReinicia();
+    try {
+        terminal_->exec("INSERT INTO venda VALUES (1)");
+        FAIL() << "a write on a lost connection passed";
+    } catch (const ConexaoPerdida& e) {
+        EXPECT_TRUE(e.message().startsWith("Sem conexão com o banco de dados do servidor")) << e.message().toStdString();
+    }
+    EXPECT_EQ(linhas(), 0);
+    terminal_->exec("INSERT INTO venda VALUES (1)");
+    EXPECT_EQ(linhas(), 1);
+
+    // A transaction that loses its connection fails whole: its later
+    // statements and its commit are refused, never run on the new connection.
+    {
+        Transaction tx(*terminal_);
+        terminal_->exec("INSERT INTO venda VALUES (2)");
+        servidorReinicia();
+        EXPECT_THROW(terminal_->exec("INSERT INTO venda VALUES (3)"), ConexaoPerdida);
+        EXPECT_THROW(terminal_->select("SELECT k FROM venda"), ConexaoPerdida);
+        EXPECT_THROW(tx.commit(), ConexaoPerdida);
+    }
+    EXPECT_FALSE(terminal_->inTransaction());
+    EXPECT_EQ(linhas(), 1);
+
+    // The server is down: every use says so, without waiting for long; once
+    // it is back, the terminal carries on.
+    admin_->exec("ALTER ROLE " + papel_ + " NOLOGIN");
+    servidorReinicia();
+    EXPECT_THROW(terminal_->scalar("SELECT count(*) FROM venda"), ConexaoPerdida);
+    EXPECT_THROW(Transaction tx(*terminal_), ConexaoPerdida);
+    admin_->exec("ALTER ROLE " + papel_ + " LOGIN");
+    {
+        Transaction tx(*terminal_);
+        terminal_->exec("INSERT INTO venda VALUES (4)");
+        tx.commit();
+    }
+    EXPECT_EQ(terminal_->scalar("SELECT count(*) FROM venda").toInt(), 2);
+}

@@ -53,10 +53,16 @@ TEST_P(Lookup, SeveralReferencesOpenTheSearchScreenOnThem) {
     EXPECT_EQ(venda->item().Venda_Produto_Codigo, abc2);
     EXPECT_EQ(r.foco, Foco::Quantidade);
 
-    // Leaving the search screen with Esc finds nothing.
+    // Leaving the search screen with Esc takes nothing, and says nothing:
+    // the operator saw the products were there.
     telas.pesquisas = {0};
-    prompt.esperaAlerta("O ítem solicitado não foi encontrado ?");
+    const auto antes = prompt.mostrados().size();
     EXPECT_EQ(localiza->edtrefEnter("ABC").tipo, ResultadoCodigo::NaoEncontrado);
+    EXPECT_EQ(prompt.mostrados().size(), antes) << prompt.mostrados().join('\n').toStdString();
+    EXPECT_TRUE(venda->item().ref.isEmpty());
+    // A text that matches nothing still says so.
+    prompt.esperaAlerta("O ítem solicitado não foi encontrado ?");
+    EXPECT_EQ(localiza->edtrefEnter("NADA").tipo, ResultadoCodigo::NaoEncontrado);
     EXPECT_EQ(prompt.beeps(), 0);
     EXPECT_EQ(venda->item().Venda_Produto_Codigo, 0);
 }

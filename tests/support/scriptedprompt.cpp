@@ -57,7 +57,11 @@ data::Assinatura ScriptedPrompt::senha(data::SenhaLogica& logica) {
     fila_.pop_front();
     for (const Tentativa& t : tentativas) {
         switch (t.tipo) {
-            case Tentativa::Cancela: return {};
+            case Tentativa::Cancela: {
+                data::Assinatura desistiu;
+                desistiu.cancelado = true;
+                return desistiu;
+            }
             case Tentativa::Digita: return logica.confirma(t.usuario, t.senha);
             case Tentativa::Cracha:
                 if (auto c = logica.cracha(t.usuario); c && !c->usuario.isEmpty())

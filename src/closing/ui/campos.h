@@ -4,6 +4,7 @@
 
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QPalette>
 
 #include "closing/parcelas.h"
 
@@ -13,6 +14,12 @@ inline QLineEdit* campoValor(const QString& nome, QWidget* pai) {
     auto* e = new QLineEdit(pai);
     e->setObjectName(nome);
     e->setAlignment(Qt::AlignRight);
+    // Most figures are shown, not typed: a disabled field keeps them black,
+    // never in the washed-out grey of a disabled control.
+    QPalette p = e->palette();
+    for (QPalette::ColorRole papel : {QPalette::Text, QPalette::WindowText})
+        p.setColor(QPalette::Disabled, papel, Qt::black);
+    e->setPalette(p);
     return e;
 }
 

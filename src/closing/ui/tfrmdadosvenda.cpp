@@ -9,7 +9,7 @@
 #include <QRegularExpressionValidator>
 #include <QVBoxLayout>
 
-#include "closing/ui/protege.h"
+#include "ui/protege.h"
 #include "closing/ui/tfrmlistacadastro.h"
 #include "sale/vendaatual.h"
 #include "ui/botao.h"
@@ -128,9 +128,20 @@ Tfrmdadosvenda::Tfrmdadosvenda(DadosVenda& logica, QWidget* parent)
     lcli->addWidget(btcep, 10, 0, 1, 2);
     lcli->addWidget(btlimpar, 10, 2, 1, 2);
 
+    // Two columns, so that the dialog fits the smallest screen: the
+    // customer and the seller; the delivery, identification and service.
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(titulo);
-    for (QWidget* g : {gcli, gfunc, gent, gid, gserv}) layout->addWidget(g);
+    auto* colunas = new QHBoxLayout;
+    auto* esquerda = new QVBoxLayout;
+    auto* direita = new QVBoxLayout;
+    for (QWidget* g : {gcli, gfunc}) esquerda->addWidget(g);
+    for (QWidget* g : {gent, gid, gserv}) direita->addWidget(g);
+    esquerda->addStretch();
+    direita->addStretch();
+    colunas->addLayout(esquerda, 3);
+    colunas->addLayout(direita, 2);
+    layout->addLayout(colunas);
     auto* botoes = new QHBoxLayout;
     botoes->addWidget(btsalvar);
     botoes->addStretch();
@@ -140,7 +151,7 @@ Tfrmdadosvenda::Tfrmdadosvenda(DadosVenda& logica, QWidget* parent)
 
     auto acao = [this](FocoDados (DadosVenda::*f)()) {
         return [this, f](QObject*) {
-            protege(logica_.prompt(), [this, f] {
+            balcora::ui::protege(logica_.prompt(), [this, f] {
                 le();
                 const FocoDados foco = (logica_.*f)();
                 mostra();
@@ -163,7 +174,7 @@ Tfrmdadosvenda::Tfrmdadosvenda(DadosVenda& logica, QWidget* parent)
         .liga(Qt::Key_Down, [this](QObject* o) { anda(o, 1); })
         .liga(Qt::Key_Up, [this](QObject* o) { anda(o, -1); })
         .liga(Qt::Key_Escape, [this](QObject*) { reject(); });
-    connect(btok_, &QPushButton::clicked, this, [this] { protege(logica_.prompt(), [this] { ok(); }); });
+    connect(btok_, &QPushButton::clicked, this, [this] { balcora::ui::protege(logica_.prompt(), [this] { ok(); }); });
     connect(btvoltar, &QPushButton::clicked, this, &QDialog::reject);
     connect(btlimpar, &QPushButton::clicked, this, [this] {
         le();
@@ -199,7 +210,7 @@ void Tfrmdadosvenda::showEvent(QShowEvent* e) {
     QDialog::showEvent(e);
     if (ativou_) return;
     ativou_ = true;
-    protege(logica_.prompt(), [this] {
+    balcora::ui::protege(logica_.prompt(), [this] {
         const FocoDados foco = logica_.ativa();
         for (int k = 0; k < 4; ++k) legendasId_[k]->setText(logica_.legendaId(k));
         mostra();
@@ -263,7 +274,7 @@ void Tfrmdadosvenda::ok() {
 bool Tfrmdadosvenda::eventFilter(QObject* obj, QEvent* e) {
     if (e->type() == QEvent::KeyPress) {
         bool tratada = true;  // a failed action swallows its key
-        protege(logica_.prompt(), [&] { tratada = teclas_.trata(obj, *static_cast<QKeyEvent*>(e)); });
+        balcora::ui::protege(logica_.prompt(), [&] { tratada = teclas_.trata(obj, *static_cast<QKeyEvent*>(e)); });
         if (tratada) return true;
     }
     return QDialog::eventFilter(obj, e);

@@ -1,6 +1,7 @@
 #include "closing/ui/tfrmfimg.h"
 
 #include <QCheckBox>
+#include <algorithm>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -10,7 +11,8 @@
 #include <QTimer>
 
 #include "closing/ui/campos.h"
-#include "closing/ui/protege.h"
+#include "ui/protege.h"
+#include "ui/tela.h"
 #include "closing/ui/tfrmbuscaforma.h"
 #include "ui/botao.h"
 
@@ -30,6 +32,7 @@ Tfrmfimg::Tfrmfimg(Fechamento& fechamento, EntradaFechamento entrada, QWidget* p
     setObjectName("frmfimg");
     setWindowTitle("Fechamento de venda");
     auto* g = new QGridLayout(this);
+    g->setVerticalSpacing(3);  // with the quick plans it must fit the smallest screen
     titulo_ = new QLabel(this);
     titulo_->setObjectName("titulo");
     titulo_->setStyleSheet("font-size: 22px; font-weight: bold;");
@@ -109,6 +112,7 @@ Tfrmfimg::Tfrmfimg(Fechamento& fechamento, EntradaFechamento entrada, QWidget* p
     painel_ = new QWidget(this);
     painel_->setObjectName("painel");
     auto* pg = new QGridLayout(painel_);
+    pg->setContentsMargins(0, 0, 0, 0);
     edtjuros_ = texto("edtjuros");
     edtparcelamento_ = texto("edtparcelamento");
     edtqtde_ = texto("edtqtde");
@@ -131,6 +135,7 @@ Tfrmfimg::Tfrmfimg(Fechamento& fechamento, EntradaFechamento entrada, QWidget* p
     pnparcelamento_ = new QWidget(this);
     pnparcelamento_->setObjectName("pnparcelamento");
     auto* pb = new QGridLayout(pnparcelamento_);
+    pb->setContentsMargins(0, 0, 0, 0);
     for (int i = 0; i < 15; ++i) {
         auto* b = balcora::ui::botao({}, QStringLiteral("btforma_%1").arg(i + 1), pnparcelamento_);
         b->hide();
@@ -213,7 +218,9 @@ void Tfrmfimg::ativa() {
         }
     }
     pnparcelamento_->setVisible(!planos.empty());
-    resize(width(), planos.empty() ? 535 : 715);
+    // 535 pixels high without quick plans, 715 with them, but never more
+    // than the smallest screen leaves under a window manager's title bar.
+    resize(width(), std::min(planos.empty() ? 535 : 715, balcora::ui::kAreaUtil.height()));
     const Passo p = f_.inicia(entrada_);
     mostra();
     vai(p);
@@ -310,7 +317,7 @@ void Tfrmfimg::reject() {
     QDialog::reject();
 }
 
-void Tfrmfimg::protege(const std::function<void()>& acao) { closing::protege(f_.prompt(), acao); }
+void Tfrmfimg::protege(const std::function<void()>& acao) { balcora::ui::protege(f_.prompt(), acao); }
 
 bool Tfrmfimg::teclaFuncao(QObject* objeto, int tecla) {
     switch (tecla) {

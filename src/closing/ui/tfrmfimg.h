@@ -46,7 +46,7 @@ private:
     bool teclaCampo(QLineEdit* campo, QKeyEvent* e);
     void finaliza();
     void pre();
-    // Every key and button runs through the closing screens' guard (protege.h).
+    // Every key and button runs through the screen kit's guard (ui/protege.h).
     void protege(const std::function<void()>& acao);
 
     Fechamento& f_;

@@ -9,7 +9,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
-#include "closing/ui/protege.h"
+#include "ui/protege.h"
 #include "data/valores.h"
 #include "ui/botao.h"
 
@@ -90,7 +90,7 @@ void Tfrmfimvenda::showEvent(QShowEvent* e) {
 
 void Tfrmfimvenda::ativa() {
     bool fecha = false;
-    protege(logica_.prompt(), [&] { fecha = logica_.ativa(); });
+    balcora::ui::protege(logica_.prompt(), [&] { fecha = logica_.ativa(); });
     botoes_[ComandoFim::EmailNfce]->setEnabled(logica_.podeEmailNfce());
     if (fecha) return accept();
     btfim_->show();
@@ -99,7 +99,7 @@ void Tfrmfimvenda::ativa() {
 
 void Tfrmfimvenda::executa(ComandoFim comando) {
     bool fecha = false;
-    protege(logica_.prompt(), [&] { fecha = logica_.executa(comando); });
+    balcora::ui::protege(logica_.prompt(), [&] { fecha = logica_.executa(comando); });
     botoes_[ComandoFim::Nfce]->setEnabled(logica_.podeNfce());
     botoes_[ComandoFim::EmailNfce]->setEnabled(logica_.podeEmailNfce());
     if (fecha) accept();

@@ -54,7 +54,7 @@ bool Tfrmlistacadastro::eventFilter(QObject* obj, QEvent* e) {
 
 int Tfrmlistacadastro::funcionario(data::Database& banco, QWidget* parent) {
     Tfrmlistacadastro d(QStringLiteral("Cadastro de Funcionários"),
-                        banco.select("SELECT codigo, nome FROM funcion ORDER BY nome, codigo"),
+                        banco.select("SELECT codigo, nome FROM funcion ORDER BY " + banco.ordemTexto("nome") + ", codigo"),
                         {{"codigo", QStringLiteral("Código"), sale::Formato::Inteiro},
                          {"nome", QStringLiteral("Nome")}},
                         parent);

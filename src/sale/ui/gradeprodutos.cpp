@@ -52,11 +52,18 @@ ChaveGrade GradeProdutos::chaveDe(const data::Row& row) const {
 // before a page is found (PostgreSQL chooses so when the matches cluster in
 // the order, as "PARAFUSO" does among descriptions); the filter's own index
 // and a sort cost only as much as the rows that match.
+QString GradeProdutos::chave() const {
+    const QString col = data::sqlName(coluna_);
+    return portuguesas_.contains(coluna_) ? banco_.ordemTexto(col) : col;
+}
+
 QString GradeProdutos::ordem(Ordenacao o) const {
     const bool filtrado = !filtro_.vazio();
     const QString codigo = filtrado ? QStringLiteral("codigo + 0") : QStringLiteral("codigo");
-    // Ordered by the key itself, the rows keep a numeric order.
-    const QString valor = coluna_ == QStringLiteral("codigo") ? codigo
+    // Ordered by the key itself, the rows keep a numeric order. A
+    // Portuguese order uses no index anyway.
+    const QString valor = coluna_ == QStringLiteral("codigo")    ? codigo
+                          : portuguesas_.contains(coluna_)       ? chave()
                           : filtrado ? '(' + data::sqlName(coluna_) + " || '')"
                                      : data::sqlName(coluna_);
     switch (o) {
@@ -86,7 +93,7 @@ data::Rows GradeProdutos::le(const QString& condicao, const QVariantList& params
 }
 
 data::Rows GradeProdutos::depois(const std::optional<ChaveGrade>& chave, bool inclusive, int n) {
-    const QString col = data::sqlName(coluna_);
+    const QString col = this->chave();
     const QString op = inclusive ? QStringLiteral(">=") : QStringLiteral(">");
     if (chave && !chave->valor.isNull()) {
         // col >= v AND (col > v OR codigo > c): the first term lets the
@@ -103,7 +110,7 @@ data::Rows GradeProdutos::depois(const std::optional<ChaveGrade>& chave, bool in
 }
 
 data::Rows GradeProdutos::antes(const std::optional<ChaveGrade>& chave, int n) {
-    const QString col = data::sqlName(coluna_);
+    const QString col = this->chave();
     data::Rows r;
     if (chave && chave->valor.isNull()) {
         r = le(col + " IS NULL AND codigo < ?", {chave->codigo}, Ordenacao::CodigoDesc, n);

@@ -50,6 +50,10 @@ class GradeProdutos : public TabelaLinhas {
     void define(const FiltroProdutos& filtro, const QString& colunaOrdem);
     const FiltroProdutos& filtro() const { return filtro_; }
     const QString& colunaOrdem() const { return coluna_; }
+    // Text columns ordered as a Brazilian reads them (Database::ordemTexto)
+    // rather than by their index (people's names; the catalogue keeps the
+    // index order, which its size needs).
+    void ordemPortuguesa(QStringList colunas) { portuguesas_ = std::move(colunas); }
 
     // Loads the window at the first row, at the last row, at the row of
     // `codigo` (false, and the first row, when `codigo` is not in the
@@ -94,6 +98,9 @@ class GradeProdutos : public TabelaLinhas {
     QString lista_;  // the select list
     FiltroProdutos filtro_;
     QString coluna_ = QStringLiteral("descricao");
+    QStringList portuguesas_;
+    // The ordering column as it is compared and sorted.
+    QString chave() const;
     int linhaAtual_ = -1;
     bool temAnteriores_ = false;
     bool temPosteriores_ = false;

@@ -1,6 +1,7 @@
 #include "sale/ui/gradeqt.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QHeaderView>
 #include <QLabel>
 #include <QScrollBar>
@@ -49,6 +50,49 @@ int colunaDoCampo(const QAbstractItemModel* m, const QString& campo) {
     return -1;
 }
 
+// The usual length, in characters, of the texts of a field that needs more
+// than its title's width; 0 for the others.
+int caracteresUsuais(const QString& campo) {
+    static const QHash<QString, int> usuais = {
+        {QStringLiteral("descricao"), 44}, {QStringLiteral("nome"), 40},
+        {QStringLiteral("fantasia"), 24},  {QStringLiteral("marca"), 18},
+        {QStringLiteral("linha"), 18},     {QStringLiteral("nome_filial"), 24},
+        {QStringLiteral("barra"), 14},     {QStringLiteral("cnpj"), 18},
+        {QStringLiteral("fone"), 16},      {QStringLiteral("ref"), 14},
+    };
+    return usuais.value(campo, 0);
+}
+
+// The column that takes the grid's free width: the description or the name.
+int colunaPrincipal(const TabelaLinhas* m) {
+    for (const char* campo : {"descricao", "nome"})
+        if (const int c = m->coluna(QString::fromLatin1(campo)); c >= 0) return c;
+    return -1;
+}
+
+// Widens the main column over the width the other columns leave empty, so
+// that names and descriptions are not cut while the grid has room.
+class PreencheLargura : public QObject {
+  public:
+    PreencheLargura(QTableView* grade, int coluna) : QObject(grade), grade_(grade), coluna_(coluna) {
+        grade->viewport()->installEventFilter(this);
+    }
+
+  protected:
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Resize || evento->type() == QEvent::Show) {
+            QHeaderView* h = grade_->horizontalHeader();
+            const int livre = grade_->viewport()->width() - h->length();
+            if (livre > 0 && !h->isSectionHidden(coluna_)) h->resizeSection(coluna_, h->sectionSize(coluna_) + livre);
+        }
+        return QObject::eventFilter(objeto, evento);
+    }
+
+  private:
+    QTableView* grade_;
+    int coluna_;
+};
+
 }  // namespace
 
 QTableView* criaGrade(TabelaLinhas* modelo, const QString& nome, bool cores, QWidget* parent) {
@@ -71,6 +115,14 @@ QTableView* criaGrade(TabelaLinhas* modelo, const QString& nome, bool cores, QWi
     p.setColor(QPalette::Inactive, QPalette::HighlightedText, Qt::white);
     g->setPalette(p);
     if (cores) g->setItemDelegate(new CoresEstoque(g));
+    // Every title whole, and the usual texts of the long fields.
+    const QFontMetrics letras(g->font()), titulos(g->horizontalHeader()->font());
+    for (int c = 0; c < modelo->columnCount(); ++c) {
+        const int titulo = titulos.horizontalAdvance(modelo->headerData(c, Qt::Horizontal).toString()) + 24;
+        const int usual = caracteresUsuais(modelo->colunas().at(c).campo) * letras.averageCharWidth() + 12;
+        g->setColumnWidth(c, std::max({titulo, usual, 60}));
+    }
+    if (const int principal = colunaPrincipal(modelo); principal >= 0) new PreencheLargura(g, principal);
     return g;
 }
 

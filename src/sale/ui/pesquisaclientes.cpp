@@ -53,7 +53,11 @@ FiltroProdutos palavrasCliente(data::Backend backend, const QString& texto) {
 PesquisaClientes::PesquisaClientes(data::Database& banco)
     : banco_(banco),
       grade_(banco, QStringLiteral("cliente"), camposDetalhe(), colunasClientes()),
-      nomes_(banco, QStringLiteral("cliente"), {}, {{"nome", QStringLiteral("Nome do Cliente")}}) {}
+      nomes_(banco, QStringLiteral("cliente"), {}, {{"nome", QStringLiteral("Nome do Cliente")}}) {
+    // Names in the order people read them (JOÃO before JORGE).
+    grade_.ordemPortuguesa({QStringLiteral("nome")});
+    nomes_.ordemPortuguesa({QStringLiteral("nome")});
+}
 
 void PesquisaClientes::mostra(const FiltroProdutos& filtro, int atual) {
     grade_.define(filtro, colunaOrdem(ordem_));

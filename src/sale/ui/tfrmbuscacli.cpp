@@ -16,6 +16,7 @@
 #include "sale/ui/tabelalinhas.h"
 #include "sale/ui/tfrmfiltro.h"
 #include "ui/botao.h"
+#include "ui/protege.h"
 
 namespace balcora::sale {
 
@@ -304,12 +305,7 @@ bool Tfrmbuscacli::eventFilter(QObject* obj, QEvent* e) {
 }
 
 void Tfrmbuscacli::protege(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const data::DatabaseError& e) {
-        prompt_.beep();
-        prompt_.alerta(QStringLiteral("Não foi possível ler os clientes !"), data::Mensagem, e.message());
-    }
+    balcora::ui::protege(prompt_, acao, QStringLiteral("Não foi possível ler os clientes !"));
 }
 
 int TelasClienteQt::buscacliente(int atual) {

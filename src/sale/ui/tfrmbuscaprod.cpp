@@ -1,5 +1,6 @@
 #include "sale/ui/tfrmbuscaprod.h"
 #include "ui/botao.h"
+#include "ui/protege.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -383,11 +384,7 @@ void Tfrmbuscaprod::keyPressEvent(QKeyEvent* e) {
 // A database that fails under the screen (a server gone) is told to the
 // operator, and the screen stays as it was.
 void Tfrmbuscaprod::protege(const std::function<void()>& acao) {
-    try {
-        acao();
-    } catch (const data::DatabaseError& e) {
-        falhou(e.message());
-    }
+    balcora::ui::protege(prompt_, acao, QStringLiteral("Não foi possível ler os produtos !"));
 }
 
 void Tfrmbuscaprod::falhou(const QString& mensagem) {

@@ -18,7 +18,7 @@ Tfrmfuncionarios::Tfrmfuncionarios(data::Database& banco, data::OperatorPrompt& 
     modelo_ = new TabelaLinhas({{"codigo", QStringLiteral("Código"), Formato::Inteiro},
                                 {"nome", QStringLiteral("Nome do Funcionário")}},
                                this);
-    modelo_->setRows(banco.select("SELECT codigo, nome FROM funcion ORDER BY nome, codigo"));
+    modelo_->setRows(banco.select("SELECT codigo, nome FROM funcion ORDER BY " + banco.ordemTexto("nome") + ", codigo"));
     grade_ = criaGrade(modelo_, "gridfuncionarios", false, this);
     grade_->installEventFilter(this);
     if (modelo_->rowCount() > 0) grade_->setCurrentIndex(modelo_->index(0, 0));

@@ -10,6 +10,7 @@
 #include "data/valores.h"
 #include "sale/ui/gradeqt.h"
 #include "sale/ui/tfrmfuncionarios.h"
+#include "ui/protege.h"
 
 namespace balcora::sale {
 
@@ -26,7 +27,9 @@ bool campoNumerico(const QLineEdit* e) {
 Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
     setObjectName("frmprinc");
     setWindowTitle("Balcora");
-    setMinimumSize(1024, 700);
+    // The controls are placed from the right edge (organizatela) and need
+    // 1004 pixels; the smallest screen has 1024 under a window manager's frame.
+    setMinimumSize(1004, 600);
 
     // The toolbar in its order: a short caption, the hint and the command
     // (none: its screen is not in the terminal yet, the button stays off).
@@ -69,7 +72,10 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         a->setObjectName(QStringLiteral("comando%1").arg(++n));
         a->setToolTip(QString::fromUtf8(c.dica));
         a->setEnabled(c.acao != nullptr);
-        if (c.acao) connect(a, &QAction::triggered, this, [this, f = c.acao] { if (venda_) (this->*f)(); });
+        if (c.acao)
+            connect(a, &QAction::triggered, this, [this, f = c.acao] {
+                if (venda_) protege([this, f] { (this->*f)(); });
+            });
     }
     addToolBar(barra);
 
@@ -122,7 +128,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
     btbusca_->setFocusPolicy(Qt::NoFocus);
     btbusca_->resize(30, 26);
     connect(btbusca_, &QPushButton::clicked, this, [this] {
-        if (localiza_) aplicaResultado(localiza_->pesquisaProduto());
+        if (localiza_) protege([this] { aplicaResultado(localiza_->pesquisaProduto()); });
     });
     btdescricao_ = new QPushButton("...", centro_);
     btdescricao_->setObjectName("btdescricao");
@@ -175,7 +181,9 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
     btcliente->setToolTip("F2 - Selecionar cliente");
     btcliente->setFocusPolicy(Qt::NoFocus);
     btcliente->setGeometry(8, 22, 30, 26);
-    connect(btcliente, &QPushButton::clicked, this, [this] { if (venda_) selecionacliente(); });
+    connect(btcliente, &QPushButton::clicked, this, [this] {
+        if (venda_) protege([this] { selecionacliente(); });
+    });
     auto* lbcliente = new QLabel("F2 - Cliente", rodape_);
     lbcliente->move(44, 2);
     edtcliente_ = new QLineEdit(rodape_);
@@ -418,7 +426,15 @@ void Tfrmprinc::enterCodigo() {
 }
 
 void Tfrmprinc::adiciona() {
-    const Adicao a = venda_->adicionaItem();
+    Adicao a;
+    try {
+        a = venda_->adicionaItem();
+    } catch (...) {
+        // The item as the logic holds it now: still in the fields when its
+        // line was not written, cleared when it was.
+        mostraItem();
+        throw;
+    }
     venda_->fechaSerie();  // after the line took the serial number
     switch (a) {
         case Adicao::Gravada:
@@ -494,12 +510,19 @@ void Tfrmprinc::mostraNumeros() {
     edtsubtotal_->setText(i.textoSubtotal());
 }
 
+// The screen kit's guard around every key, button, focus change and
+// activation: a failure is told, and the grid and the total show again
+// what the sale holds (as far as the database still answers).
 void Tfrmprinc::protege(const std::function<void()>& acao) {
-    try {
+    if (!venda_) {
         acao();
-    } catch (const data::DatabaseError& erro) {
-        venda_->prompt().beep();
-        venda_->prompt().alerta("Não foi possível concluir a operação !", data::Mensagem, erro.message());
+        return;
+    }
+    if (ui::protege(venda_->prompt(), acao)) return;
+    try {
+        mostraVenda();
+    } catch (...) {
+        // The database is still away: the screen keeps what it showed.
     }
 }
 
@@ -726,10 +749,13 @@ bool Tfrmprinc::eventFilter(QObject* objeto, QEvent* evento) {
     if (!venda_) return QMainWindow::eventFilter(objeto, evento);
     if (evento->type() == QEvent::KeyPress) {
         auto* e = static_cast<QKeyEvent*>(evento);
-        if (objeto == grade_) return teclaGrade(e);
-        if (auto* c = qobject_cast<QLineEdit*>(objeto)) return teclaCampo(c, e);
+        auto* c = qobject_cast<QLineEdit*>(objeto);
+        if (objeto != grade_ && !c) return QMainWindow::eventFilter(objeto, evento);
+        bool tratada = true;  // a key whose action failed is not typed
+        protege([&] { tratada = objeto == grade_ ? teclaGrade(e) : teclaCampo(c, e); });
+        return tratada;
     } else if (evento->type() == QEvent::FocusOut) {
-        if (auto* c = qobject_cast<QLineEdit*>(objeto)) saiDeCampo(c);
+        if (auto* c = qobject_cast<QLineEdit*>(objeto)) protege([this, c] { saiDeCampo(c); });
     } else if (evento->type() == QEvent::FocusIn && venda_->config().rapido()) {
         // Fast mode: the code field is the only one typed into.
         const bool devolucao = venda_->item().Venda_Produto_Devolucao;
@@ -751,7 +777,7 @@ void Tfrmprinc::changeEvent(QEvent* evento) {
     QMainWindow::changeEvent(evento);
     if (evento->type() == QEvent::ActivationChange && isActiveWindow() && aoAtivar) {
         organizatela();
-        aoAtivar();
+        protege(aoAtivar);
     }
 }
 
@@ -761,13 +787,36 @@ void Tfrmprinc::showEvent(QShowEvent* evento) {
     // window active: a counter terminal may run without one.
     if (!mostrada_ && aoAtivar) {
         mostrada_ = true;
-        QMetaObject::invokeMethod(this, [this] { if (aoAtivar) aoAtivar(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, [this] { if (aoAtivar) protege(aoAtivar); }, Qt::QueuedConnection);
     }
 }
 
+// The operator closing the window with a sale on the screen is asked first
+// (the lines stay in `venda` for the next start either way); a close the
+// terminal decides itself (encerra) is not.
 void Tfrmprinc::closeEvent(QCloseEvent* evento) {
-    if (aoFechar) aoFechar();
+    if (!encerrando_ && venda_) {
+        bool temVenda = true;  // a database that does not answer: ask anyway
+        try {
+            temVenda = venda_->quantidadeLinhas() > 0;
+        } catch (const std::exception&) {
+        }
+        if (temVenda && !venda_->prompt().alerta(QStringLiteral("Há uma venda em andamento. Deseja encerrar o módulo ?!"),
+                                                 data::Pergunta,
+                                                 QStringLiteral("Os ítens ficam guardados para a próxima entrada."))) {
+            evento->ignore();
+            focaCampo(Foco::Codigo);
+            return;
+        }
+    }
+    encerrando_ = true;
+    if (aoFechar) protege(aoFechar);
     QMainWindow::closeEvent(evento);
+}
+
+void Tfrmprinc::encerra() {
+    encerrando_ = true;
+    close();
 }
 
 }  // namespace balcora::sale

@@ -49,6 +49,10 @@ public:
     std::function<void()> aoAtivar;
     // Runs when the window closes (the exit log line).
     std::function<void()> aoFechar;
+    // Closes the window without asking: the terminal ends itself (a refused
+    // start-up check, a second copy). Closing it otherwise asks first while
+    // a sale is on the screen.
+    void encerra();
     // Toolbar and function-key commands that live outside the sale screen.
     std::function<void()> abreGaveta;  // F3 in the code field, "F3 -  Abrir gaveta"
     // F5, "F5 - Finalizar operação", once its checks passed: the closing
@@ -145,6 +149,7 @@ private:
     MapaTeclas teclasCodigo_, teclasCampos_, teclasGrade_;
     bool usaLogo_ = false;
     bool mostrada_ = false;  // shown once: the first activation was asked for
+    bool encerrando_ = false;  // the window is closing: nothing more is asked
 
     QWidget* centro_;
     QLabel* fundo_;

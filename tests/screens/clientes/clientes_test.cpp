@@ -7,6 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
+#include "sale/ui/pesquisaclientes.h"
 #include "sale/ui/tfrmbuscacli.h"
 #include "sale/ui/tfrmfiltro.h"
 #include "sale/ui/tfrmfuncionarios.h"
@@ -213,6 +214,50 @@ TEST_P(Clientes, TheSellerIsFoundByTypingItsName) {
         [&] { escolhido = sale::Tfrmfuncionarios::escolhe(db(), prompt_, nullptr); },
         [](sale::Tfrmfuncionarios& f) { QTest::keyClick(f.findChild<QTableView*>("gridfuncionarios"), Qt::Key_Escape); });
     EXPECT_EQ(escolhido, 0);
+}
+
+// Names are in the order a Brazilian reads them, accents beside their
+// letter (JOÃO before JORGE, ÁLVARO after ALINE), on both databases: in the
+// customer search, paging along that order, and in the employees' list.
+TEST_P(Clientes, NamesAreInPortugueseOrder) {
+    db().exec("DELETE FROM cliente");
+    db().exec("DELETE FROM funcion");
+    const char* nomes[] = {"JORGE", "JOÃO", "ÁLVARO", "JOSÉ", "ALINE", "JOANA", "ÉRICA", "EDUARDO"};
+    int codigo = 0;
+    for (const char* n : nomes) {
+        ++codigo;
+        db().insert("cliente", {{"codigo", codigo}, {"nome", QString::fromUtf8(n)}});
+        db().insert("funcion", {{"codigo", codigo}, {"nome", QString::fromUtf8(n)}});
+    }
+    const QStringList esperado = {"ALINE", "ÁLVARO", "EDUARDO", "ÉRICA", "JOANA", "JOÃO", "JORGE", "JOSÉ"};
+    const auto nomesDe = [](QTableView* g) {
+        QStringList r;
+        for (const data::Row& l : qobject_cast<sale::TabelaLinhas*>(g->model())->rows()) r << l.value("nome").toString();
+        return r;
+    };
+
+    sale::PesquisaClientes p(db());
+    p.abre({}, 0);
+    QStringList lidos;
+    for (const data::Row& l : p.grade().rows()) lidos << l.value("nome").toString();
+    EXPECT_EQ(lidos, esperado);
+    // Paging by key keeps the order: the window opened on JOÃO reads the
+    // names before and after it.
+    p.abre({}, 2);
+    lidos.clear();
+    for (const data::Row& l : p.grade().rows()) lidos << l.value("nome").toString();
+    EXPECT_EQ(lidos, esperado);
+    EXPECT_EQ(p.grade().codigo(p.grade().linhaAtual()), 2);
+    // Typing a name's beginning goes to the first in that order.
+    p.busca("JO");
+    EXPECT_EQ(p.grade().codigo(p.grade().linhaAtual()), 6);  // JOANA
+
+    enquantoAberto<sale::Tfrmfuncionarios>([&] { sale::Tfrmfuncionarios::escolhe(db(), prompt_, nullptr); },
+                                           [&](sale::Tfrmfuncionarios& f) {
+                                               auto* g = f.findChild<QTableView*>("gridfuncionarios");
+                                               EXPECT_EQ(nomesDe(g), esperado);
+                                               QTest::keyClick(g, Qt::Key_Escape);
+                                           });
 }
 
 BALCORA_ON_BOTH_BACKENDS(Clientes);

@@ -7,15 +7,20 @@
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "data/acesso.h"
 #include "data/schemabuilder.h"
 #include "data/textos.h"
 #include "link/registralog.h"
 #include "sale/localizaproduto.h"
 #include "sale/ui/tfrmprinc.h"
+#include "screens/dialogos.h"
+#include "ui/qtprompt.h"
+#include "ui/tfrmalerta.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 
@@ -87,11 +92,11 @@ protected:
     }
     // The screen, item by item, on the sale left in `venda`; the commands'
     // screens only say they were opened.
-    void abre(int balanca = 0) {
+    void abre(int balanca = 0, data::OperatorPrompt* prompt = nullptr) {
         fecha();
         sale::ConfigVenda cfg;
         cfg.rangeCodigoDeBarras = true;  // the terminal's own codes, such as customer cards
-        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt_, op_, cfg, [] {
+        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt ? *prompt : prompt_, op_, cfg, [] {
             return QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         });
         venda_->Venda_Atendente_Codigo = venda_->Venda_Vendedor_Codigo = 1;
@@ -295,6 +300,122 @@ TEST_P(ComandosDaTela, ADatabaseFailureUnderACommandIsTold) {
     local_.db().exec("ALTER TABLE venda1_fora RENAME TO venda1");
     EXPECT_EQ(linhas(), 2);
     EXPECT_EQ(local_.db().scalar("SELECT count(*) FROM venda").toInt(), 2);
+}
+
+// The shop's database or the local one lost under the main keys: Enter in
+// the code field, the item added from the discount field, the drawer key.
+// Each time the operator is told, the screen stays, the sale is as it was,
+// and the same key works once the database is back.
+TEST_P(ComandosDaTela, ADatabaseLostUnderTheMainKeysIsToldAndTheScreenStays) {
+    abre();
+    // The drawer checks access 215 in the shop's database, as the terminal's does.
+    tela_->abreGaveta = [this] {
+        data::Acesso(db(), prompt_, op_).temacesso(215);
+        feito_ << "gaveta";
+    };
+    const QString falha = "Não foi possível concluir a operação !";
+    auto perde = [](data::Database& d, const char* tabela) {
+        d.exec(QStringLiteral("ALTER TABLE %1 RENAME TO %1_fora").arg(tabela));
+    };
+    auto volta = [](data::Database& d, const char* tabela) {
+        d.exec(QStringLiteral("ALTER TABLE %1_fora RENAME TO %1").arg(tabela));
+    };
+
+    // Enter in the code field: the typed code stays for another try.
+    perde(db(), "produtos");
+    QTest::keyClicks(campo("edtref"), "CAFE01");
+    prompt_.esperaAlerta(falha);
+    EXPECT_EQ(tecla(campo("edtref"), Qt::Key_Return), QStringList{"alerta: " + falha});
+    prompt_.verify();
+    EXPECT_TRUE(tela_->isVisible());
+    EXPECT_EQ(campo("edtref")->text(), "CAFE01");
+    volta(db(), "produtos");
+    EXPECT_EQ(tecla(campo("edtref"), Qt::Key_Return), (QStringList{"foco edtqtde"}));
+    EXPECT_EQ(campo("edtdescricao")->text(), "CAFE TORRADO 500G");
+
+    // The item added with the local sale table away: nothing written, the
+    // item still in its fields; back, the same Enter adds it once.
+    tecla(campo("edtqtde"), Qt::Key_Return);
+    tecla(campo("edtvalor"), Qt::Key_Return);
+    ASSERT_EQ(foco(), "edtdescontop");
+    perde(local_.db(), "venda");
+    prompt_.esperaAlerta(falha);
+    tecla(campo("edtdescontop"), Qt::Key_Return);
+    prompt_.verify();
+    EXPECT_TRUE(tela_->isVisible());
+    EXPECT_EQ(campo("edtdescricao")->text(), "CAFE TORRADO 500G");
+    volta(local_.db(), "venda");
+    EXPECT_EQ(local_.db().scalar("SELECT count(*) FROM venda").toInt(), 0);
+    campo("edtdescontop")->setFocus();
+    tecla(campo("edtdescontop"), Qt::Key_Return);
+    EXPECT_EQ(local_.db().scalar("SELECT count(*) FROM venda").toInt(), 1);
+    EXPECT_EQ(linhas(), 1);
+    EXPECT_EQ(campo("edtpgto")->text().trimmed(), "4,00");
+    EXPECT_TRUE(campo("edtdescricao")->text().isEmpty());
+
+    // The drawer key.
+    perde(db(), "acessos");
+    prompt_.esperaAlerta(falha);
+    EXPECT_EQ(tecla(campo("edtref"), Qt::Key_F3), QStringList{"alerta: " + falha});
+    prompt_.verify();
+    EXPECT_TRUE(tela_->isVisible());
+    EXPECT_EQ(linhas(), 1);
+    volta(db(), "acessos");
+    EXPECT_EQ(tecla(campo("edtref"), Qt::Key_F3), QStringList{"gaveta"});
+}
+
+// Ctrl+L asks a question that only a click confirms: Enter, pressed out of
+// habit, does not empty the sale.
+TEST_P(ComandosDaTela, LimparIsNotConfirmedByEnter) {
+    linha(1);
+    linha(1);
+    ui::QtPrompt real;
+    abre(0, &real);
+    for (const bool clica : {false, true}) {
+        SCOPED_TRACE(clica ? "clicked" : "Enter");
+        testsupport::QuandoAbrir<ui::Tfrmalerta> responde([clica](ui::Tfrmalerta& d) {
+            EXPECT_EQ(d.findChild<QLabel*>("lblinha1")->text(), "Todos os ítens selecionados serão excluídos ?!");
+            QTest::keyClick(testsupport::foco(d), Qt::Key_Return);
+            EXPECT_TRUE(d.isVisible()) << "Enter answered the question";
+            if (clica)
+                QTest::mouseClick(d.findChild<QPushButton*>("btok"), Qt::LeftButton);
+            else
+                QTest::keyClick(testsupport::foco(d), Qt::Key_Escape);
+        });
+        QTest::keyClick(campo("edtref"), Qt::Key_L, Qt::ControlModifier);
+        QApplication::processEvents();
+        EXPECT_EQ(responde.vezes(), 1);
+        EXPECT_EQ(linhas(), clica ? 0 : 2);
+    }
+}
+
+// Closing the window with a sale on the screen asks first; the terminal's
+// own ending and an empty sale do not.
+TEST_P(ComandosDaTela, ClosingTheWindowMidSaleAsks) {
+    const QString pergunta = "Há uma venda em andamento. Deseja encerrar o módulo ?!";
+    linha(1);
+    abre();
+    int saidas = 0;
+    tela_->aoFechar = [&saidas] { ++saidas; };
+    prompt_.esperaAlerta(pergunta, false);
+    EXPECT_FALSE(tela_->close());
+    prompt_.verify();
+    EXPECT_TRUE(tela_->isVisible());
+    EXPECT_EQ(saidas, 0);
+    prompt_.esperaAlerta(pergunta, true);
+    EXPECT_TRUE(tela_->close());
+    prompt_.verify();
+    EXPECT_EQ(saidas, 1);
+    EXPECT_EQ(local_.db().scalar("SELECT count(*) FROM venda").toInt(), 1);  // kept for the next start
+
+    abre();
+    tela_->encerra();
+    EXPECT_FALSE(tela_->isVisible());
+
+    local_.db().exec("DELETE FROM venda");
+    abre();
+    EXPECT_TRUE(tela_->close());
+    prompt_.verify();
 }
 
 BALCORA_ON_BOTH_BACKENDS(ComandosDaTela);
