@@ -102,7 +102,10 @@ double r2(double valor) { return data::arredondaABNT(valor, 2); }
 
 double leValor(const QString& texto) {
     try {
-        return r2(data::LeValor(texto));
+        // An amount beyond what the fields show (and cents can count)
+        // reads as nothing typed, like a text without a number.
+        const double v = r2(data::LeValor(texto));
+        return data::valorAdmissivel(v) ? v : 0;
     } catch (const data::ValorInvalido&) {
         return 0;
     }

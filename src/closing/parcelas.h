@@ -63,7 +63,8 @@ qint64 centavos(double valor);
 // An amount as its money text reads back (ABNT rounding to cents).
 double r2(double valor);
 // The amount in a money field, rounded to cents; a text that is no number
-// reads as 0 (the fields' key filters keep most of them out).
+// reads as 0 (the fields' key filters keep most of them out), and so does
+// one of 100.000.000 or more (data::kLimiteValor).
 double leValor(const QString& texto);
 // The money text of an amount ("1.234,50"), without the field's padding.
 QString textoValor(double valor);

@@ -244,6 +244,8 @@ double LeValor(const QString& texto) {
     return valor == 0 ? 0.0 : valor;
 }
 
+bool valorAdmissivel(double x) { return std::isfinite(x) && std::fabs(x) < kLimiteValor; }
+
 QString ValorSQL(double x) {
     QString s = Valor5d(x);
     s.remove(' ');

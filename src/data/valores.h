@@ -46,6 +46,15 @@ QString ValorCurto2d(double x);
 // remains is not [-]digits[,digits] with some digit ("abc", "-", "1,2,3").
 double LeValor(const QString& texto);
 
+// The largest magnitude (exclusive) of a price, cost, quantity or amount
+// the terminal takes in: 99.999.999,999 is the widest value its
+// 14-character fields show whole, and the product of two such values still
+// counts in cents within 64 bits. Catalogue values outside it (or not
+// finite, as another program may write them) are refused where they enter.
+inline constexpr double kLimiteValor = 100'000'000.0;
+// x is finite and below kLimiteValor in magnitude.
+bool valorAdmissivel(double x);
+
 // Number literal for an SQL text: 5 decimals with a decimal point
 // (1234,5 → "1234.50000").
 QString ValorSQL(double x);

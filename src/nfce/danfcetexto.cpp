@@ -66,7 +66,15 @@ class Diagramador {
         poe(e, QString(qMax(0, int(e.largura - direita.size())), u' ') + direita);
     }
 
-    void linha(const L& l) {
+    void linha(const L& original) {
+        // The note's texts are data: on paper as text, never as a command
+        // (a note read back from a file may hold anything).
+        L l = original;
+        if (l.tipo != L::QrCode) l.texto = printing::semComandos(l.texto);
+        l.valor = printing::semComandos(l.valor);
+        l.item.codigo = printing::semComandos(l.item.codigo);
+        l.item.descricao = printing::semComandos(l.item.descricao);
+        l.item.unidade = printing::semComandos(l.item.unidade);
         const Estilo e = estilo(l);
         switch (l.tipo) {
             case L::Texto:

@@ -49,6 +49,23 @@ QString codigo(const QByteArray& bytes) {
     return s;
 }
 
+QString semComandos(const QString& texto, bool manterQuebras) {
+    const auto proibido = [manterQuebras](char16_t c) {
+        if (manterQuebras && (c == u'\r' || c == u'\n')) return false;
+        return c < 0x20 || (c >= 0x7F && c <= 0x9F) ||
+               (c >= kBaseCodigo && c <= kBaseCodigo + 0xFF);
+    };
+    // Most values hold none: hand them back without a copy.
+    qsizetype i = 0;
+    while (i < texto.size() && !proibido(texto[i].unicode())) ++i;
+    if (i == texto.size()) return texto;
+    QString limpo = texto.left(i);
+    limpo.reserve(texto.size());
+    for (; i < texto.size(); ++i)
+        if (!proibido(texto[i].unicode())) limpo.append(texto[i]);
+    return limpo;
+}
+
 QByteArray paraImpressora(const QString& texto) {
     QByteArray saida;
     saida.reserve(texto.size());

@@ -28,6 +28,16 @@ QString codigo(const QByteArray& bytes);
 // The command text of a model column, ready to be placed inside a line.
 inline QString comando(const QString& texto) { return codigo(decodificaComando(texto)); }
 
+// A value from the database (or any other outside source) made fit to be
+// placed in a line that goes to a device: control characters (below 0x20,
+// 0x7F and 0x80..0x9F) and the characters that carry command bytes inside
+// lines (U+F700..U+F7FF) are removed, so that no data can send a command
+// to the printer, a label printer or the scale display; a description
+// holding "ESC p 0 25" would otherwise open the drawer. With
+// `manterQuebras` CR and LF stay, for texts a layout splits into lines.
+// Every layout puts the texts it takes from records through this function.
+QString semComandos(const QString& texto, bool manterQuebras = false);
+
 // One line (or a bare command) as the printer receives it: command
 // characters as their bytes, the rest in Windows-1252.
 QByteArray paraImpressora(const QString& texto);

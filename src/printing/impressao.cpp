@@ -23,12 +23,13 @@ QString enderecoCompleto(const data::Row& s) {
 
 QStringList cabecalhoLoja(data::Database& banco, const ModeloImpressora& m) {
     const auto s = banco.selectOne("select * from sistema");
-    const auto campo = [&](const char* c) { return s ? s->value(c).toString() : QString(); };
+    // The shop's data is text on paper, never a command (comandos.h).
+    const auto campo = [&](const char* c) { return s ? semComandos(s->value(c).toString()) : QString(); };
     const int w = m.largura;
     QStringList linhas;
     linhas << m.negritoLiga + centraliza(campo("fantasia"), w) + m.negritoDesliga;
     if (!campo("razao").isEmpty()) linhas << m.negritoLiga + centraliza(campo("razao"), w) + m.negritoDesliga;
-    linhas << centraliza(s ? enderecoCompleto(*s) : QString(), w);
+    linhas << centraliza(s ? semComandos(enderecoCompleto(*s)) : QString(), w);
     linhas << centraliza(campo("bairro"), w);
     linhas << centraliza(campo("cidade") + " " + campo("uf"), w);
     if (!campo("telefone").isEmpty()) linhas << centraliza("Fone(s)" + campo("telefone"), w);

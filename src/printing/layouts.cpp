@@ -8,6 +8,7 @@
 #include "data/textos.h"
 #include "data/valores.h"
 #include "link/retaguarda.h"
+#include "printing/dadoslimpos.h"
 
 namespace balcora::printing {
 
@@ -109,7 +110,9 @@ Documentos comCopia(const VendaGravada& v, QStringList linhas) {
 
 }  // namespace
 
-Documentos cupom40(const VendaGravada& v, const ModeloImpressora& m, const OpcoesComprovante& o) {
+Documentos cupom40(const VendaGravada& gravada, const ModeloImpressora& m, const OpcoesComprovante& opcoes) {
+    const VendaGravada v = limpo(gravada);
+    const OpcoesComprovante o = limpo(opcoes);
     const int w = m.largura;
     QStringList L;
     cabecalhoVenda(L, v, m);
@@ -145,8 +148,10 @@ Documentos cupom40(const VendaGravada& v, const ModeloImpressora& m, const Opcoe
     return comCopia(v, L);
 }
 
-Documentos cupom40_sem_desconto(const VendaGravada& v, const ModeloImpressora& m,
-                                const OpcoesComprovante& o) {
+Documentos cupom40_sem_desconto(const VendaGravada& gravada, const ModeloImpressora& m,
+                                const OpcoesComprovante& opcoes) {
+    const VendaGravada v = limpo(gravada);
+    const OpcoesComprovante o = limpo(opcoes);
     const int w = m.largura;
     QStringList L;
     cabecalhoVenda(L, v, m);
@@ -172,7 +177,9 @@ Documentos cupom40_sem_desconto(const VendaGravada& v, const ModeloImpressora& m
     return comCopia(v, L);
 }
 
-Documentos carne40(const VendaGravada& v, const ModeloImpressora& m, const OpcoesComprovante& o) {
+Documentos carne40(const VendaGravada& gravada, const ModeloImpressora& m, const OpcoesComprovante& opcoes) {
+    const VendaGravada v = limpo(gravada);
+    const OpcoesComprovante o = limpo(opcoes);
     const int w = m.largura;
     QStringList L;
     L << m.expandidoLiga + "CARNE DE PAGAMENTO" + m.expandidoDesliga;
@@ -198,7 +205,8 @@ Documentos carne40(const VendaGravada& v, const ModeloImpressora& m, const Opcoe
     return {Documento{L, true}};
 }
 
-Documentos imprime_vale_retirada_40(const VendaGravada& v, const ModeloImpressora& m) {
+Documentos imprime_vale_retirada_40(const VendaGravada& gravada, const ModeloImpressora& m) {
+    const VendaGravada v = limpo(gravada);
     const QString titulo = m.expandidoLiga + "TIKET RETIRADA" + m.expandidoDesliga;
     const QString nro = "Nro........: " + m.negritoLiga + zerosesquerda(v.numero, 6) + m.negritoDesliga;
     const QString emitido =
@@ -216,7 +224,8 @@ Documentos imprime_vale_retirada_40(const VendaGravada& v, const ModeloImpressor
     return {canhoto, Documento{L, true}};
 }
 
-Documentos valecompras40(const ValeCompras& vale, const ModeloImpressora& m) {
+Documentos valecompras40(const ValeCompras& dados, const ModeloImpressora& m) {
+    const ValeCompras vale = limpo(dados);
     const int w = m.largura;
     QStringList L{"", ""};
     L << linha(w, u'-');
@@ -237,7 +246,8 @@ Documentos valecompras40(const ValeCompras& vale, const ModeloImpressora& m) {
     return {Documento{L, true}};
 }
 
-Documentos comprovantepagamento40(const TituloPago& t, const ModeloImpressora&) {
+Documentos comprovantepagamento40(const TituloPago& titulo, const ModeloImpressora&) {
+    const TituloPago t = limpo(titulo);
     QStringList L{"        COMPROVANTE DE PAGAMENTO        ", linha(40, u'-')};
     L << "Terminal.........:" + t.terminal;
     L << "Data do documento:" + dataBr(t.data);
@@ -261,7 +271,8 @@ Documentos comprovantepagamento40(const TituloPago& t, const ModeloImpressora&) 
     return {Documento{L, true}};
 }
 
-Documentos devolucao40(const DevolucaoGravada& d, const ModeloImpressora& m) {
+Documentos devolucao40(const DevolucaoGravada& devolucao, const ModeloImpressora& m) {
+    const DevolucaoGravada d = limpo(devolucao);
     const int w = m.largura;
     const QString& cl = m.comprimidoLiga;
     const QString& cd = m.comprimidoDesliga;
@@ -284,7 +295,8 @@ Documentos devolucao40(const DevolucaoGravada& d, const ModeloImpressora& m) {
     return {Documento{L, true}};
 }
 
-Documentos guiaentrega40(const VendaGravada& v, const ModeloImpressora&) {
+Documentos guiaentrega40(const VendaGravada& gravada, const ModeloImpressora&) {
+    const VendaGravada v = limpo(gravada);
     QStringList L{"GUIA DE ENTREGA", linha(40, u'-')};
     L << "Terminal.:" + v.terminal;
     L << "Venda Nr.:" + zerosesquerda(v.numero, 6) + "  Em:" + dataBr(v.data) + " T " + v.hora.toString("hh:mm:ss");

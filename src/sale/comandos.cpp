@@ -128,6 +128,15 @@ ResultadoRepete repeteultimavenda(VendaAtual& venda, const QString& textoCodigo)
             "p.venda AS preco, p.prateleira, p.box "
             "FROM cupom1 i LEFT JOIN produtos p ON p.codigo = i.codigo WHERE i.numero = ? ORDER BY i.item, i.codigo",
         {c->value("numero")});
+    // Rows another program wrote may hold values that are no amounts:
+    // the sale is not repeated rather than built on them.
+    for (const data::Row& i : itens)
+        for (const char* c : {"qtde", "valor", "desconto", "custo", "estoque", "preco"})
+            if (!data::valorAdmissivel(i.value(c).toDouble())) {
+                venda.avisaValorInvalido(i.value("codigo").toInt(), i.value("descricao").toString(),
+                                         c);
+                return ResultadoRepete::Recusada;
+            }
     data::Database& local = venda.dblocal();
     data::Transaction t(local);
     for (const data::Row& i : itens) {

@@ -44,6 +44,8 @@ enum class ResultadoRepete {
     SemIdentificacao,  // no text in the code field and no Venda_ID1: nothing done
     NaoEncontrada,     // no recorded sale has that first identification (Venda_ID1 kept)
     Repetida,          // lines appended and totals recomputed: the screen starts F5
+    Recusada,          // an item or its product holds a value that is no amount: the
+                       // operator was told which; nothing appended
 };
 
 // "Repete a última venda identificada": a text in the code field

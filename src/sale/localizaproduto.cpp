@@ -119,6 +119,9 @@ std::optional<data::Row> LocalizaProduto::proximosimilar(int codigo) {
 void LocalizaProduto::estoquebaixo(const data::Row& p, VarianteEstoque variante) {
     if (!venda_.config().mostrarEstoqueBaixo) return;
     const double s = p["qtde"].toDouble(), m = p["minimo"].toDouble(), t = p["medio"].toDouble();
+    // Figures that are no amounts suggest nothing; taking the product
+    // refuses it with its own message.
+    if (!data::valorAdmissivel(s) || !data::valorAdmissivel(m) || !data::valorAdmissivel(t)) return;
     const bool baixo = variante == VarianteEstoque::Busca ? (m >= s && m > 0) : (m >= s && s >= 0);
     if (!baixo) return;
     venda_.prompt().beep();
@@ -198,6 +201,11 @@ ResultadoCodigo LocalizaProduto::tomaProduto(const data::Row& produto, bool bala
     switch (venda_.tomaProduto(produto, balanca)) {
         case VendaAtual::Passo::FocoQuantidade: r.foco = Foco::Quantidade; break;
         case VendaAtual::Passo::FocoDesconto: r.foco = Foco::Desconto; break;
+        case VendaAtual::Passo::Recusado:
+            r.tipo = ResultadoCodigo::Nada;
+            r.produto.reset();
+            r.foco = Foco::Codigo;
+            break;
         case VendaAtual::Passo::Adicionar: adiciona(); break;
         case VendaAtual::Passo::ConsultaPreco:
             if (telas_.consultapreco(codigo)) {
@@ -226,6 +234,7 @@ ResultadoCodigo LocalizaProduto::etiqueta(const QString& texto) {
     it.ref = e->textoCodigo;
     const auto p = buscaprodutobalanca(e->codigo);
     if (!p) return naoEncontrado();
+    if (venda_.recusaProdutoInvalido(*p)) return {};
 
     const double preco = VendaAtual::r3(precopromocional(venda_.banco(), (*p)["codigo"].toInt(),
                                                          (*p)["venda"].toDouble(), venda_.agora()));

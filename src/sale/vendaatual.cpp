@@ -1,6 +1,7 @@
 #include "sale/vendaatual.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include <QRegularExpression>
 
@@ -30,6 +31,21 @@ double leia(const QString& texto) {
     }
 }
 
+// What the operator typed in a number field: nullopt when the value is
+// data::kLimiteValor or more (more than eight digits before the comma,
+// which the number reader may not even hold); otherwise as leia().
+std::optional<double> leiaLimitado(const QString& texto) {
+    int digitos = 0;
+    for (QChar c : texto) {
+        if (c == ',') break;
+        if (c >= '0' && c <= '9' && (digitos > 0 || c != '0')) ++digitos;
+    }
+    if (digitos > 8) return std::nullopt;
+    const double v = leia(texto);
+    if (!data::valorAdmissivel(v)) return std::nullopt;
+    return v;
+}
+
 QVariant textoOuNulo(const QString& t) { return t.isEmpty() ? QVariant() : QVariant(t); }
 QVariant inteiroOuNulo(int n) { return n == 0 ? QVariant() : QVariant(n); }
 QVariant dataOuNula(const QDate& d) { return d.isValid() ? QVariant(d) : QVariant(); }
@@ -45,8 +61,8 @@ const char* kFormaValeCompras = "VALE COMPRAS";
 
 }  // namespace
 
-double VendaAtual::r2(double x) { return LeValor(Valor2d(x)); }
-double VendaAtual::r3(double x) { return LeValor(Valor3d(x)); }
+double VendaAtual::r2(double x) { return std::isfinite(x) ? LeValor(Valor2d(x)) : x; }
+double VendaAtual::r3(double x) { return std::isfinite(x) ? LeValor(Valor3d(x)) : x; }
 
 QString ItemVenda::textoQtde() const { return Valor3d(qtde).trimmed(); }
 QString ItemVenda::textoValor() const { return Valor3d(valor).trimmed(); }
@@ -112,9 +128,19 @@ void VendaAtual::limpaDadosVenda() {
     terminal_valor_servico = 0;
 }
 
-void VendaAtual::digitaQuantidade(const QString& texto) { item_.qtde = leia(texto); }
-void VendaAtual::digitaPreco(const QString& texto) { item_.valor = leia(texto); }
-void VendaAtual::digitaDesconto(const QString& texto) { item_.descontop = leia(texto); }
+// A value beyond the limit is refused and the field keeps what it had.
+void VendaAtual::digitaNumero(const QString& texto, double& campo) {
+    if (const auto v = leiaLimitado(texto)) {
+        campo = *v;
+        return;
+    }
+    prompt_.beep();
+    prompt_.alerta("Valor acima do permitido (até 99.999.999,999) !", data::Mensagem, "* * *");
+}
+
+void VendaAtual::digitaQuantidade(const QString& texto) { digitaNumero(texto, item_.qtde); }
+void VendaAtual::digitaPreco(const QString& texto) { digitaNumero(texto, item_.valor); }
+void VendaAtual::digitaDesconto(const QString& texto) { digitaNumero(texto, item_.descontop); }
 
 void VendaAtual::digitaEntrega(bool entregar, const QString& data, const QString& hora) {
     item_.Venda_Produto_Entregar = entregar;
@@ -133,7 +159,30 @@ void VendaAtual::saiCampo(Campo campo) {
     it.Venda_Produto_Vl_Total = r3(it.qtde * it.Venda_Produto_Vl_Liquido);
 }
 
+bool VendaAtual::recusaProdutoInvalido(const data::Row& p) {
+    QString coluna;
+    for (const char* c : {"venda", "custo", "qtde", "vlminimo", "vBCSTRet", "vICMSSTRet", "pST"})
+        if (coluna.isEmpty() && !data::valorAdmissivel(p[c].toDouble())) coluna = c;
+    if (coluna.isEmpty()) {
+        const auto oferta = ofertaVigente(banco_, p["codigo"].toInt(), relogio_());
+        if (oferta && !data::valorAdmissivel(oferta->venda)) coluna = "ofertas.venda";
+    }
+    if (coluna.isEmpty()) return false;
+    avisaValorInvalido(p["codigo"].toInt(), p["descricao"].toString(), coluna);
+    novoprod();
+    return true;
+}
+
+void VendaAtual::avisaValorInvalido(int codigo, const QString& descricao, const QString& coluna) {
+    prompt_.beep();
+    prompt_.alerta(QStringLiteral("Produto %1 - %2: valor inválido no cadastro (%3) !")
+                       .arg(codigo)
+                       .arg(descricao.left(60).simplified(), coluna),
+                   data::Mensagem, "* * *");
+}
+
 VendaAtual::Passo VendaAtual::tomaProduto(const data::Row& p, bool balanca) {
+    if (recusaProdutoInvalido(p)) return Passo::Recusado;
     auto& it = item_;
     const int codigo = p["codigo"].toInt();
     const double venda = p["venda"].toDouble();
@@ -398,9 +447,18 @@ Preparo VendaAtual::teclaPreparacao(QChar tecla, const QString& texto) {
     static const QRegularExpression soNumero("^[0-9,.]+$");
     std::optional<double> numero;
     if (soNumero.match(t).hasMatch()) {
+        const QString texto = QString(t).replace('.', ',');
+        numero = leiaLimitado(texto);
+        if (!numero) {
+            prompt_.beep();
+            prompt_.alerta("Valor acima do permitido (até 99.999.999,999) !", data::Mensagem,
+                           "* * *");
+            return Preparo::Tratada;
+        }
         try {
-            numero = LeValor(QString(t).replace('.', ','));
+            numero = LeValor(texto);
         } catch (const data::ValorInvalido&) {
+            numero.reset();
         }
     }
     auto& it = item_;

@@ -215,7 +215,8 @@ public:
     void novoprod();
 
     // What the operator typed; texts read as the screen's number fields
-    // (a text without a number reads as 0).
+    // (a text without a number reads as 0). A number of 100.000.000 or more
+    // (data::kLimiteValor) is refused with an alert; the field keeps its value.
     void digitaCodigo(const QString& texto) { item_.ref = texto; }
     void digitaQuantidade(const QString& texto);
     void digitaPreco(const QString& texto);
@@ -230,7 +231,9 @@ public:
     void saiCampo(Campo campo);
 
     // The next step after taking a product (see tomaProduto).
-    enum class Passo { FocoQuantidade, FocoDesconto, ConsultaPreco, Adicionar };
+    // Recusado: the product's row holds a value that is no amount (see
+    // recusaProdutoInvalido); the operator was told and the item cleared.
+    enum class Passo { FocoQuantidade, FocoDesconto, ConsultaPreco, Adicionar, Recusado };
     // Takes a found product (a `produtos` row) into the item. Item by item:
     // the item is recalculated as on leaving the code field and the next
     // step is the quantity field. Fast mode: Adicionar, or
@@ -238,6 +241,14 @@ public:
     // then adds or clears). `balanca`: the quantity and price came from a
     // scale label; item by item the next step is then the discount field.
     Passo tomaProduto(const data::Row& produto, bool balanca = false);
+    // A product whose price, cost, stock, tax values or current offer price
+    // another program left non-finite or beyond data::kLimiteValor cannot be
+    // sold: beep, an alert naming the product and the column, the item
+    // cleared; true when refused. Nothing is computed from such a value.
+    bool recusaProdutoInvalido(const data::Row& produto);
+    // The refusal's beep and alert: product `codigo` - `descricao` has a
+    // value in `coluna` that is no amount.
+    void avisaValorInvalido(int codigo, const QString& descricao, const QString& coluna);
 
     // Enter in the discount field: writes the item (append when `novo`,
     // else rewrite the current line), recomputes the totals and clears the
@@ -293,7 +304,9 @@ public:
 
 
     // The rule behind the low-stock message and other lookups: reads
-    // LeValor(Valor2d(x)) etc. Exposed for the lookup.
+    // LeValor(Valor2d(x)) etc. Exposed for the lookup. A value that is no
+    // number (infinite, NaN) comes back as it is: callers refuse such
+    // values where they are read (recusaProdutoInvalido).
     static double r2(double x);
     static double r3(double x);
 
@@ -301,6 +314,7 @@ private:
     friend class LocalizaProduto;
     data::Acesso acesso() { return data::Acesso(banco_, prompt_, operador_); }
     void escreveLinha(const data::Values& valores);
+    void digitaNumero(const QString& texto, double& campo);
     data::Values colunasComuns() const;
     void reconciliaPagamentosCP(const std::vector<std::pair<QString, double>>& titulos);
 

@@ -184,6 +184,14 @@ TEST(NumberTexts, NonFiniteValuesShowAsSuch) {
     EXPECT_EQ(Valor3d(std::numeric_limits<double>::quiet_NaN()).trimmed(), "nan");
 }
 
+TEST(NumberTexts, AdmissibleValuesAreFiniteAndBelowOneHundredMillion) {
+    for (double x : {0.0, -0.0, 99'999'999.999, -99'999'999.999, 1e-300})
+        EXPECT_TRUE(valorAdmissivel(x)) << x;
+    for (double x : {1e8, -1e8, 1e300, std::numeric_limits<double>::infinity(),
+                     -std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()})
+        EXPECT_FALSE(valorAdmissivel(x)) << x;
+}
+
 TEST(LeValor, ReadsScreenTexts) {
     const std::pair<const char*, double> casos[] = {
         {"", 0},

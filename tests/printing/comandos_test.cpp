@@ -38,6 +38,18 @@ TEST(PrinterCommands, TextGoesOutInWindows1252AndCommandsUntouched) {
     EXPECT_EQ(paraImpressora(comando("#128#159")), QByteArray("\x80\x9f"));
 }
 
+// Data never carries a command: control characters and the characters
+// that carry command bytes inside lines are removed; line breaks stay
+// only when asked for, and every other character is left alone.
+TEST(PrinterCommands, DataLosesItsControlCharacters) {
+    const QString hostil = QStringLiteral("CAFE\x1bp0\x19 \aMOIDO\x7f\u0085\tX\r\nY") +
+                           comando("#27#112#0#25#250") + QString(QChar(0)) + "Z";
+    EXPECT_EQ(semComandos(hostil), "CAFEp0 MOIDOXYZ");
+    EXPECT_EQ(semComandos(hostil, true), "CAFEp0 MOIDOX\r\nYZ");
+    const QString limpo = QString::fromUtf8("AÇÃO é €5 – “x” \u00a0~");
+    EXPECT_EQ(semComandos(limpo), limpo);
+}
+
 TEST(PrinterCommands, WithoutAModelADocumentIsPlainText) {
     ModeloImpressora nenhum;
     EXPECT_EQ(trace(montaDocumento({"LINHA"}, nenhum, {})),

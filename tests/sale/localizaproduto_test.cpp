@@ -388,6 +388,63 @@ TEST_P(Lookup, LowStockMessageVariants) {
     }
 }
 
+// Values another program wrote into the catalogue that are no amounts (an
+// import that read a 400-digit price as infinity, a NaN): taking such a
+// product, by code, in fast mode or from a scale label, is refused with a
+// message naming it, and nothing is written.
+TEST_P(Lookup, ProductsWhoseValuesAreNoAmountsAreRefusedByName) {
+    const bool pg = db().backend() == data::Backend::PostgreSQL;
+    // Literals as the outside program wrote them, straight into the table.
+    const QString infinito = pg ? "'Infinity'" : "9e999";
+    const QString menosInfinito = pg ? "'-Infinity'" : "-9e999";
+    struct Caso {
+        const char* nome;
+        QString sql;       // applied to product 900 (ref "RUIM", scale code 90)
+        QString coluna;    // named in the message
+        QString codigo;    // typed in the code field
+        bool rapido = false;
+    } casos[] = {
+        {"an infinite price", "UPDATE produtos SET venda=" + infinito + " WHERE codigo=900", "venda",
+         "RUIM"},
+        {"the same in fast mode", "UPDATE produtos SET venda=" + infinito + " WHERE codigo=900",
+         "venda", "RUIM", true},
+        {"the same on a scale label", "UPDATE produtos SET venda=" + infinito + " WHERE codigo=900",
+         "venda", ean("200090001500")},
+        {"a stock of minus infinity", "UPDATE produtos SET qtde=" + menosInfinito + " WHERE codigo=900",
+         "qtde", "RUIM"},
+        {"a cost beyond the limit", "UPDATE produtos SET custo=1e300 WHERE codigo=900", "custo",
+         "RUIM"},
+        {"an infinite offer price",
+         "INSERT INTO ofertas (codigo, venda, dti, hi, dtf, hf) VALUES (900, " + infinito +
+             ", '2024-03-01', '00:00:00', '2024-03-31', '23:59:59')",
+         "ofertas.venda", "RUIM"},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        db().exec("DELETE FROM produtos");
+        db().exec("DELETE FROM ofertas");
+        produto({.codigo = 900, .ref = "RUIM", .descricao = "CAFE TORRADO", .venda = 5,
+                 .codigo_balanca = 90});
+        db().exec(c.sql);
+        if (c.rapido) modoRapido();
+        prompt.esperaAlerta("Produto 900 - CAFE TORRADO: valor inválido no cadastro (" + c.coluna +
+                            ") !");
+        ResultadoCodigo r;
+        EXPECT_NO_THROW(r = localiza->edtrefEnter(c.codigo));
+        prompt.verify();
+        EXPECT_EQ(r.tipo, ResultadoCodigo::Nada);
+        EXPECT_EQ(r.foco, Foco::Codigo);
+        EXPECT_FALSE(venda->item().temProduto());
+        EXPECT_TRUE(linhasVenda().empty());
+    }
+    if (pg) {
+        // Only PostgreSQL keeps a NaN (SQLite stores it as null).
+        db().exec("UPDATE produtos SET venda='NaN' WHERE codigo=900");
+        prompt.esperaAlerta("valor inválido no cadastro (venda)");
+        EXPECT_EQ(localiza->edtrefEnter("RUIM").tipo, ResultadoCodigo::Nada);
+    }
+}
+
 BALCORA_ON_BOTH_BACKENDS(Lookup);
 BALCORA_ON_BOTH_BACKENDS(Titles);
 

@@ -61,6 +61,26 @@ TEST_P(ItemEntry, PreparationKeysOutsideFastModeOrWithoutText) {
     EXPECT_FALSE(venda->item().descontoVisivel);
 }
 
+// A number of 100.000.000 or more (one a double cannot even hold among
+// them) is refused where it is typed; the field keeps what it had.
+TEST_P(ItemEntry, TypedValuesBeyondTheLimitAreRefused) {
+    venda->digitaQuantidade("3");
+    venda->digitaPreco("99999999,999");
+    for (const QString& texto : {QString("100000000"), QString(400, '9')}) {
+        prompt.esperaAlerta("Valor acima do permitido (até 99.999.999,999) !");
+        venda->digitaQuantidade(texto);
+        prompt.esperaAlerta("Valor acima do permitido");
+        venda->digitaPreco("000" + texto + ",5");
+        prompt.verify();
+    }
+    EXPECT_EQ(venda->item().textoQtde(), "3,000");
+    EXPECT_EQ(venda->item().textoValor(), "99.999.999,999");
+    modoRapido();
+    prompt.esperaAlerta("Valor acima do permitido");
+    EXPECT_EQ(venda->teclaPreparacao('*', QString(400, '9')), Preparo::Tratada);
+    EXPECT_EQ(venda->item().textoQtde(), "1,000");
+}
+
 TEST_P(ItemEntry, ItemByItemDiscountRoundsTheUnitDiscountToCents) {
     produto({.ref = "CANETA", .venda = 1.995});
     const auto r = localiza->edtrefEnter("CANETA");

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include "data/schemabuilder.h"
@@ -13,6 +14,12 @@ using namespace balcora;
 using testsupport::BothBackends;
 
 namespace {
+
+// A literal with the NUL bytes it holds (QByteArray(const char*) stops at the first).
+template <size_t N>
+QByteArray bytes(const char (&literal)[N]) {
+    return QByteArray(literal, N - 1);
+}
 
 class ImportProducts : public BothBackends {
   protected:
@@ -162,6 +169,124 @@ TEST_P(ImportProducts, WritesNothingAndNamesTheLinesOfBadRows) {
     }
 }
 
+// Rows another program or a careless spreadsheet may hold: each is refused
+// with its line and its reason, and nothing at all is written.
+TEST_P(ImportProducts, RefusesHostileRowsWithTheirLines) {
+    const QByteArray digits400(400, '9');
+    struct Case {
+        const char* name;
+        QByteArray csv;
+        QStringList errors;  // each expected error starts with one of these
+    };
+    const Case cases[] = {
+        {"a price of 400 digits (infinity as a double) and others beyond the limit",
+         "descricao;venda;qtde;custo\n"
+         "A;" + digits400 + ";;\n"
+         "B;1;-100000000;\n"
+         "C;1;;100.000.000,00\n"
+         "D;99999999,99;-99999999;\n",
+         {"linha 2: venda deve ser menor que 100.000.000: \"9999999999999999999999999999999999999999…\"",
+          "linha 3: qtde deve ser menor que 100.000.000", "linha 4: custo deve ser menor"}},
+        {"control characters: ESC p 0 25 opens the drawer, BEL, DEL, a NUL",
+         bytes("descricao;venda;marca\n"
+         "CAFE\x1bp0\x19;1;\n"
+         "ARROZ;1;SUL\x07\n"
+         "FEIJAO\x7f;1;\n"
+         "\"OLEO\x00SOJA\";1;\n"
+         "BOA;1;\n"),
+         {"linha 2: descricao contém um caractere de controle (código 27)",
+          "linha 3: marca contém um caractere de controle (código 7)",
+          "linha 4: descricao contém um caractere de controle (código 127)",
+          "linha 5: descricao contém um caractere de controle (código 0)"}},
+        {"a control character in the header", "descricao;venda\x01\nA;1\n",
+         {"linha 1: o cabeçalho contém um caractere de controle"}},
+        {"a NUL after a quoted line break names the line where the row starts",
+         bytes("descricao;venda\n\"DUAS\nLINHAS\";1\x00\n"),
+         {"linha 2: venda contém um caractere de controle (código 0)"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int before = count();
+        const admin::ImportResult r = import(c.csv);
+        EXPECT_EQ(r.imported, 0);
+        EXPECT_EQ(count(), before);
+        ASSERT_EQ(r.errors.size(), c.errors.size()) << r.errors.join("\n").toStdString();
+        // The header is no row: the command then says only that nothing was imported.
+        EXPECT_EQ(r.badRows, c.errors[0].startsWith("linha 1:") ? 0 : c.errors.size());
+        for (int i = 0; i < c.errors.size(); ++i)
+            EXPECT_TRUE(r.errors[i].startsWith(c.errors[i])) << r.errors[i].toStdString();
+    }
+}
+
+// A description of megabytes goes in cut to its column on both databases,
+// and the word index holds the text as stored, not the whole field. Quotes
+// inside an unquoted field stay as typed, and a character split by the
+// reader's chunks comes out whole.
+TEST_P(ImportProducts, LongAndOddFieldsGoInAsStored) {
+    QByteArray csv = "descricao;venda;ref;marca\n";
+    csv += QByteArray("LONGA ") + QByteArray(2'700'000, 'X') + ";1;L1;\n";
+    csv += "A \"B\" C \"D;2;Q1;\n";
+    // "É" (two bytes) across the end of one of the reader's 256 KiB chunks.
+    constexpr qsizetype kChunk = 256 * 1024;
+    const qsizetype lead = (csv.size() + 6 + kChunk) / kChunk * kChunk - 1;
+    const int pad = int(lead - 6 - csv.size());
+    csv += QByteArray(pad, 'Y') + ";3;E1;" + QByteArray("ÉPOCA") + "\n";
+    const admin::ImportResult r = import(csv);
+    ASSERT_TRUE(r.errors.isEmpty()) << r.errors.join("\n").toStdString();
+    EXPECT_EQ(r.imported, 3);
+
+    const auto longa = db().selectOne("SELECT descricao, produto FROM produtos WHERE ref='L1'");
+    ASSERT_TRUE(longa);
+    const QString cut = "LONGA " + QString(54, 'X');
+    EXPECT_EQ(longa->at(0).toString(), cut);
+    EXPECT_EQ(longa->at(1).toString(), "L1 " + cut);
+    EXPECT_EQ(db().scalar("SELECT descricao FROM produtos WHERE ref='Q1'").toString(), "A \"B\" C \"D");
+    EXPECT_EQ(db().scalar("SELECT marca FROM produtos WHERE ref='E1'").toString(),
+              QString::fromUtf8("ÉPOCA"));
+}
+
+// A row the database itself refuses (here a unique index the shop added
+// on `ref`) is named by its line, and the rows before it are not kept.
+TEST_P(ImportProducts, ADatabaseErrorNamesItsLine) {
+    db().exec("CREATE UNIQUE INDEX loja_ref_unica ON produtos (ref)");
+    const admin::ImportResult r = import("descricao;venda;ref\nA;1;R1\nB;1;R2\nC;1;R1\n");
+    ASSERT_EQ(r.errors.size(), 1) << r.errors.join("\n").toStdString();
+    EXPECT_TRUE(r.errors[0].startsWith("linha 4: o banco de dados recusou a linha: "))
+        << r.errors[0].toStdString();
+    EXPECT_EQ(r.imported, 0);
+    EXPECT_EQ(count(), 1);
+}
+
 BALCORA_ON_BOTH_BACKENDS(ImportProducts);
+
+// The command reads the whole file before it creates anything: a missing
+// or wrong file leaves no database behind, and is reported as what it is.
+TEST(ImportProductsCommand, CreatesNothingForAFileItCannotImport) {
+    QTemporaryDir dir;
+    const QString csv = QDir(dir.path()).filePath("ruim.csv");
+    QFile f(csv);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("descricao;venda\nA;abc\n");
+    f.close();
+    struct Case {
+        QString file, output;
+    };
+    const Case cases[] = {
+        {QDir(dir.path()).filePath("nenhum.csv"),
+         "o arquivo " + QDir(dir.path()).filePath("nenhum.csv") +
+             " não existe\nnothing was imported\n"},
+        {csv, "linha 2: venda não é um número: \"abc\"\n1 bad rows: nothing was imported\n"},
+    };
+    for (const Case& c : cases) {
+        const QString folder = QDir(dir.path()).filePath("dados");
+        QProcess admin;
+        admin.start(qEnvironmentVariable("BALCORA_BIN_DIR") + "/balcora-admin",
+                    {"import-products", c.file, "--folder", folder});
+        ASSERT_TRUE(admin.waitForFinished(60000));
+        EXPECT_EQ(admin.exitCode(), 1);
+        EXPECT_EQ(QString::fromUtf8(admin.readAllStandardError()), c.output);
+        EXPECT_FALSE(QFileInfo::exists(folder));
+    }
+}
 
 }  // namespace

@@ -4,12 +4,13 @@
 #include <QHash>
 #include <QRegularExpression>
 #include <QSet>
-#include <QStringDecoder>
 #include <optional>
 
 #include "data/schemabuilder.h"
 #include "data/textos.h"
 #include "data/transaction.h"
+#include "data/valores.h"
+#include "csvreader.h"
 #include "productrows.h"
 
 namespace balcora::admin {
@@ -18,67 +19,17 @@ namespace {
 
 using data::Database;
 
-// --- Reading the file ----------------------------------------------------------
-
-struct Record {
-    int line = 0;  // line of the file where the record starts (the header is line 1)
-    QStringList fields;
-};
-
 QString lineError(int line, const QString& reason) {
     return QStringLiteral("linha %1: %2").arg(line).arg(reason);
 }
 
-// Splits CSV text into records. A field between double quotes may hold the
-// separator, line breaks and doubled quotes; blank lines are skipped.
-std::vector<Record> splitCsv(const QString& text, QChar sep, QStringList& errors) {
-    std::vector<Record> records;
-    Record current;
-    QString field;
-    bool quoted = false, fieldStarted = false;
-    int line = 1;
-    current.line = 1;
-    auto endField = [&] {
-        current.fields << field;
-        field.clear();
-        fieldStarted = false;
-    };
-    auto endRecord = [&] {
-        endField();
-        const bool blank = current.fields.size() == 1 && current.fields[0].trimmed().isEmpty();
-        if (!blank) records.push_back(current);
-        current = Record{line, {}};
-    };
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (quoted) {
-            if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
-                field += '"';
-                ++i;
-            } else if (c == '"') {
-                quoted = false;
-            } else {
-                if (c == '\n') ++line;
-                field += c;
-            }
-        } else if (c == '"' && field.trimmed().isEmpty() && !fieldStarted) {
-            field.clear();
-            quoted = fieldStarted = true;
-        } else if (c == sep) {
-            endField();
-        } else if (c == '\n' || c == '\r') {
-            if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
-            ++line;
-            endRecord();
-        } else {
-            field += c;
-        }
-    }
-    if (quoted)
-        errors << lineError(current.line, QStringLiteral("aspas abertas e nunca fechadas"));
-    else if (!field.isEmpty() || !current.fields.isEmpty())
-        endRecord();
-    return records;
+// A value quoted in a message: long ones are cut, so that a field of
+// megabytes gives a line of text.
+QString quote(const CsvField& f) {
+    constexpr qsizetype kShown = 40;
+    const QString t = f.text.trimmed();
+    return '"' + t.left(kShown) + (t.size() > kShown || f.cut ? QStringLiteral("…") : QString()) +
+           '"';
 }
 
 // --- Reading values ------------------------------------------------------------
@@ -164,10 +115,19 @@ bool zeroWhenEmpty(const char* name) {
 
 // One value of a row read into what the column stores; an empty text
 // gives a null value. On a bad value returns false with the reason.
-bool readValue(const ColumnSpec& coluna, const QString& raw, QVariant& out, QString& reason) {
-    const QString t = raw.trimmed();
+bool readValue(const ColumnSpec& coluna, const CsvField& field, QVariant& out, QString& reason) {
+    const QString t = field.text.trimmed();
+    const QString q = quote(field);
     const QString name = QString::fromLatin1(coluna.name);
     out = QVariant();
+    // A control character would reach the screens and the printers as a
+    // command (ESC, BEL) or cut the text (NUL): such a value is refused.
+    if (field.control >= 0) {
+        reason = QStringLiteral("%1 contém um caractere de controle (código %2)")
+                     .arg(name)
+                     .arg(field.control);
+        return false;
+    }
     if (t.isEmpty()) {
         if (coluna.required) reason = QStringLiteral("%1 em branco").arg(name);
         return !coluna.required;
@@ -181,25 +141,30 @@ bool readValue(const ColumnSpec& coluna, const QString& raw, QVariant& out, QStr
                 out = *v;
                 return true;
             }
-            reason =
-                QStringLiteral("%1 deve ser um número inteiro acima de zero: \"%2\"").arg(name, t);
+            reason = QStringLiteral("%1 deve ser um número inteiro acima de zero: %2").arg(name, q);
             return false;
         case Kind::Number: {
-            const auto v = parseNumber(t);
+            const auto v = field.cut ? std::nullopt : parseNumber(t);
             if (!v) {
-                reason = QStringLiteral("%1 não é um número: \"%2\"").arg(name, t);
+                reason = QStringLiteral("%1 não é um número: %2").arg(name, q);
+                return false;
+            }
+            // The terminal shows and counts amounts below this (a 400-digit
+            // price would be read as infinity).
+            if (!data::valorAdmissivel(*v)) {
+                reason = QStringLiteral("%1 deve ser menor que 100.000.000: %2").arg(name, q);
                 return false;
             }
             if (name == "venda" && *v <= 0) {
-                reason = QStringLiteral("venda deve ser maior que zero: \"%1\"").arg(t);
+                reason = QStringLiteral("venda deve ser maior que zero: %1").arg(q);
                 return false;
             }
             if ((name == "custo" || name == "minimo") && *v < 0) {
-                reason = QStringLiteral("%1 não pode ser negativo: \"%2\"").arg(name, t);
+                reason = QStringLiteral("%1 não pode ser negativo: %2").arg(name, q);
                 return false;
             }
             if (name == "desconto" && (*v < 0 || *v > 100)) {
-                reason = QStringLiteral("desconto deve estar entre 0 e 100: \"%1\"").arg(t);
+                reason = QStringLiteral("desconto deve estar entre 0 e 100: %1").arg(q);
                 return false;
             }
             out = *v;
@@ -210,14 +175,14 @@ bool readValue(const ColumnSpec& coluna, const QString& raw, QVariant& out, QStr
                 out = *v;
                 return true;
             }
-            reason = QStringLiteral("%1 deve ser S ou N: \"%2\"").arg(name, t);
+            reason = QStringLiteral("%1 deve ser S ou N: %2").arg(name, q);
             return false;
         case Kind::Gtin:
             if (data::validagtin(t)) {
                 out = t;
                 return true;
             }
-            reason = QStringLiteral("código de barras inválido: \"%1\"").arg(t);
+            reason = QStringLiteral("código de barras inválido: %1").arg(q);
             return false;
         case Kind::Ncm: {
             const QString d = digitsOnly(t, QStringLiteral(". "));
@@ -225,7 +190,7 @@ bool readValue(const ColumnSpec& coluna, const QString& raw, QVariant& out, QStr
                 out = d;
                 return true;
             }
-            reason = QStringLiteral("NCM deve ter 8 dígitos: \"%1\"").arg(t);
+            reason = QStringLiteral("NCM deve ter 8 dígitos: %1").arg(q);
             return false;
         }
         case Kind::Cfop: {
@@ -236,8 +201,7 @@ bool readValue(const ColumnSpec& coluna, const QString& raw, QVariant& out, QStr
                 out = d.right(3);
                 return true;
             }
-            reason =
-                QStringLiteral("CFOP deve ser de venda dentro do estado (5xxx): \"%1\"").arg(t);
+            reason = QStringLiteral("CFOP deve ser de venda dentro do estado (5xxx): %1").arg(q);
             return false;
         }
         case Kind::Cst:
@@ -245,7 +209,7 @@ bool readValue(const ColumnSpec& coluna, const QString& raw, QVariant& out, QStr
                 out = t;
                 return true;
             }
-            reason = QStringLiteral("CST/CSOSN deve ter 2 ou 3 dígitos: \"%1\"").arg(t);
+            reason = QStringLiteral("CST/CSOSN deve ter 2 ou 3 dígitos: %1").arg(q);
             return false;
     }
     return false;
@@ -266,23 +230,33 @@ QSet<QString> alreadyInProducts(Database& db, const QString& column, const QVari
     return found;
 }
 
+int columnIndex(const QString& name) {
+    for (int i = 0; i < kColumnCount; ++i)
+        if (name == QLatin1String(kColumns[i].name)) return i;
+    return -1;
+}
+
+}  // namespace
+
 // A row read and checked: a value (or null) for each known column.
-struct Row {
+struct ProductRow {
     int line = 0;
     QVariant value[kColumnCount];
 };
 
-int columnIndex(const char* name) {
-    for (int i = 0; i < kColumnCount; ++i)
-        if (qstrcmp(kColumns[i].name, name) == 0) return i;
-    return -1;
-}
+struct ProductRows {
+    std::vector<ProductRow> rows;
+};
+
+namespace {
+
+using Row = ProductRow;
 
 // Values that must not repeat, in the file nor in the table: the code,
 // the bar code and the scale code.
 void checkUnique(Database& db, const std::vector<Row>& rows, const char* name, const QString& what,
                  QHash<int, QStringList>& reasons) {
-    const int col = columnIndex(name);
+    const int col = columnIndex(QLatin1String(name));
     QHash<QString, int> firstLine;
     QVariantList values;
     for (const Row& r : rows) {
@@ -307,15 +281,17 @@ void checkUnique(Database& db, const std::vector<Row>& rows, const char* name, c
 // The column of each field of the header, -1 for a nameless one (a
 // spreadsheet's trailing separator, whose values must stay empty). Every
 // name must be known and appear once, and the required ones must be there.
-std::vector<int> readHeader(const Record& header, QStringList& errors) {
+std::vector<int> readHeader(const CsvRecord& header, QStringList& errors) {
     std::vector<int> fieldColumn;
     QStringList unknown, twice, missing;
     QSet<int> seen;
-    for (const QString& h : header.fields) {
-        const QString name = h.trimmed().toLower();
-        const int col = name.isEmpty() ? -1 : columnIndex(name.toLatin1().constData());
+    bool control = false;
+    for (const CsvField& h : header.fields) {
+        control = control || h.control >= 0;
+        const QString name = h.text.trimmed().toLower();
+        const int col = name.isEmpty() ? -1 : columnIndex(name);
         if (!name.isEmpty() && col < 0)
-            unknown << h.trimmed();
+            unknown << quote(h).mid(1).chopped(1);
         else if (col >= 0 && seen.contains(col))
             twice << name;
         seen.insert(col);
@@ -323,6 +299,11 @@ std::vector<int> readHeader(const Record& header, QStringList& errors) {
     }
     for (int i = 0; i < kColumnCount; ++i)
         if (kColumns[i].required && !seen.contains(i)) missing << kColumns[i].name;
+    if (control)
+        errors << lineError(1, QStringLiteral("o cabeçalho contém um caractere de controle"));
+    if (header.moreFields)
+        errors << lineError(1, QStringLiteral("o cabeçalho tem mais de %1 colunas")
+                                   .arg(CsvReader::kMaxFields));
     if (!unknown.isEmpty())
         errors << lineError(1, QStringLiteral("colunas desconhecidas: %1").arg(unknown.join(", ")));
     if (!twice.isEmpty())
@@ -334,14 +315,14 @@ std::vector<int> readHeader(const Record& header, QStringList& errors) {
 }
 
 // Reads one record into a row; the reasons of its bad values go to `reasons`.
-Row readRow(const Record& rec, const std::vector<int>& fieldColumn, QStringList& reasons) {
+Row readRow(const CsvRecord& rec, const std::vector<int>& fieldColumn, QStringList& reasons) {
     Row row;
     row.line = rec.line;
-    bool extra = false;
-    for (int f = 0; f < rec.fields.size(); ++f) {
-        const int col = f < int(fieldColumn.size()) ? fieldColumn[size_t(f)] : -1;
+    bool extra = rec.moreFields;
+    for (size_t f = 0; f < rec.fields.size(); ++f) {
+        const int col = f < fieldColumn.size() ? fieldColumn[f] : -1;
         if (col < 0) {
-            extra = extra || !rec.fields[f].trimmed().isEmpty();
+            extra = extra || !rec.fields[f].empty();
             continue;
         }
         QString reason;
@@ -349,8 +330,8 @@ Row readRow(const Record& rec, const std::vector<int>& fieldColumn, QStringList&
     }
     if (extra) reasons << QStringLiteral("valores fora das colunas do cabeçalho");
     // A short row leaves its last columns empty; the required ones count.
-    for (int f = int(rec.fields.size()); f < int(fieldColumn.size()); ++f) {
-        const int col = fieldColumn[size_t(f)];
+    for (size_t f = rec.fields.size(); f < fieldColumn.size(); ++f) {
+        const int col = fieldColumn[f];
         if (col >= 0 && kColumns[col].required)
             reasons << QStringLiteral("%1 em branco").arg(kColumns[col].name);
     }
@@ -358,10 +339,11 @@ Row readRow(const Record& rec, const std::vector<int>& fieldColumn, QStringList&
 }
 
 // Writes the checked rows in one transaction. Rows without a code take the
-// next ones after the highest in the table or in the file.
-void insertRows(Database& db, std::vector<Row>& rows,
+// next ones after the highest in the table or in the file. A row the
+// database refuses is named by its line; nothing is then written.
+void insertRows(Database& db, std::vector<Row> rows, ImportResult& result,
                 const std::function<void(qint64 done, qint64 total)>& progress) {
-    const int codeCol = columnIndex("codigo");
+    const int codeCol = columnIndex(QStringLiteral("codigo"));
     qint64 next = db.scalar("SELECT coalesce(max(codigo), 0) FROM produtos").toLongLong();
     for (const Row& row : rows) next = std::max(next, row.value[codeCol].toLongLong());
 
@@ -370,8 +352,10 @@ void insertRows(Database& db, std::vector<Row>& rows,
     columns << "produto"
             << "origem";
     const qint64 total = qint64(rows.size());
-    data::Transaction tx(db);
+    // Prepared before the transaction, so that after a refused row the
+    // rollback comes first and the statement is then released cleanly.
     data::Prepared insert = db.prepareInsert("produtos", columns);
+    data::Transaction tx(db);
     qint64 done = 0;
     for (Row& row : rows) {
         if (row.value[codeCol].isNull()) row.value[codeCol] = ++next;
@@ -382,65 +366,102 @@ void insertRows(Database& db, std::vector<Row>& rows,
             if (v.isNull() && kColumns[i].kind == Kind::Flag) v = false;
             values << v;
         }
-        auto text = [&](const char* name) { return row.value[columnIndex(name)].toString(); };
-        values << productSearchText({text("ref"), text("descricao"), text("barra"), text("marca")})
+        // The word search finds what is stored: the texts as cut to their
+        // columns, not the whole of what the file held.
+        auto stored = [&](const char* name) {
+            const int col = columnIndex(QLatin1String(name));
+            return db.catalog().fit("produtos", QString::fromLatin1(kColumns[col].column),
+                                    row.value[col].toString());
+        };
+        values << productSearchText(
+                      {stored("ref"), stored("descricao"), stored("barra"), stored("marca")})
                << 0;
-        insert.exec(values);
+        try {
+            insert.exec(values);
+        } catch (const data::DatabaseError& e) {
+            result.errors << lineError(
+                row.line, QStringLiteral("o banco de dados recusou a linha: %1").arg(e.message()));
+            result.badRows = 1;
+            return;  // the transaction rolls back
+        }
         ++done;
         if (progress && (done % 200 == 0 || done == total)) progress(done, total);
     }
     tx.commit();
+    result.imported = int(rows.size());
 }
 
 }  // namespace
 
-ImportResult importProducts(data::Database& db, const QString& csvFile,
-                            const std::function<void(qint64 done, qint64 total)>& progress) {
-    ImportResult result;
+ProductFile readProductFile(const QString& csvFile) {
+    ProductFile result;
     QFile file(csvFile);
+    if (!file.exists()) {
+        result.errors << QStringLiteral("o arquivo %1 não existe").arg(csvFile);
+        return result;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         result.errors
             << QStringLiteral("não foi possível abrir %1: %2").arg(csvFile, file.errorString());
         return result;
     }
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = utf8.decode(file.readAll());
-    if (utf8.hasError()) {
-        result.errors << QStringLiteral("o arquivo não está em UTF-8: salve-o como \"CSV UTF-8\"");
+    CsvReader reader(file);
+    CsvRecord header;
+    if (!reader.next(header)) {
+        result.errors << (reader.error().isEmpty()
+                              ? lineError(1, QStringLiteral("arquivo vazio: falta o cabeçalho"))
+                              : reader.error());
         return result;
     }
-    if (text.startsWith(QChar(0xFEFF))) text.remove(0, 1);
-
-    // The separator is ';' unless the header has none and has commas.
-    const QString headerLine = text.section('\n', 0, 0);
-    const QChar sep =
-        !headerLine.contains(';') && headerLine.contains(',') ? QChar(',') : QChar(';');
-    const std::vector<Record> records = splitCsv(text, sep, result.errors);
-    if (!result.errors.isEmpty()) return result;
-    if (records.empty()) {
-        result.errors << lineError(1, QStringLiteral("arquivo vazio: falta o cabeçalho"));
-        return result;
-    }
-    const std::vector<int> fieldColumn = readHeader(records.front(), result.errors);
+    const std::vector<int> fieldColumn = readHeader(header, result.errors);
     if (!result.errors.isEmpty()) return result;
 
     // Every row read and checked before anything is written.
+    auto rows = std::make_shared<ProductRows>();
+    CsvRecord record;
+    while (reader.next(record)) {
+        QStringList reasons;
+        rows->rows.push_back(readRow(record, fieldColumn, reasons));
+        if (!reasons.isEmpty()) {
+            result.errors << lineError(record.line, reasons.join("; "));
+            ++result.badRows;
+        }
+    }
+    if (!reader.error().isEmpty()) {
+        result.errors << reader.error();
+        return result;
+    }
+    if (result.errors.isEmpty()) result.rows = rows;
+    return result;
+}
+
+ImportResult importProducts(data::Database& db, const ProductFile& file,
+                            const std::function<void(qint64 done, qint64 total)>& progress) {
+    ImportResult result;
+    result.errors = file.errors;
+    result.badRows = file.badRows;
+    if (!result.errors.isEmpty() || !file.rows) return result;
+
+    const std::vector<Row>& rows = file.rows->rows;
     QHash<int, QStringList> reasons;  // by line
-    std::vector<Row> rows;
-    for (size_t r = 1; r < records.size(); ++r)
-        rows.push_back(readRow(records[r], fieldColumn, reasons[records[r].line]));
     checkUnique(db, rows, "codigo", QStringLiteral("código"), reasons);
     checkUnique(db, rows, "barra", QStringLiteral("código de barras"), reasons);
     checkUnique(db, rows, "codigo_balanca", QStringLiteral("código de balança"), reasons);
     for (const Row& row : rows)
-        if (!reasons.value(row.line).isEmpty())
+        if (!reasons.value(row.line).isEmpty()) {
             result.errors << lineError(row.line, reasons.value(row.line).join("; "));
+            ++result.badRows;
+        }
     if (!result.errors.isEmpty()) return result;
 
-    insertRows(db, rows, progress);
-    data::resyncKeySequences(db, "banco");
-    result.imported = int(rows.size());
+    insertRows(db, rows, result, progress);
+    if (result.errors.isEmpty()) data::resyncKeySequences(db, "banco");
     return result;
+}
+
+ImportResult importProducts(data::Database& db, const QString& csvFile,
+                            const std::function<void(qint64 done, qint64 total)>& progress) {
+    return importProducts(db, readProductFile(csvFile), progress);
 }
 
 }  // namespace balcora::admin

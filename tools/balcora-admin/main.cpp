@@ -71,7 +71,7 @@ int runInit(QStringList args) {
     const QString workdir = w >= 0 ? args.value(w + 1) : QString();
     auto settings = admin::parseTarget(args);
     if (!args.isEmpty()) return usage();
-    auto db = data::Database::open(settings);
+    auto db = admin::openTarget(settings);
     auto r = data::applySchema(*db, db->catalog(), "banco");
     out << "tables created: " << r.tablesCreated << ", columns added: " << r.columnsAdded
         << ", indexes created: " << r.indexesCreated << "\n";
@@ -105,7 +105,7 @@ int runDemo(QStringList args) {
 int runDemoData(QStringList args) {
     auto settings = admin::parseTarget(args);
     if (!args.isEmpty()) return usage();
-    auto db = data::Database::open(settings);
+    auto db = admin::openTarget(settings);
     data::applySchema(*db, db->catalog(), "banco");
     if (db->scalar("SELECT count(*) FROM sistema").toInt() > 0) {
         err << "the shared database already has a shop\n";
@@ -119,12 +119,22 @@ int runDemoData(QStringList args) {
 int runImport(QStringList args) {
     auto settings = admin::parseTarget(args);
     if (args.size() != 1) return usage();
-    auto db = data::Database::open(settings);
-    data::applySchema(*db, db->catalog(), "banco");
-    const admin::ImportResult r = admin::importProducts(*db, args[0], progressBar);
+    // The whole file is read and checked before the database is created
+    // or opened: a wrong file leaves the target as it was.
+    const admin::ProductFile file = admin::readProductFile(args[0]);
+    admin::ImportResult r;
+    if (file.errors.isEmpty()) {
+        auto db = admin::openTarget(settings);
+        data::applySchema(*db, db->catalog(), "banco");
+        r = admin::importProducts(*db, file, progressBar);
+    } else {
+        r.errors = file.errors;
+        r.badRows = file.badRows;
+    }
     for (const QString& e : r.errors) err << e << "\n";
     if (!r.errors.isEmpty()) {
-        err << r.errors.size() << " bad rows: nothing was imported\n";
+        if (r.badRows > 0) err << r.badRows << " bad rows: ";
+        err << "nothing was imported\n";
         return 1;
     }
     out << r.imported << " products imported\n";
@@ -136,7 +146,7 @@ int runCatalogue(QStringList args) {
     bool ok = false;
     const qint64 n = args.size() == 1 ? args[0].toLongLong(&ok) : 0;
     if (!ok || n <= 0) return usage();
-    auto db = data::Database::open(settings);
+    auto db = admin::openTarget(settings);
     data::applySchema(*db, db->catalog(), "banco");
     QElapsedTimer t;
     t.start();

@@ -35,17 +35,23 @@ data::ConnectionSettings parseTarget(QStringList& args) {
     if (given != 1)
         throw std::runtime_error("give exactly one of --folder, --workdir or --pg-host");
     if (!folder.isEmpty()) {
-        QDir().mkpath(folder);
         s.backend = data::Backend::SQLite;
         s.file = QDir(folder).filePath(app::kSharedDatabaseFile);
         return s;
     }
     if (!workdir.isEmpty()) {
-        auto local = app::Tdm::openLocal(workdir);
-        auto path = local->selectOne("SELECT * FROM path");
-        s = app::sharedSettings(*path);
-        if (s.backend == data::Backend::SQLite) QDir().mkpath(QFileInfo(s.file).absolutePath());
-        return s;
+        // The terminal's own settings, read as they are: a folder without a
+        // terminal is an error, not a new terminal.
+        const QString localFile = QDir(workdir).filePath(app::kLocalDatabaseFile);
+        if (!QFileInfo::exists(localFile))
+            throw std::runtime_error(
+                ("the folder has no terminal: " + QDir::toNativeSeparators(workdir)).toStdString());
+        data::ConnectionSettings local;
+        local.backend = data::Backend::SQLite;
+        local.file = localFile;
+        auto path = data::Database::open(local)->selectOne("SELECT * FROM path");
+        if (!path) throw std::runtime_error("the terminal's path table is empty");
+        return app::sharedSettings(*path);
     }
     s.backend = data::Backend::PostgreSQL;
     if (!port.isEmpty()) s.port = port.toInt();
@@ -53,6 +59,12 @@ data::ConnectionSettings parseTarget(QStringList& args) {
         throw std::runtime_error("--pg-database and --pg-user are needed with --pg-host");
     s.password = QProcessEnvironment::systemEnvironment().value("BALCORA_PG_PASSWORD");
     return s;
+}
+
+std::unique_ptr<data::Database> openTarget(const data::ConnectionSettings& settings) {
+    if (settings.backend == data::Backend::SQLite)
+        QDir().mkpath(QFileInfo(settings.file).absolutePath());
+    return data::Database::open(settings);
 }
 
 }  // namespace balcora::admin

@@ -15,7 +15,12 @@
 namespace balcora::admin {
 
 // Removes the target options from `args`; raises std::runtime_error for a
-// missing or malformed target.
+// missing or malformed target. Creates nothing: a --workdir must already
+// hold a terminal.
 data::ConnectionSettings parseTarget(QStringList& args);
+
+// Opens the target, creating the folder of a SQLite file when missing.
+// Raises data::DatabaseError.
+std::unique_ptr<data::Database> openTarget(const data::ConnectionSettings& settings);
 
 }  // namespace balcora::admin
