@@ -61,11 +61,10 @@ TEST_P(HostileReceipt, NoControlByteFromTheDataReachesThePrinter) {
     const QString t = testprinting::trace(job).join('\n');
     EXPECT_TRUE(t.contains("CAFEp0 MOIDO")) << t.toStdString();
     EXPECT_TRUE(t.contains("LOJADO ZE")) << t.toStdString();
-    // The one drawer kick is the model's own, after the cut; no buzzer.
-    EXPECT_EQ(job.count("\x1bp"), 1) << t.toStdString();
-    EXPECT_TRUE(job.endsWith(QByteArray("\x1bp\x00\x19\xfa\r\n", 7)));
+    // No drawer kick (a document never opens the drawer) and no buzzer.
+    EXPECT_FALSE(job.contains("\x1bp")) << t.toStdString();
     EXPECT_FALSE(job.contains('\a'));
-    EXPECT_EQ(job.count('\x19'), 1);  // the drawer's pulse time
+    EXPECT_FALSE(job.contains('\x19'));
 }
 
 BALCORA_ON_BOTH_BACKENDS(HostileReceipt);
