@@ -28,6 +28,9 @@ void BarraEstado::mostra(const QString& nome, const QString& texto, bool alerta)
     }
     lb->setText(texto);
     lb->setToolTip(texto);
+    // Short fields (the authority, the pending notes) are always read whole;
+    // only a long one (the printer's name) gives way.
+    lb->setMinimumWidth(texto.size() <= 32 ? lb->sizeHint().width() : 1);
     lb->setVisible(!texto.isEmpty());
     lb->setStyleSheet(alerta ? QStringLiteral("color: #c00000; font-weight: bold;") : QString());
 }
