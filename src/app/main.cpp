@@ -7,15 +7,12 @@
 #include <QMessageBox>
 
 #include "app/terminal.h"
-#include "ui/natela.h"
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     QApplication::setApplicationName("Balcora e Vendas");
     QApplication::setApplicationVersion(QStringLiteral(BALCORA_VERSION));
     QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
-    balcora::ui::MantemNaTela natela;
-    app.installEventFilter(&natela);
 
     std::unique_ptr<balcora::app::Terminal> terminal;
     try {
