@@ -206,6 +206,13 @@ void Tfrmfimg::showEvent(QShowEvent* evento) {
         QMetaObject::invokeMethod(this, [this] { protege([this] { ativa(); }); }, Qt::QueuedConnection);
 }
 
+// The screen takes its final size after it is shown (the quick plans, the
+// texts): each time, it is kept whole on the screen.
+void Tfrmfimg::resizeEvent(QResizeEvent* evento) {
+    QDialog::resizeEvent(evento);
+    balcora::ui::mantemNaTela(this);
+}
+
 void Tfrmfimg::ativa() {
     const std::vector<Plano> planos = f_.ativa();
     for (std::size_t i = 0; i < btformas_.size(); ++i) {
