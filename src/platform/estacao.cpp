@@ -114,15 +114,15 @@ bool outracopianapasta(const QString& pasta) {
     // the lock lives with them.
     static QHash<QString, int> travas;
     const QString arquivo = QDir(pasta).absoluteFilePath(QStringLiteral("balcora.lock"));
-    const QString chave = QFileInfo(arquivo).canonicalFilePath();
-    if (!chave.isEmpty() && travas.contains(chave)) return false;
     const int fd = ::open(QFile::encodeName(arquivo).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (fd < 0) return false;  // a folder we cannot write in: the start-up reports it
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const QString chave = QFileInfo(arquivo).canonicalFilePath();
+    const bool nossa = travas.contains(chave);
+    if (nossa || ::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
-        return true;
+        return !nossa;
     }
-    travas.insert(QFileInfo(arquivo).canonicalFilePath(), fd);
+    travas.insert(chave, fd);
     return false;
 }
 
