@@ -7,8 +7,9 @@
 #include <QVBoxLayout>
 
 #include "data/database.h"
-#include "sale/ui/modelopesquisa.h"
-#include "sale/ui/tabelalinhas.h"
+#include "busca/tabelalinhas.h"
+#include "sale/pesquisaprodutos.h"
+#include "ui/grade.h"
 
 namespace balcora::sale {
 
@@ -16,14 +17,14 @@ namespace {
 
 using ui::botao;
 
-QList<Coluna> colunasSimilares() {
+QList<busca::Coluna> colunasSimilares() {
     return {
         {"similar", QStringLiteral("Cod. Similar")},
         {"ref", QStringLiteral("Referência")},
         {"descricao", QStringLiteral("Descrição do produto")},
         {"prateleira", QStringLiteral("Prateleira")},
         {"box", QStringLiteral("Box")},
-        {"refs", QStringLiteral("Referências complementares"), Formato::Texto,
+        {"refs", QStringLiteral("Referências complementares"), busca::Formato::Texto,
          [](const data::Row& r) {
              QStringList refs;
              for (const char* c : {"ref1", "ref2", "ref3", "ref4"})
@@ -34,9 +35,9 @@ QList<Coluna> colunasSimilares() {
          }},
         {"un", QStringLiteral("UN")},
         {"marca", QStringLiteral("Marca / Fábrica")},
-        {"venda", QStringLiteral("Preço R$"), Formato::Valor2d},
+        {"venda", QStringLiteral("Preço R$"), busca::Formato::Valor2d},
         // The minimum price is a display the terminal never works out.
-        {"vlminimo", QStringLiteral("Mínimo R$"), Formato::Valor2d,
+        {"vlminimo", QStringLiteral("Mínimo R$"), busca::Formato::Valor2d,
          [](const data::Row&) { return QVariant(); }},
         {"linha", QStringLiteral("Linha / Grupo")},
     };
@@ -52,12 +53,12 @@ Tfrmsimilares::Tfrmsimilares(data::Database& banco, int codigo, const QString& p
     setObjectName("frmsimilares");
     setWindowTitle(QStringLiteral("Tabela de Similaridade"));
 
-    modelo_ = new TabelaLinhas(colunasSimilares(), this);
+    modelo_ = new busca::TabelaLinhas(colunasSimilares(), this);
     modelo_->setRows(similaresDe(banco_, codigo));
-    grade_ = criaGrade(modelo_, "gridsimilares", true, this);
+    grade_ = ui::criaGrade(modelo_, "gridsimilares", true, this);
     grade_->installEventFilter(this);
     connect(grade_, &QTableView::doubleClicked, this, [this] { escolhe(); });
-    aplicaLayout(grade_, layout_);
+    ui::aplicaLayout(grade_, layout_);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(grade_, 1);
@@ -100,7 +101,7 @@ void Tfrmsimilares::sai() {
 }
 
 void Tfrmsimilares::done(int r) {
-    salvaLayout(grade_, layout_);
+    ui::salvaLayout(grade_, layout_);
     QDialog::done(r);
 }
 

@@ -11,7 +11,9 @@
 
 #include <QDialog>
 
-#include "sale/ui/gradeqt.h"
+#include <QTableView>
+
+#include "ui/mapateclas.h"
 
 namespace balcora::data {
 class Database;
@@ -19,7 +21,12 @@ class Database;
 
 namespace balcora::sale {
 
+}  // namespace balcora::sale
+namespace balcora::busca {
 class TabelaLinhas;
+}  // namespace balcora::busca
+namespace balcora::sale {
+
 
 class Tfrmsimilares : public QDialog {
     Q_OBJECT
@@ -40,9 +47,9 @@ class Tfrmsimilares : public QDialog {
 
     data::Database& banco_;
     QString layout_;
-    TabelaLinhas* modelo_;
+    busca::TabelaLinhas* modelo_;
     QTableView* grade_;
-    MapaTeclas teclas_;
+    ui::MapaTeclas teclas_;
     int escolhido_ = 0;
 };
 
