@@ -188,9 +188,11 @@ void TelaLista::escolhe() {
         }
         return;
     }
-    if (d_.aoEscolher && !d_.aoEscolher(*linha)) return;
-    escolhida_ = *linha;
-    escolhido_ = modelo_->codigo(grade_->currentIndex().row());
+    const std::optional<int> codigo =
+        d_.aoEscolher ? d_.aoEscolher(*linha) : std::optional<int>(modelo_->codigo(grade_->currentIndex().row()));
+    if (!codigo) return;
+    escolhido_ = *codigo;
+    if (escolhido_ > 0) escolhida_ = *linha;
     accept();
 }
 

@@ -102,11 +102,12 @@ struct DeclaracaoLista {
     QList<Comando> comandos;  // after Enter, Esc and the editor
 
     // Enter: on no row, `semLinha` is alerted (empty: nothing happens; with
-    // `fechaVazio` the screen closes with nothing chosen); on a row,
-    // `aoEscolher` may still keep the screen open (false).
+    // `fechaVazio` the screen closes with nothing chosen). On a row the
+    // row's code is chosen, or what `aoEscolher` gives: a code (0: the
+    // screen closes with nothing chosen), or nothing to keep it open.
     QString semLinha;
     bool fechaVazio = false;
-    std::function<bool(const data::Row& linha)> aoEscolher;
+    std::function<std::optional<int>(const data::Row& linha)> aoEscolher;
     // A key the list has no use for (the payment forms' letters).
     std::function<bool(const QKeyEvent& e)> outraTecla;
     std::function<void()> aoMover;  // the current row changed

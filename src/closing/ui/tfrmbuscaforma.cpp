@@ -43,8 +43,9 @@ Tfrmbuscaforma::Tfrmbuscaforma(std::vector<Forma> formas, data::OperatorPrompt& 
                                                    nomeEventoForma(formas_[r].evento)});
     d.botoes = balcora::ui::Botoes::Nenhum;
     d.aoEscolher = [this](const data::Row& linha) {
-        escolhida_ = formas_.at(linha.value("codigo").toInt() - 1);
-        return true;
+        const int codigo = linha.value("codigo").toInt();
+        escolhida_ = formas_.at(codigo - 1);
+        return std::optional<int>(codigo);
     };
     d.outraTecla = [this](const QKeyEvent& e) { return atalho(e); };
     declara(std::move(d));

@@ -75,8 +75,9 @@ Tfrmbuscacli::Tfrmbuscacli(data::Database& banco, data::OperatorPrompt& prompt, 
         {QStringLiteral("Página"), "btpagina", 0, {}, [this] { pagina(); }},
     };
     d.aoEscolher = [this](const data::Row& linha) {
-        alertacliente(banco_, prompt_, linha.value("codigo").toInt(), cfg_.lenotas);
-        return true;
+        const int codigo = linha.value("codigo").toInt();
+        alertacliente(banco_, prompt_, codigo, cfg_.lenotas);
+        return std::optional<int>(codigo);
     };
     d.aoMover = [this] {
         const data::Row* r = linhaAtual();

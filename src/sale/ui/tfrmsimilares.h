@@ -9,48 +9,16 @@
 // Thread: user-interface thread only.
 // REQUIRES: the Database outlives the screen.
 
-#include <QDialog>
-
-#include <QTableView>
-
-#include "ui/mapateclas.h"
-
-namespace balcora::data {
-class Database;
-}
+#include "data/database.h"
+#include "ui/telalista.h"
 
 namespace balcora::sale {
 
-}  // namespace balcora::sale
-namespace balcora::busca {
-class TabelaLinhas;
-}  // namespace balcora::busca
-namespace balcora::sale {
-
-
-class Tfrmsimilares : public QDialog {
+class Tfrmsimilares : public ui::TelaLista {
     Q_OBJECT
   public:
     Tfrmsimilares(data::Database& banco, int codigo, const QString& pastatrabalho,
                   QWidget* parent = nullptr);
-    int escolhido() const { return escolhido_; }
-
-    void done(int r) override;
-
-  protected:
-    bool eventFilter(QObject* obj, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-  private:
-    void escolhe();
-    void sai();
-
-    data::Database& banco_;
-    QString layout_;
-    busca::TabelaLinhas* modelo_;
-    QTableView* grade_;
-    ui::MapaTeclas teclas_;
-    int escolhido_ = 0;
 };
 
 }  // namespace balcora::sale
