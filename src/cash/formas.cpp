@@ -6,6 +6,7 @@ namespace {
 
 // The table, one case a kind: the compiler names a kind left out (the
 // switch has no default). The integers are stored data.
+// clang-format off
 constexpr PerfilEvento linha(Evento e) {
     switch (e) {
         case Evento::Caixa:
@@ -69,6 +70,7 @@ constexpr PerfilEvento linha(Evento e) {
     }
     return {};
 }
+// clang-format on
 
 constexpr auto montaTabela() {
     std::array<PerfilEvento, kEventos.size()> t{};
