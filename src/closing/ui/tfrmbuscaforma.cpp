@@ -40,7 +40,7 @@ Tfrmbuscaforma::Tfrmbuscaforma(std::vector<Forma> formas, data::OperatorPrompt& 
     const auto campos = std::make_shared<const QStringList>(QStringList{"codigo", "atalho", "descricao", "acao"});
     for (int r = 0; r < int(formas_.size()); ++r)  // `codigo`: the form's place, from 1
         d.linhas.emplace_back(campos, QVariantList{r + 1, formas_[r].atalho, formas_[r].descricao,
-                                                   nomeEventoForma(formas_[r].evento)});
+                                                   cash::nomeForma(formas_[r].evento)});
     d.botoes = balcora::ui::Botoes::Nenhum;
     d.aoEscolher = [this](const data::Row& linha) {
         const int codigo = linha.value("codigo").toInt();
