@@ -154,6 +154,33 @@ ResumoTurno resumoturno(data::Database& banco, int turno) {
     return r;
 }
 
+DadosLoja dadosloja(data::Database& banco) {
+    DadosLoja d;
+    const auto s = banco.selectOne("SELECT * FROM sistema");
+    if (!s) return d;
+    const auto t = [&s](const char* c) { return s->value(c).toString(); };
+    d.fantasia = t("fantasia");
+    d.razao = t("razao");
+    d.endereco_completo = t("endereco");
+    if (!t("nro").isEmpty() || !t("complemento").isEmpty()) d.endereco_completo += ", ";
+    d.endereco_completo += t("nro");
+    if (!t("complemento").isEmpty()) d.endereco_completo += " " + t("complemento");
+    d.bairro = t("bairro");
+    d.cidade = t("cidade");
+    d.telefone = t("telefone");
+    d.uf = t("uf");
+    d.email = t("email");
+    return d;
+}
+
+QStringList linhasformas(const ResumoTurno& r) {
+    QStringList l;
+    for (const TotalForma& f : r.totais) l << data::alinhaesquerda(f.forma, 20) + " " + data::Valor2d(f.total);
+    return l;
+}
+
+double saldorelatorio(const ResumoTurno& r) { return r.turno.fechou ? r.turno.saldo : r.saldo; }
+
 QStringList linhasresumo(const ResumoTurno& r, const OpcoesImpressao& o) {
     const DadosTurno& t = r.turno;
     QStringList l;

@@ -107,6 +107,20 @@ QString nomeoperacao(int status);
 // exist). Raises DatabaseError.
 ResumoTurno resumoturno(data::Database& banco, int turno);
 
+// The shop's data in the page report's header (`sistema`).
+struct DadosLoja {
+    QString fantasia, razao, endereco_completo, bairro, cidade, telefone, uf, email;
+};
+DadosLoja dadosloja(data::Database& banco);
+
+// The page report's memo: one line per form, the form padded or cut to 20,
+// a blank and the value.
+QStringList linhasformas(const ResumoTurno& r);
+
+// The balance of the page report's summary band: the computed one for the
+// open shift, the stored one for a closed shift.
+double saldorelatorio(const ResumoTurno& r);
+
 // What the 40-column summary prints.
 struct OpcoesImpressao {
     QString terminal;        // the terminal line ("Terminal.:"); left out when empty
