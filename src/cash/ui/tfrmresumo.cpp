@@ -1,6 +1,5 @@
 #include "cash/ui/tfrmresumo.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -200,7 +199,7 @@ void Tfrmresumo::showEvent(QShowEvent* e) {
 void Tfrmresumo::passo(const QString& texto) {
     titulo_->setStyleSheet("font-size: 18px; font-weight: bold; color: red;");
     titulo_->setText(texto);
-    QApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    titulo_->repaint();  // shown at once: the work blocks the event loop
 }
 
 void Tfrmresumo::calcula() {
