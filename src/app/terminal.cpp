@@ -9,6 +9,8 @@
 #include <QScreen>
 
 #include "cash/fechamentoturno.h"
+#include "cash/perdas.h"
+#include "closing/estoque.h"
 #include "cash/suprimento.h"
 #include "cash/ui/relatorioturno.h"
 #include "cash/ui/tfrmfiscal.h"
@@ -299,6 +301,26 @@ void Terminal::abreUtilitarios() {
     venda_->soma();
     bool encerrado = false;
     std::map<QChar, cash::ui::Tfrmfiscal::Acao> acoes;
+    acoes[QChar('D')] = [this] {
+        Tdm& dm = inicio_->tdm();
+        data::Acesso acesso(dm.banco(), *prompt_, inicio_->operador());
+        const int filial = dm.banco().scalar("SELECT filial FROM sistema").toInt();
+        const cash::Perdas perdas{dm.banco(), dm.dblocal(), *prompt_, acesso, inicio_->operador(),
+                                  [this, filial](int codigo, double qtde) {
+                                      closing::LoteGravacao lote;
+                                      closing::atualizaestoquevenda(inicio_->tdm().banco(), codigo, filial,
+                                                                    closing::SubtraiEstoque, lote, agora().date(),
+                                                                    qtde, closing::ModoNenhum);
+                                      std::vector<data::BoundStatement> v;
+                                      for (const auto& i : lote.instrucoes()) v.push_back(i.instrucao);
+                                      return v;
+                                  }};
+        if (!cash::lancaperdas(perdas, tela_->numero_os_carregada(), agora())) return false;
+        venda_->limpaDadosVenda();
+        venda_->novoprod();
+        venda_->soma();
+        return true;
+    };
     acoes[QChar('J')] = [this, &encerrado] {
         encerrado = abreResumo();
         return encerrado;

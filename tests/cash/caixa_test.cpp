@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "cash/fechamentoturno.h"
+#include "cash/perdas.h"
 #include "cash/resumo.h"
 #include "cash/suprimento.h"
 #include "cash/turno.h"
@@ -396,5 +397,75 @@ TEST_P(DiaDeCaixa, TheSummaryPrintedOn80mm) {
 }
 
 BALCORA_ON_BOTH_BACKENDS(DiaDeCaixa);
+
+}  // namespace
+
+namespace {
+
+// Losses: the products of the sale in progress leave the stock and are
+// kept in `perdas`, all in one transaction; a service line is ignored but
+// the whole sale is emptied.
+class Perdas : public DiaDeCaixa {
+protected:
+    void SetUp() override {
+        DiaDeCaixa::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        db().insert("produtos", {{"codigo", 1}, {"descricao", "CAFE"}, {"qtde", 10.0}, {"custo", 4.0}});
+        db().insert("produtos", {{"codigo", 2}, {"descricao", "ACUCAR"}, {"custo", 2.0}});  // no stock figure
+        for (auto [codigo, qtde, tipo] : {std::tuple{1, 3.0, 0}, {2, 1.0, 0}, {0, 1.0, 3}})
+            local.db().insert("venda", {{"codigo", codigo}, {"ref", QString("R%1").arg(codigo)},
+                                        {"descricao", "ITEM"}, {"qtde", qtde}, {"valor", 5.0}, {"tipo", tipo}});
+        local.db().insert("venda1", {{"forma", "DINHEIRO"}, {"valor", 5.0}});
+        op.quemfez = 1;
+    }
+    bool lanca(int os = 0) {
+        data::Acesso acesso(db(), prompt, op);
+        const cash::Perdas p{db(), local.db(), prompt, acesso, op, [this](int codigo, double qtde) {
+                                 return std::vector<data::BoundStatement>{
+                                     {"UPDATE produtos SET qtde=coalesce(qtde,0)-? WHERE codigo=?", {qtde, codigo}}};
+                             }};
+        return lancaperdas(p, os, as(15));
+    }
+    double estoque(int codigo) { return db().scalar("SELECT qtde FROM produtos WHERE codigo=?", {codigo}).toDouble(); }
+};
+
+TEST_P(Perdas, TheProductsOfTheSaleAreWrittenOff) {
+    ASSERT_TRUE(lanca());
+    EXPECT_EQ(estoque(1), 7);
+    EXPECT_EQ(estoque(2), -1);
+    const auto p = db().select("SELECT * FROM perdas ORDER BY codigo");
+    ASSERT_EQ(p.size(), 2u);
+    EXPECT_EQ(p[0].value("estoque").toDouble(), 10);
+    EXPECT_EQ(p[0].value("estoqueatual").toDouble(), 7);
+    EXPECT_EQ(p[0].value("custo").toDouble(), 4);
+    EXPECT_EQ(p[1].value("estoque").toDouble(), 0);  // no stock figure counts as 0
+    EXPECT_EQ(p[1].value("estoqueatual").toDouble(), -1);
+    EXPECT_EQ(local.db().scalar("SELECT count(*) FROM venda").toInt(), 0);
+    EXPECT_EQ(local.db().scalar("SELECT count(*) FROM venda1").toInt(), 0);
+}
+
+TEST_P(Perdas, RefusedOrFailedNothingIsWrittenOff) {
+    prompt.esperaAlerta("Operação não permitida. Dados procedentes de OS !");
+    EXPECT_FALSE(lanca(12));
+    op.pedirsenha = true;
+    prompt.esperaSenha(213, {T::cancela()}).esperaAlerta("Usuário não autorizado para a operacao !!");
+    EXPECT_FALSE(lanca());
+    op.pedirsenha = false;
+    if (backend() == data::Backend::SQLite) {
+        db().exec("CREATE TRIGGER recusa BEFORE INSERT ON perdas BEGIN SELECT RAISE(ABORT, 'disco cheio'); END");
+    } else {
+        db().exec("CREATE FUNCTION recusa() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'disco cheio'; END $$ "
+                  "LANGUAGE plpgsql");
+        db().exec("CREATE TRIGGER recusa BEFORE INSERT ON perdas FOR EACH ROW EXECUTE FUNCTION recusa()");
+    }
+    prompt.esperaAlerta("As perdas não foram lançadas !");
+    EXPECT_FALSE(lanca());
+    prompt.verify();
+    EXPECT_EQ(estoque(1), 10);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM perdas").toInt(), 0);
+    EXPECT_EQ(local.db().scalar("SELECT count(*) FROM venda").toInt(), 3);
+}
+
+BALCORA_ON_BOTH_BACKENDS(Perdas);
 
 }  // namespace
