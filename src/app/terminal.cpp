@@ -356,6 +356,9 @@ cash::ui::AcoesResumo acoesResumo(Startup& inicio, data::OperatorPrompt& prompt,
             prompt.alerta(erro, data::Mensagem, "* * *");
         }
     };
+    a.buscaFuncionario = [&inicio, &prompt] {
+        return sale::Tfrmfuncionarios::escolhe(inicio.tdm().banco(), prompt, QApplication::activeModalWidget());
+    };
     a.tipoImpressao = [] {
         printing::ui::Tfrmtipoimpresso d(QApplication::activeModalWidget());
         d.exec();

@@ -494,10 +494,17 @@ bool Tfrmturnos::eventFilter(QObject* o, QEvent* e) {
         const QString t = k->text();
         if (enter) {
             balcora::ui::protege(prompt_, [this] {
-                const QString codigo = edtoperador_->text().trimmed();
+                QString codigo = edtoperador_->text().trimmed();
                 if (codigo.isEmpty()) {
                     edtterminal_->setFocus();
                     return;
+                }
+                if (codigo == "0") {
+                    const int escolhido = acoes_.buscaFuncionario ? acoes_.buscaFuncionario() : 0;
+                    edtoperador_->setText(escolhido > 0 ? QString::number(escolhido) : QString());
+                    edtnomeoperador_->clear();
+                    if (escolhido <= 0) return;
+                    codigo = edtoperador_->text();
                 }
                 const auto nome = banco_.selectOne("SELECT nome FROM funcion WHERE codigo=?", {codigo.toInt()});
                 if (!nome) {

@@ -39,6 +39,7 @@ struct AcoesResumo {
     // "F6 - Encerrar turno": true when the shift was closed.
     std::function<bool(const ResumoTurno&, bool detalhes)> encerra;
     QString terminal;  // the terminal line of the 40-column print
+    std::function<int()> buscaFuncionario;  // the employees' list; 0 for none
 };
 
 // The grids both screens share.
