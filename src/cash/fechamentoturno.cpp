@@ -1,5 +1,6 @@
 #include "cash/fechamentoturno.h"
 
+#include "cash/formas.h"
 #include "data/contadores.h"
 #include "data/sqltext.h"
 #include "data/textos.h"
@@ -47,7 +48,7 @@ std::vector<data::BoundStatement> sangriafechamento(data::Database& banco, const
     // all under the first number's document.
     std::vector<TotalForma> carregar;
     for (const TotalForma& t : f.resumo.totais)
-        if (eventoforma(banco, t.forma) == 0) carregar.push_back(t);
+        if (eventoforma(banco, t.forma) == int(Evento::Caixa)) carregar.push_back(t);
     const double n0 = data::proximomovimento(banco);
     const QString coo = data::zerosesquerda(qRound64(n0), 6);
     const QVariant conta = contacaixa.isNull() ? QVariant(1) : contacaixa;
@@ -94,7 +95,7 @@ void fechaturno(data::Database& banco, const Caixa& caixa, const QDateTime& agor
         const QVariant cc = sistema.value("ccvenda").isNull() ? QVariant(0) : sistema.value("ccvenda");
         for (const data::Row& l : banco.select(
                  "SELECT * FROM pdv1 WHERE numero=? ORDER BY data, hora, movimento", {caixa.turno_numero})) {
-            if (eventoforma(banco, l.value("forma").toString()) != 0) continue;
+            if (eventoforma(banco, l.value("forma").toString()) != int(Evento::Caixa)) continue;
             lote.push_back(data::buildInsert(
                 cat, "caixa",
                 {{"data", l.value("data")},

@@ -37,7 +37,7 @@ Tfrmbuscaforma::Tfrmbuscaforma(std::vector<Forma> formas, data::OperatorPrompt& 
     grade_ = gradeLista("dbgrid", {"Atalho", "Forma", "Ação para a forma de pagamento"}, this);
     grade_->setRowCount(int(formas_.size()));
     for (int r = 0; r < int(formas_.size()); ++r)
-        linha(grade_, r, {formas_[r].atalho, formas_[r].descricao, nomeEventoForma(formas_[r].evento)});
+        linha(grade_, r, {formas_[r].atalho, formas_[r].descricao, cash::nomeForma(formas_[r].evento)});
     if (!formas_.empty()) grade_->selectRow(0);
     grade_->installEventFilter(this);
     connect(grade_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { escolhe(r); });
