@@ -118,7 +118,7 @@ namespace {
 // the last child of the element's parent. `pai`, when given, is the name
 // that parent must have.
 ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, const char* pai,
-                           const CertificadoA1& certificado) {
+                           const CertificadoLoja& certificado) {
     ResultadoAssinatura r;
     if (!xml::inicia()) {
         r.erro = QStringLiteral("A biblioteca de assinatura XML não pôde ser iniciada.");
@@ -195,12 +195,12 @@ ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, cons
 
 }  // namespace
 
-ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoA1& certificado) {
+ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoLoja& certificado) {
     return assina(xml, "infNFe", "NFe", certificado);
 }
 
 ResultadoAssinatura assinaXml(const QByteArray& xml, const char* elemento,
-                              const CertificadoA1& certificado) {
+                              const CertificadoLoja& certificado) {
     return assina(xml, elemento, nullptr, certificado);
 }
 

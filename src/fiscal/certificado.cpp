@@ -90,7 +90,7 @@ constexpr int kCkrPinLocked = 0xA4;
 
 }  // namespace
 
-CargaCertificado CertificadoA1::carregaToken(const QString& modulo, const QString& numeroSerie,
+CargaCertificado CertificadoLoja::carregaToken(const QString& modulo, const QString& numeroSerie,
                                             const QByteArray& pin) {
     carregaProvedores();
     ERR_clear_error();
@@ -180,11 +180,11 @@ CargaCertificado CertificadoA1::carregaToken(const QString& modulo, const QStrin
     X509_up_ref(certAchado->x509);
     ERR_clear_error();
     CargaCertificado c;
-    c.certificado.reset(new CertificadoA1(chave, certAchado->x509, m));
+    c.certificado.reset(new CertificadoLoja(chave, certAchado->x509, m));
     return c;
 }
 
-CargaCertificado CertificadoA1::carregaArquivo(const QString& caminho, const QByteArray& senha) {
+CargaCertificado CertificadoLoja::carregaArquivo(const QString& caminho, const QByteArray& senha) {
     QFile arquivo(caminho);
     if (caminho.isEmpty() || !arquivo.open(QIODevice::ReadOnly))
         return falha(CargaCertificado::ArquivoAusente,
@@ -192,7 +192,7 @@ CargaCertificado CertificadoA1::carregaArquivo(const QString& caminho, const QBy
     return carregaDados(arquivo.readAll(), senha);
 }
 
-CargaCertificado CertificadoA1::carregaDados(const QByteArray& pfx, const QByteArray& senha) {
+CargaCertificado CertificadoLoja::carregaDados(const QByteArray& pfx, const QByteArray& senha) {
     carregaProvedores();
     ERR_clear_error();
     const QString invalido = QStringLiteral("O arquivo não é um certificado A1 (PKCS#12) válido.");
@@ -260,16 +260,16 @@ CargaCertificado CertificadoA1::carregaDados(const QByteArray& pfx, const QByteA
     }
     ERR_clear_error();
     CargaCertificado c;
-    c.certificado.reset(new CertificadoA1(chave, folha));
+    c.certificado.reset(new CertificadoLoja(chave, folha));
     return c;
 }
 
-CertificadoA1::~CertificadoA1() {
+CertificadoLoja::~CertificadoLoja() {
     EVP_PKEY_free(chave_);
     X509_free(x509_);
 }
 
-QString CertificadoA1::titular() const {
+QString CertificadoLoja::titular() const {
     X509_NAME* nome = X509_get_subject_name(x509_);
     const int i = X509_NAME_get_index_by_NID(nome, NID_commonName, -1);
     if (i < 0) return {};
@@ -281,12 +281,12 @@ QString CertificadoA1::titular() const {
     return texto;
 }
 
-QString CertificadoA1::numeroSerie() const { return serieDe(x509_); }
+QString CertificadoLoja::numeroSerie() const { return serieDe(x509_); }
 
-QDateTime CertificadoA1::validoDesde() const { return dataAsn1(X509_get0_notBefore(x509_)); }
-QDateTime CertificadoA1::validoAte() const { return dataAsn1(X509_get0_notAfter(x509_)); }
+QDateTime CertificadoLoja::validoDesde() const { return dataAsn1(X509_get0_notBefore(x509_)); }
+QDateTime CertificadoLoja::validoAte() const { return dataAsn1(X509_get0_notAfter(x509_)); }
 
-QByteArray CertificadoA1::der() const {
+QByteArray CertificadoLoja::der() const {
     unsigned char* buf = nullptr;
     const int n = i2d_X509(x509_, &buf);
     if (n <= 0) return {};

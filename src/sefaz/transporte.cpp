@@ -43,7 +43,7 @@ struct AlertasLidos {
 // certificate and key, handed over as OpenSSL objects (so the private key
 // is never written out, not even in memory), and where the alerts go.
 struct Contexto {
-    const fiscal::CertificadoA1* certificado;
+    const fiscal::CertificadoLoja* certificado;
     AlertasLidos* lidos;
 };
 

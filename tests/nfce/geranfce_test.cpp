@@ -131,7 +131,7 @@ public:
         const auto& c = fiscalteste::certificados();
         erro = c.erro;
         if (!erro.isEmpty()) return;
-        const auto carga = fiscal::CertificadoA1::carregaArquivo(c.pfxModerno, c.senha);
+        const auto carga = fiscal::CertificadoLoja::carregaArquivo(c.pfxModerno, c.senha);
         if (!carga.ok()) {
             erro = carga.erro;
             return;

@@ -19,7 +19,7 @@ void LojaNfce::SetUp() {
     const auto& c = fiscalteste::certificados();
     if (!c.erro.isEmpty() || fiscalteste::pastasEsquemas().isEmpty())
         GTEST_SKIP() << "no test certificate or schema folder";
-    certificado = fiscal::CertificadoA1::carregaArquivo(c.pfxModerno, c.senha).certificado;
+    certificado = fiscal::CertificadoLoja::carregaArquivo(c.pfxModerno, c.senha).certificado;
     ASSERT_TRUE(certificado);
 
     data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
