@@ -203,8 +203,9 @@ QString GravacaoVenda::arquivoVenda(int numero) const {
     return QDir(pasta_).filePath("temp/cupom_" + pad(numero, 9) + ".txt");
 }
 
-LoteGravacao GravacaoVenda::montaVenda(const DadosFechamento& d, int numero, double movimento,
-                                       const std::vector<int>& crs) const {
+data::StatementBatch GravacaoVenda::montaVenda(const DadosFechamento& d, int numero,
+                                               double movimento,
+                                               const std::vector<int>& crs) const {
     const QDateTime agora = relogio_();
     const QDate hoje = agora.date();
     const QTime hora = aosegundo(agora.time());
@@ -219,7 +220,7 @@ LoteGravacao GravacaoVenda::montaVenda(const DadosFechamento& d, int numero, dou
     const cash::Caixa caixa{terminal_, endereco_, d.turno_numero};
     const data::SchemaCatalog& cat = banco_.catalog();
 
-    LoteGravacao lote;
+    data::StatementBatch lote;
     auto insere = [&](const QString& tabela, const data::Values& v) {
         lote.insert(banco_, tabela, v);
     };
@@ -586,7 +587,7 @@ VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
     for (int i = 0; i < instalments; ++i)
         crs.push_back(data::proximonumero(banco_, data::Contador::CR));
 
-    LoteGravacao lote = montaVenda(d, numero, movimento, crs);
+    data::StatementBatch lote = montaVenda(d, numero, movimento, crs);
     if (antesDeGravar) antesDeGravar(lote);
 
     dblocal_.exec("DELETE FROM vendapendente");

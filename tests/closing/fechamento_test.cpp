@@ -895,7 +895,7 @@ TEST_P(FechamentoTef, AfterAFailedRecordingTheApprovedCardIsNotSentAgain) {
     abre();
     paga("CARTAO", "42,00");
     sim.cenario({"resposta=aprova"});
-    gravacao->antesDeGravar = [](LoteGravacao& lote) {
+    gravacao->antesDeGravar = [](data::StatementBatch& lote) {
         lote.add("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
     };
     prompt.esperaAlerta("Não foi possível gravar a venda !");
