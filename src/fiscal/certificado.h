@@ -23,8 +23,7 @@
 #include <QString>
 #include <memory>
 
-typedef struct evp_pkey_st EVP_PKEY;
-typedef struct x509_st X509;
+#include "fiscal/posse.h"
 
 namespace balcora::fiscal {
 
@@ -63,16 +62,16 @@ public:
     QByteArray der() const;        // the leaf certificate, DER
 
     // Borrowed; valid while this object lives.
-    EVP_PKEY* chave() const { return chave_; }
-    X509* x509() const { return x509_; }
+    EVP_PKEY* chave() const { return chave_.get(); }
+    X509* x509() const { return x509_.get(); }
 
 private:
-    CertificadoLoja(EVP_PKEY* chave, X509* x509, std::shared_ptr<void> token = {})
-        : chave_(chave), x509_(x509), token_(std::move(token)) {}
-    EVP_PKEY* chave_;
-    X509* x509_;
-    // The PKCS#11 module the key lives in; released after the key.
+    CertificadoLoja(Posse<EVP_PKEY> chave, Posse<X509> x509, std::shared_ptr<void> token = {});
+    // The PKCS#11 module the key lives in: declared first, so it is released
+    // after the key.
     std::shared_ptr<void> token_;
+    Posse<EVP_PKEY> chave_;
+    Posse<X509> x509_;
 };
 
 }  // namespace balcora::fiscal
