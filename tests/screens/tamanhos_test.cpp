@@ -42,6 +42,7 @@
 #include "sale/ui/tfrmsimilares.h"
 #include "sale/vendaatual.h"
 #include "support/scriptedprompt.h"
+#include "support/telasroteiro.h"
 #include "support/testdb.h"
 #include "ui/tela.h"
 #include "ui/tfrmalerta.h"
@@ -50,12 +51,6 @@
 using namespace balcora;
 
 namespace {
-
-struct SemTelas : sale::TelasProduto {
-    int pesquisa(const sale::FiltroProdutos&, int) override { return 0; }
-    int similares(int) override { return 0; }
-    bool consultapreco(int) override { return true; }
-};
 
 struct SemImpressora : printing::SaidaImpressora {
     printing::ResultadoEnvio envia(const QString&, const QString&, const QByteArray&) override { return {}; }
@@ -143,7 +138,7 @@ protected:
     QTemporaryDir pasta_;
     testsupport::ScriptedPrompt prompt_;
     data::Operador op_;
-    SemTelas telas_;
+    testsupport::TelasProdutoRoteiro telas_;
     SemImpressora saida_;
     std::unique_ptr<sale::VendaAtual> venda_;
     std::unique_ptr<sale::LocalizaProduto> localiza_;

@@ -18,6 +18,7 @@
 #include "sale/ui/tfrmprinc.h"
 #include "screens/dialogos.h"
 #include "support/scriptedprompt.h"
+#include "support/telasroteiro.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -25,12 +26,6 @@ using balcora::closing::ui::Tfrmfimg;
 using balcora::testsupport::QuandoAbrir;
 
 namespace {
-
-struct SemTelas : sale::TelasProduto {
-    int pesquisa(const sale::FiltroProdutos&, int) override { return 0; }
-    int similares(int) override { return 0; }
-    bool consultapreco(int) override { return true; }
-};
 
 QString ean(const QString& doze) { return doze + data::digitoEAN13(doze); }
 
@@ -128,7 +123,7 @@ protected:
     testsupport::ScratchDatabase local_{data::Backend::SQLite};
     QTemporaryDir pasta_;
     testsupport::ScriptedPrompt prompt_;
-    SemTelas telas_;
+    testsupport::TelasProdutoRoteiro telas_;
     data::Operador op_;
     std::unique_ptr<sale::VendaAtual> venda_;
     std::unique_ptr<sale::LocalizaProduto> localiza_;

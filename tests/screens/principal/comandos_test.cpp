@@ -22,6 +22,7 @@
 #include "ui/qtprompt.h"
 #include "ui/tfrmalerta.h"
 #include "support/scriptedprompt.h"
+#include "support/telasroteiro.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -30,20 +31,6 @@ using balcora::testsupport::ScratchDatabase;
 using balcora::testsupport::ScriptedPrompt;
 
 namespace {
-
-struct SemTelas : sale::TelasProduto {
-    int pesquisa(const sale::FiltroProdutos&, int) override { return 0; }
-    int similares(int) override { return 0; }
-    bool consultapreco(int) override { return true; }
-};
-
-// The customer search is not opened by these tests.
-struct SemBuscaCliente : sale::TelasCliente {
-    int buscacliente(int) override {
-        ADD_FAILURE() << "unexpected customer search";
-        return 0;
-    }
-};
 
 class ComandosDaTela : public BothBackends {
 protected:
@@ -158,8 +145,8 @@ protected:
     ScratchDatabase local_{data::Backend::SQLite};
     QTemporaryDir pasta_;
     ScriptedPrompt prompt_;
-    SemTelas telas_;
-    SemBuscaCliente busca_;
+    testsupport::TelasProdutoRoteiro telas_;
+    testsupport::TelasClienteRoteiro busca_;
     data::Operador op_;
     QStringList feito_;
     std::unique_ptr<sale::VendaAtual> venda_;

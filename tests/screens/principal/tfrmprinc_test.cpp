@@ -11,6 +11,7 @@
 #include "sale/localizaproduto.h"
 #include "sale/ui/tfrmprinc.h"
 #include "support/scriptedprompt.h"
+#include "support/telasroteiro.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -19,19 +20,6 @@ using balcora::testsupport::ScratchDatabase;
 using balcora::testsupport::ScriptedPrompt;
 
 namespace {
-
-// The search screens are not part of these tests: they only count how often
-// they were opened, and choose `escolha`.
-struct SemTelas : sale::TelasProduto {
-    int pesquisas = 0;
-    int escolha = 0;
-    int pesquisa(const sale::FiltroProdutos&, int) override {
-        ++pesquisas;
-        return escolha;
-    }
-    int similares(int) override { return 0; }
-    bool consultapreco(int) override { return true; }
-};
 
 QString ean(const QString& doze) { return doze + data::digitoEAN13(doze); }
 
@@ -99,7 +87,7 @@ protected:
 
     ScratchDatabase local_{data::Backend::SQLite};
     ScriptedPrompt prompt_;
-    SemTelas telas_;
+    testsupport::TelasProdutoRoteiro telas_;
     data::Operador op_;
     std::unique_ptr<sale::VendaAtual> venda_;
     std::unique_ptr<sale::LocalizaProduto> localiza_;
@@ -179,9 +167,9 @@ TEST_P(TelaDeVenda, LookupOrderAndSeveralMatches) {
     digita(ean("789100031550"));
     ASSERT_EQ(linhas(), 1);
     EXPECT_EQ(celula(0, 2), "CAFE01");
-    telas_.escolha = 4;
+    telas_.pesquisas << 4;
     digita("CAFE0");
-    EXPECT_EQ(telas_.pesquisas, 1);
+    EXPECT_EQ(telas_.pesquisas.aberturas(), 1);
     ASSERT_EQ(linhas(), 2);
     EXPECT_EQ(celula(1, 2), "CAFE02");
 }
