@@ -89,7 +89,6 @@ void LojaFixture::SetUp() {
 }
 
 void LojaFixture::TearDown() {
-    local_.reset();
     loja_.reset();
     BothBackends::TearDown();
 }

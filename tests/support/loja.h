@@ -64,7 +64,9 @@ private:
     ScratchDatabase local_{data::Backend::SQLite};
 };
 
-// Both backends, a shop in `banco` and the terminal's `dblocal`.
+// Both backends, a shop in `banco` and the terminal's `dblocal`. The local
+// database outlives everything the test fixture built on it (it goes with
+// the fixture's base, after the fixture's own members).
 class LojaFixture : public BothBackends {
 protected:
     void SetUp() override;

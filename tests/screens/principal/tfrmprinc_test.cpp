@@ -12,6 +12,7 @@
 #include "sale/ui/tfrmprinc.h"
 #include "support/scriptedprompt.h"
 #include "support/telasroteiro.h"
+#include "support/loja.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -23,17 +24,15 @@ namespace {
 
 QString ean(const QString& doze) { return doze + data::digitoEAN13(doze); }
 
-class TelaDeVenda : public BothBackends {
+class TelaDeVenda : public testsupport::LojaFixture {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        data::applySchema(local_.db(), data::SchemaCatalog::standard(), "dblocal");
-        db().insert("sistema", {{"codigo", 1}, {"balanca_mascara_leitura", "2CCCCC0TTTTTD"}});
+        loja().sistema({{"balanca_mascara_leitura", "2CCCCC0TTTTTD"}});
         produto(1, "CAFE01", ean("789100031550"), "CAFE TORRADO 500G", 4.0);
         produto(2, "ARROZ5", ean("789100031551"), "ARROZ TIPO 1 5KG", 25.9);
-        db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
+        loja().funcionario(1, "ANA CAIXA");
         op_.quemfez = 1;
         op_.nomequemfez = "ANA CAIXA";
     }
@@ -41,19 +40,19 @@ protected:
         tela_.reset();
         localiza_.reset();
         venda_.reset();
-        BothBackends::TearDown();
+        LojaFixture::TearDown();
     }
     void produto(int codigo, const QString& ref, const QString& barra, const QString& descricao,
                  double venda) {
-        db().insert("produtos", {{"codigo", codigo}, {"ref", ref}, {"barra", barra},
-                                 {"descricao", descricao}, {"un", "UN"}, {"venda", venda},
-                                 {"custo", venda / 2}, {"qtde", 10.0}, {"produto", ref + " " + descricao}});
+        loja().produto({{"codigo", codigo}, {"ref", ref}, {"barra", barra},
+                        {"descricao", descricao}, {"un", "UN"}, {"venda", venda},
+                        {"custo", venda / 2}, {"qtde", 10.0}, {"produto", ref + " " + descricao}});
     }
     // Opens the screen on the sale of `dblocal` in operation mode `modo`.
     void abre(int modo) {
         sale::ConfigVenda cfg;
         cfg.formaoperacao = modo;
-        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt_, op_, cfg, [] {
+        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt_, op_, cfg, [] {
             return QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         });
         venda_->turno_numero = 7;
@@ -85,7 +84,6 @@ protected:
         return tela_->grade()->model()->index(linha, coluna).data().toString();
     }
 
-    ScratchDatabase local_{data::Backend::SQLite};
     ScriptedPrompt prompt_;
     testsupport::TelasProdutoRoteiro telas_;
     data::Operador op_;
