@@ -5,9 +5,8 @@
 // TimeOut, Tentativas and IntervaloTentativas from "confnf.xml". The TLS
 // floor is nfce::tlsMinimo's, which the transport always applies.
 //
-// It lives with the NFC-e layer, which builds on the web-service layer (never
-// the other way round); header only, so nfce_core itself need not link the
-// libcurl transport: whoever includes this links sefaz_core.
+// Here, on the NFC-e side, so the web-service layer never depends on the
+// NFC-e layer that builds on it; whoever includes this links sefaz_core.
 //
 //   auto conf = nfce::configuranfce(banco, dblocal, pastaTrabalho);
 //   if (!conf.ok()) … conf.erro() …
