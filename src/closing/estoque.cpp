@@ -59,7 +59,7 @@ void atualizaestoque(data::Database& banco, int codigo, int /*filial*/, int tipo
                      double qtde, int modo) {
     LoteGravacao lote;
     instrucoes(banco, codigo, tipo, data, qtde, modo, lote);
-    lote.run(banco, {});
+    lote.run(banco);
 }
 
 }  // namespace balcora::closing

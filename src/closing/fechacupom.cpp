@@ -3,7 +3,6 @@
 #include "closing/estoque.h"
 
 #include <QDir>
-#include <QFile>
 
 #include "data/contadores.h"
 #include "data/sqltext.h"
@@ -191,13 +190,13 @@ DadosFechamento DadosFechamento::daVenda(const sale::VendaAtual& venda) {
 // --- the recording ---------------------------------------------------------------
 
 GravacaoVenda::GravacaoVenda(data::Database& banco, data::Database& dblocal, QString terminal,
-                             QString endereco, QString pasta, Relogio relogio)
+                             QString endereco, QString pasta, platform::Ambiente& ambiente)
     : banco_(banco),
       dblocal_(dblocal),
       terminal_(std::move(terminal)),
       endereco_(std::move(endereco)),
       pasta_(std::move(pasta)),
-      relogio_(std::move(relogio)) {}
+      ambiente_(ambiente) {}
 
 QString GravacaoVenda::arquivoVenda(int numero) const {
     return QDir(pasta_).filePath("temp/cupom_" + pad(numero, 9) + ".txt");
@@ -205,7 +204,7 @@ QString GravacaoVenda::arquivoVenda(int numero) const {
 
 LoteGravacao GravacaoVenda::montaVenda(const DadosFechamento& d, int numero, double movimento,
                                        const std::vector<int>& crs) const {
-    const QDateTime agora = relogio_();
+    const QDateTime agora = ambiente_.agora();
     const QDate hoje = agora.date();
     const QTime hora = aosegundo(agora.time());
     const data::Row sistema = banco_.selectOne("SELECT * FROM sistema").value_or(
@@ -595,7 +594,7 @@ VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
                                       {"numero", numero}});
     // The file names the sale's identifier: whoever finds it left behind can
     // tell whether the sale is recorded (`cupom.id`) before thinking of a replay.
-    lote.run(banco_, arquivoVenda(numero),
+    lote.run(banco_, ambiente_, arquivoVenda(numero),
              QStringLiteral("venda %1, identificador %2 (gravada quando cupom.id=%2)")
                  .arg(numero)
                  .arg(qint64(d.identificador)));
@@ -637,7 +636,7 @@ Pendencia GravacaoVenda::resolvePendente() {
         limpaVendaLocal();
         // Killed between the commit and the file's removal: the sale is
         // recorded, so its statements must never be run again by hand.
-        QFile::remove(arquivoVenda(p.numero));
+        ambiente_.remove(arquivoVenda(p.numero));
     } else {
         p.situacao = Pendencia::NaoGravada;
         dblocal_.exec("DELETE FROM vendapendente");

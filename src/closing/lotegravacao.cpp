@@ -1,9 +1,5 @@
 #include "closing/lotegravacao.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 
 #include "data/transaction.h"
 
@@ -30,27 +26,27 @@ QString LoteGravacao::render(data::Backend backend) const {
     return out;
 }
 
-void LoteGravacao::run(data::Database& db, const QString& arquivo, const QString& cabecalho) const {
+void LoteGravacao::run(data::Database& db, platform::Ambiente& ambiente, const QString& arquivo,
+                       const QString& cabecalho) const {
     if (!arquivo.isEmpty()) {
-        QDir().mkpath(QFileInfo(arquivo).absolutePath());
-        QSaveFile f(arquivo);
         const QString texto =
             (cabecalho.isEmpty() ? QString() : "-- " + cabecalho + '\n') + render(db.backend());
-        if (!f.open(QIODevice::WriteOnly) || f.write(texto.toUtf8()) < 0 ||
-            !f.commit())
-            throw data::DatabaseError(
-                QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, f.errorString()));
+        QString erro;
+        if (!ambiente.gravaArquivo(arquivo, texto.toUtf8(), &erro))
+            throw data::DatabaseError(QStringLiteral("Não foi possível gravar %1: %2").arg(arquivo, erro));
     }
-    {
-        data::Transaction tx(db);
-        for (const Instrucao& i : instrucoes_) {
-            const int n = db.exec(i.instrucao.sql, i.instrucao.params);
-            if (i.linhasEsperadas >= 0 && n != i.linhasEsperadas)
-                throw ContagemInesperada(i.falha, i.instrucao.sql);
-        }
-        tx.commit();
+    run(db);
+    if (!arquivo.isEmpty()) ambiente.remove(arquivo);
+}
+
+void LoteGravacao::run(data::Database& db) const {
+    data::Transaction tx(db);
+    for (const Instrucao& i : instrucoes_) {
+        const int n = db.exec(i.instrucao.sql, i.instrucao.params);
+        if (i.linhasEsperadas >= 0 && n != i.linhasEsperadas)
+            throw ContagemInesperada(i.falha, i.instrucao.sql);
     }
-    if (!arquivo.isEmpty()) QFile::remove(arquivo);
+    tx.commit();
 }
 
 }  // namespace balcora::closing

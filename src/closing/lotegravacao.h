@@ -16,6 +16,7 @@
 
 #include "data/database.h"
 #include "data/sqltext.h"
+#include "platform/ambiente.h"
 
 namespace balcora::closing {
 
@@ -46,13 +47,16 @@ public:
     // The whole recording as an SQL script, one statement per line.
     QString render(data::Backend backend) const;
 
-    // Writes `arquivo` (when not empty; `cabecalho`, when given, as its first
+    // Writes `arquivo` through `ambiente` (when not empty; `cabecalho`, when given, as its first
     // line, an SQL comment), runs every statement in one transaction, checks
     // the counts, commits and deletes the file. On any error the transaction
     // is rolled back, the file stays and the error is raised again
     // (ContagemInesperada for a count).
     // REQUIRES: no transaction open on `db`.
-    void run(data::Database& db, const QString& arquivo, const QString& cabecalho = {}) const;
+    void run(data::Database& db, platform::Ambiente& ambiente, const QString& arquivo,
+             const QString& cabecalho = {}) const;
+    // The same without a statement file.
+    void run(data::Database& db) const;
 
 private:
     std::vector<Instrucao> instrucoes_;

@@ -1,10 +1,5 @@
 #include "data/statementbatch.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-
 #include "data/schemacatalog.h"
 #include "data/transaction.h"
 
@@ -26,20 +21,20 @@ QString StatementBatch::render(Backend backend) const {
     return out;
 }
 
-void StatementBatch::run(Database& db, const QString& statementFile) const {
+void StatementBatch::run(Database& db) const {
+    Transaction tx(db);
+    for (const BoundStatement& s : statements_) db.exec(s.sql, s.params);
+    tx.commit();
+}
+
+void StatementBatch::run(Database& db, platform::Ambiente& ambiente, const QString& statementFile) const {
     if (!statementFile.isEmpty()) {
-        QDir().mkpath(QFileInfo(statementFile).absolutePath());
-        QSaveFile f(statementFile);
-        if (!f.open(QIODevice::WriteOnly) || f.write(render(db.backend()).toUtf8()) < 0 || !f.commit())
-            throw DatabaseError(QStringLiteral("Não foi possível gravar %1: %2")
-                                    .arg(statementFile, f.errorString()));
+        QString erro;
+        if (!ambiente.gravaArquivo(statementFile, render(db.backend()).toUtf8(), &erro))
+            throw DatabaseError(QStringLiteral("Não foi possível gravar %1: %2").arg(statementFile, erro));
     }
-    {
-        Transaction tx(db);
-        for (const BoundStatement& s : statements_) db.exec(s.sql, s.params);
-        tx.commit();
-    }
-    if (!statementFile.isEmpty()) QFile::remove(statementFile);
+    run(db);
+    if (!statementFile.isEmpty()) ambiente.remove(statementFile);
 }
 
 }  // namespace balcora::data

@@ -97,7 +97,8 @@ QString codigoPisCofins(const QString& codigo) {
     return c;
 }
 
-GeradorNfce::GeradorNfce(data::Database& banco) : banco_(banco) {}
+GeradorNfce::GeradorNfce(data::Database& banco, const platform::Relogio& relogio)
+    : banco_(banco), relogio_(relogio) {}
 
 void GeradorNfce::leConfiguracao() { confignf_ = banco_.selectOne(QStringLiteral("select * from confignf")); }
 
@@ -232,7 +233,7 @@ ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_ve
     n.ide.nNF = r.numero_nfce;
     n.ide.cNF = fiscal::codigoNumerico(venda, r.numero_nfce);
     n.ide.serie = config("NFCE_Serie").isNull() ? 1 : config("NFCE_Serie").toInt();
-    n.ide.dhEmi = (relogio ? relogio() : QDateTime::currentDateTime());
+    n.ide.dhEmi = relogio_.agora();
     n.ide.dhEmi = n.ide.dhEmi.addMSecs(-n.ide.dhEmi.time().msec());
     n.ide.cMunFG = codigomunicipio(texto(sistema["cidade"]), ufEmitente);
     n.ide.tpAmb = inteiro(config("operacao")) != 0 ? 1 : 2;

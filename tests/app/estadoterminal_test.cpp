@@ -13,6 +13,7 @@
 #include "app/estadoterminal.h"
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
+#include "support/ambienteteste.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -32,7 +33,7 @@ class LinhaEstado : public testsupport::BothBackends {
         local.db().insert("path", {{"WQ_Nome_Impressora_80mm", "BALCAO80"}, {"WQ_Impressora_modelo", 1}});
         local.db().insert("iescpos", {{"codigo", 1}, {"descricao", "EPSON TM-T20"}});
         db().insert("funcion", {{"codigo", 3}, {"nome", "ANA CAIXA"}});
-        turno = std::make_unique<cash::Turno>(db(), "CAIXA01", "10.0.0.7", [] { return kAgora; });
+        turno = std::make_unique<cash::Turno>(db(), "CAIXA01", "10.0.0.7", relogio);
     }
     QList<CampoEstado> campos() { return EstadoTerminal(db(), local.db(), *turno).campos(); }
     CampoEstado campo(const QList<CampoEstado>& c, const QString& nome) {
@@ -47,6 +48,7 @@ class LinhaEstado : public testsupport::BothBackends {
     }
 
     testsupport::ScratchDatabase local{data::Backend::SQLite};
+    testsupport::AmbienteTeste relogio{kAgora};
     std::unique_ptr<cash::Turno> turno;
 };
 

@@ -17,6 +17,7 @@
 #include "data/schemacatalog.h"
 #include "data/sqltext.h"
 #include "sale/vendaatual.h"
+#include "support/ambienteteste.h"
 #include "support/testdb.h"
 
 namespace balcora::closingtest {
@@ -69,7 +70,7 @@ protected:
         dblocal().insert("path", {{"idpdv1", "PLACA"}, {"idpdv2", "KM"}, {"idpdv3", "FROTA"},
                                   {"idpdv4", "MOTORISTA"}, {"WQ_formatroco", "DINHEIRO"}});
         gravacao = std::make_unique<GravacaoVenda>(db(), dblocal(), "CAIXA01", "10.0.0.5",
-                                                   pasta.path(), [this] { return agora; });
+                                                   pasta.path(), amb);
     }
 
     data::Database& dblocal() { return local_->db(); }
@@ -146,6 +147,7 @@ protected:
     }
 
     QDateTime agora{QDate(2024, 3, 5), QTime(10, 30, 15)};
+    testsupport::AmbienteTeste amb{&agora};
     QTemporaryDir pasta;
     // A sale of customer 7 by seller 1.
     static DadosFechamento novosDados() {

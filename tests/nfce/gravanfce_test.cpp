@@ -18,6 +18,7 @@
 #include "link/protocolo.h"
 #include "link/retaguarda.h"
 #include "nfce/configuracao.h"
+#include "support/ambienteteste.h"
 #include "support/testdb.h"
 
 namespace balcora::nfcetest {
@@ -163,15 +164,14 @@ protected:
         cfg.pastatrabalho = trabalho.path();
         cfg.tempolimitems = 2000;
         link::Retaguarda::Ligacoes l;
-        l.relogio = [] { return kAgora; };
         l.resolvedor = [](const QString&) { return QString("127.0.0.1"); };
         l.internet = [] { return true; };
-        retaguarda = std::make_unique<link::Retaguarda>(cfg, l);
+        retaguarda = std::make_unique<link::Retaguarda>(cfg, amb, l);
         ConfiguracaoGravacao g;
         g.pastaTrabalho = trabalho.path();
         g.pastaDados = local ? dados.path() : QStringLiteral("/srv/loja/dados");
         g.local = local;
-        gravacao = std::make_unique<GravacaoNfce>(db(), *retaguarda, g, [] { return kAgora; });
+        gravacao = std::make_unique<GravacaoNfce>(db(), *retaguarda, g, amb);
     }
 
     int conta(const char* tabela, int numero) {
@@ -188,6 +188,7 @@ protected:
     }
 
     QTemporaryDir trabalho, dados;
+    testsupport::AmbienteTeste amb{kAgora};
     ServicoArquivos servico;
     std::unique_ptr<link::Retaguarda> retaguarda;
     std::unique_ptr<GravacaoNfce> gravacao;

@@ -41,6 +41,7 @@
 #include "sale/ui/tfrmprinc.h"
 #include "sale/ui/tfrmsimilares.h"
 #include "sale/vendaatual.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 #include "ui/tela.h"
@@ -107,10 +108,10 @@ protected:
         testprinting::insereConfiguracao(local_.db(), "BALCAO80", 1);
         testprinting::insereLoja(db());
         op_.pedirsenha = false;
-        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt_, op_, sale::ConfigVenda{});
+        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt_, op_, sale::ConfigVenda{}, amb_);
         venda_->soma();
         localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, telas_);
-        gravacao_ = std::make_unique<closing::GravacaoVenda>(db(), local_.db(), "CAIXA01", "10.0.0.5", pasta_.path());
+        gravacao_ = std::make_unique<closing::GravacaoVenda>(db(), local_.db(), "CAIXA01", "10.0.0.5", pasta_.path(), amb_);
         impressao_ = std::make_unique<printing::Impressao>(local_.db(), db(), prompt_, saida_);
     }
     void TearDown() override {
@@ -125,8 +126,7 @@ protected:
     // the access key of a purchase being returned.
     void fechamento(bool planos, bool chave, const std::function<void(QWidget&)>& mede) {
         if (!planos) db().exec("UPDATE desdobra SET tipo = 2");
-        closing::ui::TelasFechamentoQt telas(db(), local_.db(), prompt_, [] { return QDateTime::currentDateTime(); },
-                                             nullptr);
+        closing::ui::TelasFechamentoQt telas(db(), local_.db(), prompt_, amb_, nullptr);
         closing::ConfigFechamento config = closing::ConfigFechamento::doPath(local_.db());
         config.terminal_consumidor = 1;
         closing::Fechamento f(*venda_, *gravacao_, nullptr, config, telas, {});
@@ -143,6 +143,7 @@ protected:
     QTemporaryDir pasta_;
     testsupport::ScriptedPrompt prompt_;
     data::Operador op_;
+    testsupport::AmbienteTeste amb_;
     SemTelas telas_;
     SemImpressora saida_;
     std::unique_ptr<sale::VendaAtual> venda_;
@@ -193,7 +194,7 @@ TEST_P(Tamanhos, EveryScreenFitsTheSmallestScreen) {
     plano.partida = 30;
     data::SenhaLogica senha(db(), prompt_, 211);
     closing::FimVenda fim(db(), prompt_, *impressao_, 42, false, "CAIXA01",
-                          closing::ConfigFimVenda::doPath(local_.db()));
+                          closing::ConfigFimVenda::doPath(local_.db()), amb_);
     closing::DadosVenda dados(*venda_, closing::Consumidor{1, "CONSUMIDOR"}, {});
 
     const std::vector<std::pair<QString, Abre>> telas = {
