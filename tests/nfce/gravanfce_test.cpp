@@ -453,6 +453,21 @@ TEST_P(GravaNfce, CopiesTheFileServiceDidNotTakeAreQueuedAndSentLater) {
     EXPECT_EQ(servico.recebidos["nfce-126.xml"], "<NFe>126</NFe>");
 }
 
+TEST_P(GravaNfce, AFullDiskLeavesNoHalfCopyAndTheStoreFails) {
+    const Nota nota = notaDeTeste();
+    gravacao->gravanfce(nota, "<NFe>v1</NFe>", {4711, {}});
+    servico.ativo = false;  // the copy would have to wait in the queue
+    amb.discoCheioApos(6);
+    EXPECT_THROW(gravacao->gravanfce(nota, "<NFe>segunda</NFe>", {4711, {}}), data::DatabaseError);
+    EXPECT_GE(amb.falhas(), 3);  // the copy, its place in the queue, the statement file
+    // The copy in the working folder is the old one, whole; nothing half
+    // written waits in the queue or lies beside the copies.
+    EXPECT_EQ(le(trabalho.filePath("xml/nfce-123.xml")), "<NFe>v1</NFe>");
+    EXPECT_EQ(gravacao->copiasPendentes(), 0);
+    EXPECT_EQ(QDir(trabalho.filePath("xml")).entryList(QDir::Files | QDir::Hidden), QStringList{"nfce-123.xml"});
+    EXPECT_EQ(QDir(trabalho.filePath("temp")).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
 TEST_P(GravaNfce, WithALocalShopDatabaseTheBackOfficeFolderIsWrittenDirectly) {
     abre(true);
     gravacao->gravanfce(notaDeTeste(), "<NFe>local</NFe>", {4711, {}});
