@@ -1,9 +1,9 @@
 #include "closing/fechacupom.h"
 
-#include "closing/estoque.h"
-
 #include <QDir>
 
+#include "cash/formas.h"
+#include "closing/estoque.h"
 #include "data/contadores.h"
 #include "data/sqltext.h"
 #include "data/textos.h"
@@ -19,42 +19,6 @@ QString pad(qint64 n, int largura) { return data::zerosesquerda(n, largura); }
 QString comDigito(const QString& doze) { return doze + data::digitoEAN13(doze); }
 QTime aosegundo(const QTime& t) { return QTime(t.hour(), t.minute(), t.second()); }
 bool vazio(const QVariant& v) { return v.isNull() || v.toString().trimmed().isEmpty(); }
-
-// A payment line's movement: status by operation type, the movement's own
-// event and the width of its document number. Types 6 and 7 and the other
-// payment operations give the voucher, no-action and agreement lines the
-// status their cash lines get.
-struct Movimento {
-    int status;
-    int evento;
-    int digitos;
-};
-
-std::optional<Movimento> movimentoDoPagamento(int tipo_operacao, int evento) {
-    int coluna;
-    switch (tipo_operacao) {
-        case 0: coluna = 0; break;
-        case 1: case 2: coluna = 1; break;
-        case 5: coluna = 2; break;
-        case 6: case 7: coluna = 3; break;
-        default: coluna = 4; break;
-    }
-    static const int caixa[] = {1, 7, 9, 2, 9};
-    static const int prazo[] = {30, 7, 9, 2, 99};
-    static const int cartao[] = {1, 7, 9, 0, 0};
-    static const int vale[] = {1, 7, 9, 2, 9};
-    static const int troca[] = {6, 7, 9, 2, 9};
-    static const int convenio[] = {30, 7, 9, 2, 9};
-    switch (evento) {
-        case 0: return Movimento{caixa[coluna], 0, 9};
-        case 1: return Movimento{prazo[coluna], 1, 9};
-        case 2: case 3: case 4: return Movimento{cartao[coluna], 0, 6};
-        case 5: return Movimento{vale[coluna], 5, 6};
-        case 6: case 99: return Movimento{troca[coluna], 6, 6};
-        case 7: return Movimento{convenio[coluna], 1, 6};
-        default: return std::nullopt;
-    }
-}
 
 // A line of the sale as the recording reads it: a `venda` row, or the
 // additional service, which is recorded as a line of its own.
@@ -145,6 +109,420 @@ QString nomeFuncionario(data::Database& banco, int codigo, const QString& nome) 
     return banco.scalar("SELECT nome FROM funcion WHERE codigo=?", {codigo}).toString().trimmed();
 }
 
+// The statements of one sale, group by group, in the order they run.
+struct Montagem {
+    Montagem(data::Database& banco, const DadosFechamento& d, int numero, double movimento,
+             const QDateTime& agora)
+        : banco(banco),
+          d(d),
+          numero(numero),
+          movimento(movimento),
+          agora(agora),
+          hoje(agora.date()),
+          hora(aosegundo(agora.time())),
+          sistema(banco.selectOne("SELECT * FROM sistema")
+                      .value_or(data::Row(std::make_shared<QStringList>(), {}))) {}
+
+    data::Database& banco;
+    const DadosFechamento& d;
+    const int numero;
+    const double movimento;
+    const QDateTime agora;
+    const QDate hoje;
+    const QTime hora;
+    const data::Row sistema;
+    std::optional<data::Row> path;  // the terminal's `path`
+    QString terminal;
+    cash::Caixa caixa;
+    LoteGravacao lote;
+
+    QString doPath(const char* coluna) const {
+        return path ? path->value(coluna).toString() : QString();
+    }
+    void insere(const QString& tabela, const data::Values& v) { lote.insert(banco, tabela, v); }
+    void movimentoPdv(cash::LinhaMovimento l) {
+        l.cupom = numero;
+        l.movimento = movimento;
+        lote.add(cash::lancapdv1venda(banco.catalog(), caixa, agora, l));
+    }
+
+    // Terminals on a server take a lock named after the sale's identifier
+    // for as long as the transaction lives, so that a terminal resolving a
+    // mark waits for a recording still finishing on the server.
+    void trava() {
+        if (banco.backend() == data::Backend::PostgreSQL)
+            lote.add("SELECT pg_advisory_xact_lock(CAST(? AS bigint))", {qint64(d.identificador)});
+    }
+
+    // The header. The customer's and the employees' names and the
+    // customer's address go with it: the receipt, the NFC-e and the sales
+    // searches read them from it.
+    void cabecalho(const std::vector<Linha>& linhas) {
+        const link::TCadastro_cliente cliente = clienteDaVenda(banco, d);
+        bool devolucaoFornecedor = false;
+        for (const Linha& l : linhas) devolucaoFornecedor |= l.devolucao_fornecedor;
+        insere("cupom", {{"numero", numero},
+                         {"data", hoje},
+                         {"hora", hora},
+                         {"codigo", d.Venda_Codigo_Cliente},
+                         {"produtos", d.Venda_Total_Bruto - d.Venda_Total_MO},
+                         {"despesas", 0.0},
+                         {"servicos", d.Venda_Total_MO + d.terminal_valor_servico},
+                         {"desconto", d.vldesconto_prod},
+                         {"arredondamento", d.vlarredondamento},
+                         {"taxa_desc_total", d.junta_descontos ? d.desconto : 0.0},
+                         {"encargos", d.vljuros},
+                         {"total", d.vltotal},
+                         {"movimento", movimento},
+                         {"vendedor", d.Venda_Vendedor_Codigo},
+                         {"terminal", terminal},
+                         {"id", d.identificador},
+                         {"Turno_Numero", d.turno_numero},
+                         {"numero_receita_filial", numero},
+                         {"filial_geradora_da_receita", sistema.value("filial")},
+                         {"chave_compra", devolucaoFornecedor ? d.chave : QString("")},
+                         {"nome_cliente", semac(cliente.nome)},
+                         {"cnpj", cliente.cnpj},
+                         {"ie", cliente.ie},
+                         {"emailnfe", cliente.email},
+                         {"cep", cliente.cep},
+                         {"endereco", semac(cliente.endereco)},
+                         {"nro", cliente.numero},
+                         {"numerocli", cliente.numero},
+                         {"complemento", semac(cliente.complemento)},
+                         {"bairro", semac(cliente.bairro)},
+                         {"cidade", semac(cliente.cidade)},
+                         {"uf", cliente.uf},
+                         {"telefone", cliente.fone},
+                         {"atendente", d.Venda_Atendente_Codigo},
+                         {"nomevendedor",
+                          semac(nomeFuncionario(banco, d.Venda_Vendedor_Codigo, d.Venda_Vendedor_Nome))},
+                         {"nomeatendente", semac(nomeFuncionario(banco, d.Venda_Atendente_Codigo,
+                                                                 d.Venda_Atendente_Nome))}});
+    }
+
+    // The header's side tables: identification, delivery address, the
+    // pre-sale's conference.
+    void dadosDaVenda() {
+        if (!d.Venda_ID1.isEmpty())
+            insere("cupom9", {{"numero", numero},
+                              {"id1", d.Venda_ID1},
+                              {"id2", d.Venda_ID2},
+                              {"id3", d.Venda_ID3},
+                              {"id4", d.Venda_ID4},
+                              {"descricao_id1", doPath("idpdv1")},
+                              {"descricao_id2", doPath("idpdv2")},
+                              {"descricao_id3", doPath("idpdv3")},
+                              {"descricao_id4", doPath("idpdv4")}});
+        if (!d.enderecoentrega.isEmpty())
+            insere("cupom10", {{"numero", numero},
+                               {"enderecoentrega", d.enderecoentrega},
+                               {"bairroentrega", d.bairroentrega},
+                               {"cidadeentrega", d.cidadeentrega},
+                               {"obsentrega", d.obsentrega}});
+        if (d.pre_venda_Conferida) {
+            const bool conferente = d.Codigo_conferente > 0;
+            insere("cupom8",
+                   {{"numero", numero},
+                    {"Conferencia_Aprovada", true},
+                    {"Conferente", conferente ? QVariant(d.Codigo_conferente) : QVariant()},
+                    {"data_conferencia", conferente ? QVariant(d.data_conferencia) : QVariant()},
+                    {"hora_conferencia", conferente ? QVariant(d.hora_conferencia) : QVariant()},
+                    {"data_prevenda", d.tem_pre_venda ? QVariant(d.data_pre_venda) : QVariant()},
+                    {"hora_prevenda", d.tem_pre_venda ? QVariant(d.hora_pre_venda) : QVariant()}});
+        }
+    }
+
+    // Change kept as a voucher: an open payable of type 3 whose document is
+    // the printed voucher number.
+    void valeDeTroco() {
+        if (!d.cbvale || d.vlvale <= 0) return;
+        const QString doc = documentoVale(numero);
+        movimentoPdv({cash::StatusRecebimentoAntecipado, 0, 0, 0, d.vlvale, 0,
+                      doPath("WQ_formatroco"), pad(numero, 9), "cupom_" + pad(numero, 9) + ".txt"});
+        insere("cupom6", {{"numero", numero}, {"documento", doc}, {"valor", d.vlvale}});
+        insere("cp", {{"codigo", d.Venda_Codigo_Cliente},
+                      {"nome", d.Venda_Nome_Cliente},
+                      {"data", hoje},
+                      {"descricao", "VALE COMPRAS DE TROCO"},
+                      {"documento", doc},
+                      {"vencimento", hoje},
+                      {"valor", d.vlvale},
+                      {"juro", 0.0},
+                      {"multa", 0.0},
+                      {"movimento", movimento},
+                      {"movimentocaixa", movimento},
+                      {"baixado", false},
+                      {"tipo", 3},
+                      {"id", 61},
+                      {"cc", sistema.value("ccvenda").toInt()},
+                      {"cupom", numero}});
+    }
+
+    // The lines; returned goods are recorded with their return.
+    void itens(const std::vector<Linha>& linhas) {
+        int item_nro = 0;
+        for (const Linha& l : linhas) {
+            ++item_nro;
+            if (l.devolucao) continue;
+            switch (l.tipo) {
+                case sale::LinhaTituloReceber:
+                case sale::LinhaTituloPagar: titulo(l); break;
+                case sale::LinhaDespesas: despesa(l); break;
+                case sale::LinhaServicos: servico(l); break;
+                case sale::LinhaVenda: produto(l, item_nro); break;
+                default: break;
+            }
+        }
+    }
+
+    // A title paid inside the sale must still be open: another terminal may
+    // have settled it since it was taken into the sale.
+    void titulo(const Linha& l) {
+        const QString tabela = l.tipo == sale::LinhaTituloReceber ? "cr" : "cp";
+        lote.add({"update " + tabela +
+                      " set baixado=?,movimento=?,vlpgto=?,dtbaixa=?,juro=?,multa=? "
+                      "where nro=? and " + data::isNotTrue("baixado"),
+                  {true, movimento, l.liquidou, hoje, l.vl_juro, l.vl_multa, l.codigo}},
+                 1, QStringLiteral("O título %1 não está mais em aberto !").arg(l.codigo));
+        if (l.tipo == sale::LinhaTituloReceber)
+            insere("cupom16", {{"numero", numero}, {"cr_nro", l.codigo}});
+    }
+
+    void despesa(const Linha& l) {
+        insere("cupom4", {{"numero", numero},
+                          {"codigo", l.codigo},
+                          {"descricao", semac(l.descricao)},
+                          {"un", l.un},
+                          {"qtde", l.qtde},
+                          {"valor", l.valor},
+                          {"total", l.valor * l.qtde},
+                          {"funcion", l.codigo_atendente},
+                          {"codigo_quem_executou", l.codigo_vendedor}});
+    }
+
+    void servico(const Linha& l) {
+        insere("cupom3", {{"numero", numero},
+                          {"codigo", l.codigo},
+                          {"descricao", semac(l.descricao)},
+                          {"valor", l.valor},
+                          {"desconto", l.descontop},
+                          {"vlliquido", l.liquidou},
+                          {"funcion", l.codigo_vendedor},
+                          {"un", l.un},
+                          {"qtde", l.qtde}});
+    }
+
+    // A product: its serial number or other description, a seller other
+    // than the attendant, the item, the stock, goods to deliver later.
+    void produto(const Linha& l, int item_nro) {
+        const qint64 item = itemVenda(numero, item_nro);
+        if (!l.serie.isEmpty() || !l.descricao_alternativa.isEmpty()) {
+            data::Values v{{"numero", numero}, {"item", item}, {"codigo", l.codigo}};
+            if (!l.serie.isEmpty()) v.emplace_back("serie", l.serie);
+            if (!l.descricao_alternativa.isEmpty())
+                v.emplace_back("descricao_alternativa", semac(l.descricao_alternativa));
+            insere("cupom13", v);
+        }
+        if (!vazio(l.codigo_vendedor) && l.codigo_vendedor.toInt() != 0 &&
+            l.codigo_vendedor.toInt() != l.codigo_atendente.toInt())
+            insere("cupom15", {{"numero", numero}, {"item", item}, {"codigo_vendedor", l.codigo_vendedor}});
+        insere("cupom1", {{"numero", numero},
+                          {"item", item},
+                          {"codigo", l.codigo},
+                          {"qtde", l.qtde},
+                          {"valor", l.valor},
+                          {"custo", l.custo},
+                          {"desconto", l.descontop}});
+        if (vazio(l.osnro) || l.osnro.toInt() == 0)
+            atualizaestoquevenda(banco, l.codigo, sistema.value("filial").toInt(), SubtraiEstoque, lote,
+                                 hoje, l.qtde, ModoVenda);
+        if (l.produto_nao_entregue)
+            insere("cupom11", {{"numero", numero},
+                               {"item", itemEntrega(numero, item_nro)},
+                               {"codigo", l.codigo},
+                               {"ref", semac(l.ref)},
+                               {"descricao", semac(l.descricao)},
+                               {"un", l.un},
+                               {"marca", semac(l.marca)},
+                               {"qtde", l.qtde},
+                               {"status", "A"},
+                               {"data_para_entregar", l.data_entrega},
+                               {"hora_para_entrega", l.hora_entrega}});
+    }
+
+    // A payment row (`cupom2`); with the card group except on a delivery.
+    void cupom2(const data::Row& p, const QString& dup, bool cartao) {
+        data::Values v{{"numero", numero},
+                       {"dup", dup},
+                       {"venc", p.value("venc")},
+                       {"valor", p.value("valor").toDouble()},
+                       {"forma", p.value("forma").toString()},
+                       {"pgto", p.value("pgto").toBool()},
+                       {"evento", p.value("evento")},
+                       {"imprimiradicional", p.value("imprimeadicional").toBool()},
+                       {"imprimircarne", p.value("imprimecarne").toBool()}};
+        if (cartao) {
+            v.insert(v.end(), {{"tpIntegra", p.value("tipo_integracao")},
+                               {"CNPJ", p.value("cnpj_integradora").toString()},
+                               {"tBand", p.value("bandeira_cartao")},
+                               {"cAut", p.value("cAut").toString()}});
+        }
+        v.emplace_back("vl_pgto_liquido", p.value("saldo").toDouble());
+        insere("cupom2", v);
+    }
+
+    // A delivery is paid when it arrives: one movement line of the whole
+    // total and the payment rows, nothing else.
+    void pagamentosDeEntrega(const data::Rows& pagamentos) {
+        movimentoPdv({cash::StatusTeleEntrega, 0, 6, 0, d.vltotal, 0, "TELE", pad(numero, 6), ""});
+        int registro = 0;
+        for (const data::Row& p : pagamentos) cupom2(p, dupPagamento(numero, ++registro), false);
+    }
+
+    // Every payment line: its movement line and what its kind writes, then
+    // its payment row. A line of no kind (a form not in `formas`) has no
+    // movement line. True when a line goes to the agreement account.
+    bool pagamentos(const data::Rows& pagamentos, const std::vector<int>& crs) {
+        bool convenio = false;
+        int registro = 0;
+        std::size_t proximoCr = 0;
+        for (const data::Row& p : pagamentos) {
+            const QString dup = dupPagamento(numero, ++registro);
+            if (const cash::PerfilEvento* k = cash::perfil(p.value("evento"))) {
+                movimentoPdv({k->statusPdv(d.tipo_operacao), 0, int(k->eventoMovimento), 0,
+                              p.value("saldo").toDouble(), 0, p.value("forma").toString(),
+                              pad(numero, k->digitosCoo), ""});
+                switch (k->registro) {
+                    case cash::Registro::Nenhum: break;
+                    case cash::Registro::Receber: receber(p, dup, crs.at(proximoCr++)); break;
+                    case cash::Registro::BaixaVale: baixaVale(p.value("numero").toString()); break;
+                    case cash::Registro::Convenio: convenio = true; break;
+                }
+            }
+            cupom2(p, dup, true);
+        }
+        return convenio;
+    }
+
+    // The receivable of an instalment; a form with a customer of its own (a
+    // card company collecting the instalments) holds it for that customer.
+    void receber(const data::Row& p, const QString& dup, int nro) {
+        const QString forma = p.value("forma").toString();
+        int codigo = d.Venda_Codigo_Cliente;
+        QString nome = d.Venda_Nome_Cliente, descricao;
+        const QVariant terceiro =
+            banco.scalar("SELECT codigo_cliente FROM formas WHERE descricao=?", {forma});
+        if (!terceiro.isNull() && terceiro.toInt() != 0) {
+            codigo = terceiro.toInt();
+            nome = semac(banco.scalar("SELECT nome FROM cliente WHERE codigo=?", {codigo}).toString());
+            descricao = "VENDA PARA " + d.Venda_Nome_Cliente;
+        }
+        insere("cr", {{"nro", nro},
+                      {"codigo", codigo},
+                      {"nome", nome},
+                      {"descricao", descricao},
+                      {"data", hoje},
+                      {"documento", dup},
+                      {"forma_pgto", forma},
+                      {"vencimento", p.value("venc")},
+                      {"valor", p.value("valor").toDouble()},
+                      {"baixado", false},
+                      {"movimento", movimento},
+                      {"tipo", 0},
+                      {"cupom", numero},
+                      {"id", 61},
+                      {"cc", sistema.value("ccvenda")},
+                      {"jurop", sistema.value("mora")},
+                      {"multap", sistema.value("multa")},
+                      {"tolerancia", sistema.value("tolerancia")},
+                      {"codigo_func_responsavel", d.Venda_Vendedor_Codigo}});
+    }
+
+    // A voucher used as payment is used up; it must still be open.
+    void baixaVale(const QString& vale) {
+        lote.add({"update cp set baixado=? where documento=? and tipo=3 and " + data::isNotTrue("baixado"),
+                  {true, vale}},
+                 1, "O vale " + vale + " não está mais em aberto !");
+    }
+
+    // An agreement sale: every item debited to the customer's account, the
+    // part paid at once in other forms credited against it.
+    void convenio(const std::vector<Linha>& linhas, const data::Rows& pagamentos) {
+        const QString doc = "CP-" + pad(numero, 9);
+        for (const Linha& l : linhas)
+            insere("ficha", {{"codigo", d.Venda_Codigo_Cliente},
+                             {"data", hoje},
+                             {"hora", hora},
+                             {"qtde", l.qtde},
+                             {"descricao", semac(l.descricao)},
+                             {"documento", doc},
+                             {"debito", l.bruto},
+                             {"credito", 0.0},
+                             {"desconto", l.descontop},
+                             {"debito_liquido", l.liquido},
+                             {"credito_liquido", 0.0},
+                             {"movimento", movimento},
+                             {"movimentocaixa", movimento},
+                             {"baixado", false},
+                             {"produto", l.codigo},
+                             {"ref", semac(l.ref)},
+                             {"funcion", d.turno_quemabriu},
+                             {"lctomanual", false},
+                             {"tipo_lancamento", 0},
+                             {"venda", numero}});
+        for (const data::Row& p : pagamentos) {
+            const cash::PerfilEvento* k = cash::perfil(p.value("evento"));
+            if (k && k->registro == cash::Registro::Convenio) continue;
+            const double saldo = p.value("saldo").toDouble();
+            insere("ficha", {{"codigo", d.Venda_Codigo_Cliente},
+                             {"data", hoje},
+                             {"hora", hora},
+                             {"qtde", 1},
+                             {"descricao", "PAGAMENTO PARCIAL " + p.value("forma").toString()},
+                             {"documento", doc},
+                             {"debito", 0.0},
+                             {"credito", saldo},
+                             {"debito_liquido", 0.0},
+                             {"credito_liquido", saldo},
+                             {"desconto", 0.0},
+                             {"movimento", movimento},
+                             {"movimentocaixa", movimento},
+                             {"baixado", false},
+                             {"funcion", d.turno_quemabriu},
+                             {"lctomanual", false},
+                             {"tipo_lancamento", 4}});
+        }
+    }
+
+    // The service order the sale came from.
+    void ordemDeServico() {
+        if (d.numero_os_carregada <= 0) return;
+        const auto os = banco.selectOne("SELECT status_baixar FROM os WHERE numero=?", {d.numero_os_carregada});
+        if (!os) return;
+        const int status = os->value("status_baixar").toInt();
+        if (status == 1)
+            lote.add("update os set dtbaixa=?,status=?,movimento=?,codigo_usuario=?,filial=?,"
+                     "numero_cupom=? where numero=?",
+                     {hoje, "B", movimento, sistema.value("codigo"), sistema.value("filial"), numero,
+                      d.numero_os_carregada});
+        else if (status == 2)
+            lote.add("update os set status_baixar=3 where numero=?", {d.numero_os_carregada});
+    }
+
+    // A delivery sale.
+    void entrega() {
+        if (!d.tele_entrega) return;
+        insere("cupom12", {{"numero", numero},
+                           {"data", hoje},
+                           {"hora", hora},
+                           {"status", 0},
+                           {"cliente", d.Venda_Codigo_Cliente > 0 ? d.Venda_Codigo_Cliente : 1},
+                           {"codigo_entregador", d.Venda_Vendedor_Codigo > 0 ? d.Venda_Vendedor_Codigo : 1},
+                           {"id", idEntrega(numero)}});
+    }
+};
+
 }  // namespace
 
 // --- codes ---------------------------------------------------------------------
@@ -204,370 +582,27 @@ QString GravacaoVenda::arquivoVenda(int numero) const {
 
 LoteGravacao GravacaoVenda::montaVenda(const DadosFechamento& d, int numero, double movimento,
                                        const std::vector<int>& crs) const {
-    const QDateTime agora = ambiente_.agora();
-    const QDate hoje = agora.date();
-    const QTime hora = aosegundo(agora.time());
-    const data::Row sistema = banco_.selectOne("SELECT * FROM sistema").value_or(
-        data::Row(std::make_shared<QStringList>(), {}));
-    const auto path = dblocal_.selectOne("SELECT * FROM path");
-    auto doPath = [&](const char* coluna) {
-        return path ? path->value(coluna).toString() : QString();
-    };
+    Montagem m(banco_, d, numero, movimento, ambiente_.agora());
+    m.terminal = terminal_;
+    m.caixa = cash::Caixa{terminal_, endereco_, d.turno_numero};
+    m.path = dblocal_.selectOne("SELECT * FROM path");
     const std::vector<Linha> linhas = linhasDaVenda(dblocal_, d);
     const data::Rows pagamentos = dblocal_.select("SELECT * FROM venda1 ORDER BY rowid");
-    const cash::Caixa caixa{terminal_, endereco_, d.turno_numero};
-    const data::SchemaCatalog& cat = banco_.catalog();
 
-    LoteGravacao lote;
-    auto insere = [&](const QString& tabela, const data::Values& v) {
-        lote.insert(banco_, tabela, v);
-    };
-    auto movimentoPdv = [&](cash::LinhaMovimento l) {
-        l.cupom = numero;
-        l.movimento = movimento;
-        lote.add(cash::lancapdv1venda(cat, caixa, agora, l));
-    };
-    // Terminals on a server take a lock named after the sale's identifier for
-    // as long as the transaction lives, so that a terminal resolving a mark
-    // waits for a recording still finishing on the server.
-    if (banco_.backend() == data::Backend::PostgreSQL)
-        lote.add("SELECT pg_advisory_xact_lock(CAST(? AS bigint))",
-                 {qint64(d.identificador)});
-
-    // Header and side tables. The customer's and the employees' names and
-    // the customer's address go with the header: the receipt, the NFC-e
-    // and the sales searches read them from it.
-    const link::TCadastro_cliente cliente = clienteDaVenda(banco_, d);
-    bool devolucaoFornecedor = false;
-    for (const Linha& l : linhas) devolucaoFornecedor |= l.devolucao_fornecedor;
-    insere("cupom", {{"numero", numero},
-                     {"data", hoje},
-                     {"hora", hora},
-                     {"codigo", d.Venda_Codigo_Cliente},
-                     {"produtos", d.Venda_Total_Bruto - d.Venda_Total_MO},
-                     {"despesas", 0.0},
-                     {"servicos", d.Venda_Total_MO + d.terminal_valor_servico},
-                     {"desconto", d.vldesconto_prod},
-                     {"arredondamento", d.vlarredondamento},
-                     {"taxa_desc_total", d.junta_descontos ? d.desconto : 0.0},
-                     {"encargos", d.vljuros},
-                     {"total", d.vltotal},
-                     {"movimento", movimento},
-                     {"vendedor", d.Venda_Vendedor_Codigo},
-                     {"terminal", terminal_},
-                     {"id", d.identificador},
-                     {"Turno_Numero", d.turno_numero},
-                     {"numero_receita_filial", numero},
-                     {"filial_geradora_da_receita", sistema.value("filial")},
-                     {"chave_compra", devolucaoFornecedor ? d.chave : QString("")},
-                     {"nome_cliente", semac(cliente.nome)},
-                     {"cnpj", cliente.cnpj},
-                     {"ie", cliente.ie},
-                     {"emailnfe", cliente.email},
-                     {"cep", cliente.cep},
-                     {"endereco", semac(cliente.endereco)},
-                     {"nro", cliente.numero},
-                     {"numerocli", cliente.numero},
-                     {"complemento", semac(cliente.complemento)},
-                     {"bairro", semac(cliente.bairro)},
-                     {"cidade", semac(cliente.cidade)},
-                     {"uf", cliente.uf},
-                     {"telefone", cliente.fone},
-                     {"atendente", d.Venda_Atendente_Codigo},
-                     {"nomevendedor",
-                      semac(nomeFuncionario(banco_, d.Venda_Vendedor_Codigo, d.Venda_Vendedor_Nome))},
-                     {"nomeatendente",
-                      semac(nomeFuncionario(banco_, d.Venda_Atendente_Codigo, d.Venda_Atendente_Nome))}});
-    if (!d.Venda_ID1.isEmpty())
-        insere("cupom9", {{"numero", numero},
-                          {"id1", d.Venda_ID1},
-                          {"id2", d.Venda_ID2},
-                          {"id3", d.Venda_ID3},
-                          {"id4", d.Venda_ID4},
-                          {"descricao_id1", doPath("idpdv1")},
-                          {"descricao_id2", doPath("idpdv2")},
-                          {"descricao_id3", doPath("idpdv3")},
-                          {"descricao_id4", doPath("idpdv4")}});
-    if (!d.enderecoentrega.isEmpty())
-        insere("cupom10", {{"numero", numero},
-                           {"enderecoentrega", d.enderecoentrega},
-                           {"bairroentrega", d.bairroentrega},
-                           {"cidadeentrega", d.cidadeentrega},
-                           {"obsentrega", d.obsentrega}});
-    if (d.pre_venda_Conferida) {
-        const bool conferente = d.Codigo_conferente > 0;
-        insere("cupom8",
-               {{"numero", numero},
-                {"Conferencia_Aprovada", true},
-                {"Conferente", conferente ? QVariant(d.Codigo_conferente) : QVariant()},
-                {"data_conferencia", conferente ? QVariant(d.data_conferencia) : QVariant()},
-                {"hora_conferencia", conferente ? QVariant(d.hora_conferencia) : QVariant()},
-                {"data_prevenda", d.tem_pre_venda ? QVariant(d.data_pre_venda) : QVariant()},
-                {"hora_prevenda", d.tem_pre_venda ? QVariant(d.hora_pre_venda) : QVariant()}});
-    }
-
-    // Change kept as a voucher: an open payable of type 3 whose document is
-    // the printed voucher number.
-    if (d.cbvale && d.vlvale > 0) {
-        const QString doc = documentoVale(numero);
-        movimentoPdv({cash::StatusRecebimentoAntecipado, 0, 0, 0, d.vlvale, 0,
-                      doPath("WQ_formatroco"), pad(numero, 9), "cupom_" + pad(numero, 9) + ".txt"});
-        insere("cupom6", {{"numero", numero}, {"documento", doc}, {"valor", d.vlvale}});
-        insere("cp", {{"codigo", d.Venda_Codigo_Cliente},
-                      {"nome", d.Venda_Nome_Cliente},
-                      {"data", hoje},
-                      {"descricao", "VALE COMPRAS DE TROCO"},
-                      {"documento", doc},
-                      {"vencimento", hoje},
-                      {"valor", d.vlvale},
-                      {"juro", 0.0},
-                      {"multa", 0.0},
-                      {"movimento", movimento},
-                      {"movimentocaixa", movimento},
-                      {"baixado", false},
-                      {"tipo", 3},
-                      {"id", 61},
-                      {"cc", sistema.value("ccvenda").toInt()},
-                      {"cupom", numero}});
-    }
-
-    // Items. A title paid inside the sale must still be open: another
-    // terminal may have settled it since it was taken into the sale.
-    int item_nro = 0;
-    for (const Linha& l : linhas) {
-        ++item_nro;
-        if (l.devolucao) continue;  // returned goods are recorded with their return
-        switch (l.tipo) {
-            case sale::LinhaTituloReceber:
-            case sale::LinhaTituloPagar: {
-                const QString tabela = l.tipo == sale::LinhaTituloReceber ? "cr" : "cp";
-                lote.add({"update " + tabela +
-                              " set baixado=?,movimento=?,vlpgto=?,dtbaixa=?,juro=?,multa=? "
-                              "where nro=? and " + data::isNotTrue("baixado"),
-                          {true, movimento, l.liquidou, hoje, l.vl_juro, l.vl_multa, l.codigo}},
-                         1, QStringLiteral("O título %1 não está mais em aberto !").arg(l.codigo));
-                if (l.tipo == sale::LinhaTituloReceber)
-                    insere("cupom16", {{"numero", numero}, {"cr_nro", l.codigo}});
-                break;
-            }
-            case sale::LinhaDespesas:
-                insere("cupom4", {{"numero", numero},
-                                  {"codigo", l.codigo},
-                                  {"descricao", semac(l.descricao)},
-                                  {"un", l.un},
-                                  {"qtde", l.qtde},
-                                  {"valor", l.valor},
-                                  {"total", l.valor * l.qtde},
-                                  {"funcion", l.codigo_atendente},
-                                  {"codigo_quem_executou", l.codigo_vendedor}});
-                break;
-            case sale::LinhaServicos:
-                insere("cupom3", {{"numero", numero},
-                                  {"codigo", l.codigo},
-                                  {"descricao", semac(l.descricao)},
-                                  {"valor", l.valor},
-                                  {"desconto", l.descontop},
-                                  {"vlliquido", l.liquidou},
-                                  {"funcion", l.codigo_vendedor},
-                                  {"un", l.un},
-                                  {"qtde", l.qtde}});
-                break;
-            case sale::LinhaVenda: {
-                const qint64 item = itemVenda(numero, item_nro);
-                const bool serie = !l.serie.isEmpty(), alt = !l.descricao_alternativa.isEmpty();
-                if (serie && alt)
-                    insere("cupom13", {{"numero", numero}, {"item", item}, {"serie", l.serie},
-                                       {"codigo", l.codigo},
-                                       {"descricao_alternativa", semac(l.descricao_alternativa)}});
-                else if (serie)
-                    insere("cupom13", {{"numero", numero}, {"item", item}, {"codigo", l.codigo},
-                                       {"serie", l.serie}});
-                else if (alt)
-                    insere("cupom13", {{"numero", numero}, {"item", item}, {"codigo", l.codigo},
-                                       {"descricao_alternativa", semac(l.descricao_alternativa)}});
-                if (!vazio(l.codigo_vendedor) && l.codigo_vendedor.toInt() != 0 &&
-                    l.codigo_vendedor.toInt() != l.codigo_atendente.toInt())
-                    insere("cupom15", {{"numero", numero}, {"item", item},
-                                       {"codigo_vendedor", l.codigo_vendedor}});
-                insere("cupom1", {{"numero", numero},
-                                  {"item", item},
-                                  {"codigo", l.codigo},
-                                  {"qtde", l.qtde},
-                                  {"valor", l.valor},
-                                  {"custo", l.custo},
-                                  {"desconto", l.descontop}});
-                if (vazio(l.osnro) || l.osnro.toInt() == 0)
-                    atualizaestoquevenda(banco_, l.codigo, sistema.value("filial").toInt(),
-                                         SubtraiEstoque, lote, hoje, l.qtde, ModoVenda);
-                if (l.produto_nao_entregue)
-                    insere("cupom11", {{"numero", numero},
-                                       {"item", itemEntrega(numero, item_nro)},
-                                       {"codigo", l.codigo},
-                                       {"ref", semac(l.ref)},
-                                       {"descricao", semac(l.descricao)},
-                                       {"un", l.un},
-                                       {"marca", semac(l.marca)},
-                                       {"qtde", l.qtde},
-                                       {"status", "A"},
-                                       {"data_para_entregar", l.data_entrega},
-                                       {"hora_para_entrega", l.hora_entrega}});
-                break;
-            }
-            default: break;
-        }
-    }
-
-    // Payments.
-    auto cupom2 = [&](const data::Row& p, const QString& dup, bool cartao) {
-        data::Values v{{"numero", numero},
-                       {"dup", dup},
-                       {"venc", p.value("venc")},
-                       {"valor", p.value("valor").toDouble()},
-                       {"forma", p.value("forma").toString()},
-                       {"pgto", p.value("pgto").toBool()},
-                       {"evento", p.value("evento")},
-                       {"imprimiradicional", p.value("imprimeadicional").toBool()},
-                       {"imprimircarne", p.value("imprimecarne").toBool()}};
-        if (cartao) {
-            v.insert(v.end(), {{"tpIntegra", p.value("tipo_integracao")},
-                               {"CNPJ", p.value("cnpj_integradora").toString()},
-                               {"tBand", p.value("bandeira_cartao")},
-                               {"cAut", p.value("cAut").toString()}});
-        }
-        v.emplace_back("vl_pgto_liquido", p.value("saldo").toDouble());
-        insere("cupom2", v);
-    };
+    m.trava();
+    m.cabecalho(linhas);
+    m.dadosDaVenda();
+    m.valeDeTroco();
+    m.itens(linhas);
     if (d.tele_entrega) {
-        movimentoPdv({cash::StatusTeleEntrega, 0, 6, 0, d.vltotal, 0, "TELE", pad(numero, 6), ""});
-        int registro = 0;
-        for (const data::Row& p : pagamentos) cupom2(p, dupPagamento(numero, ++registro), false);
+        m.pagamentosDeEntrega(pagamentos);
     } else {
-        bool convenio = false;
-        int registro = 0;
-        std::size_t proximoCr = 0;
-        for (const data::Row& p : pagamentos) {
-            const QString dup = dupPagamento(numero, ++registro);
-            const int evento = p.value("evento").isNull() ? -1 : p.value("evento").toInt();
-            const QString forma = p.value("forma").toString();
-            const double saldo = p.value("saldo").toDouble();
-            if (const auto m = movimentoDoPagamento(d.tipo_operacao, evento))
-                movimentoPdv({m->status, 0, m->evento, 0, saldo, 0, forma, pad(numero, m->digitos),
-                              ""});
-            if (evento == 1) {
-                int codigo = d.Venda_Codigo_Cliente;
-                QString nome = d.Venda_Nome_Cliente, descricao;
-                const QVariant terceiro =
-                    banco_.scalar("SELECT codigo_cliente FROM formas WHERE descricao=?", {forma});
-                if (!terceiro.isNull() && terceiro.toInt() != 0) {
-                    codigo = terceiro.toInt();
-                    nome = semac(banco_.scalar("SELECT nome FROM cliente WHERE codigo=?", {codigo})
-                                     .toString());
-                    descricao = "VENDA PARA " + d.Venda_Nome_Cliente;
-                }
-                insere("cr", {{"nro", crs.at(proximoCr++)},
-                              {"codigo", codigo},
-                              {"nome", nome},
-                              {"descricao", descricao},
-                              {"data", hoje},
-                              {"documento", dup},
-                              {"forma_pgto", forma},
-                              {"vencimento", p.value("venc")},
-                              {"valor", p.value("valor").toDouble()},
-                              {"baixado", false},
-                              {"movimento", movimento},
-                              {"tipo", 0},
-                              {"cupom", numero},
-                              {"id", 61},
-                              {"cc", sistema.value("ccvenda")},
-                              {"jurop", sistema.value("mora")},
-                              {"multap", sistema.value("multa")},
-                              {"tolerancia", sistema.value("tolerancia")},
-                              {"codigo_func_responsavel", d.Venda_Vendedor_Codigo}});
-            } else if (evento == 5) {
-                const QString vale = p.value("numero").toString();
-                lote.add({"update cp set baixado=? where documento=? and tipo=3 and " +
-                              data::isNotTrue("baixado"),
-                          {true, vale}},
-                         1, "O vale " + vale + " não está mais em aberto !");
-            } else if (evento == 7) {
-                convenio = true;
-            }
-            cupom2(p, dup, true);
-        }
-        if (convenio) {
-            const QString doc = "CP-" + pad(numero, 9);
-            for (const Linha& l : linhas)
-                insere("ficha", {{"codigo", d.Venda_Codigo_Cliente},
-                                 {"data", hoje},
-                                 {"hora", hora},
-                                 {"qtde", l.qtde},
-                                 {"descricao", semac(l.descricao)},
-                                 {"documento", doc},
-                                 {"debito", l.bruto},
-                                 {"credito", 0.0},
-                                 {"desconto", l.descontop},
-                                 {"debito_liquido", l.liquido},
-                                 {"credito_liquido", 0.0},
-                                 {"movimento", movimento},
-                                 {"movimentocaixa", movimento},
-                                 {"baixado", false},
-                                 {"produto", l.codigo},
-                                 {"ref", semac(l.ref)},
-                                 {"funcion", d.turno_quemabriu},
-                                 {"lctomanual", false},
-                                 {"tipo_lancamento", 0},
-                                 {"venda", numero}});
-            for (const data::Row& p : pagamentos) {
-                if (p.value("evento").toInt() == 7 && !p.value("evento").isNull()) continue;
-                const double saldo = p.value("saldo").toDouble();
-                insere("ficha", {{"codigo", d.Venda_Codigo_Cliente},
-                                 {"data", hoje},
-                                 {"hora", hora},
-                                 {"qtde", 1},
-                                 {"descricao", "PAGAMENTO PARCIAL " + p.value("forma").toString()},
-                                 {"documento", doc},
-                                 {"debito", 0.0},
-                                 {"credito", saldo},
-                                 {"debito_liquido", 0.0},
-                                 {"credito_liquido", saldo},
-                                 {"desconto", 0.0},
-                                 {"movimento", movimento},
-                                 {"movimentocaixa", movimento},
-                                 {"baixado", false},
-                                 {"funcion", d.turno_quemabriu},
-                                 {"lctomanual", false},
-                                 {"tipo_lancamento", 4}});
-            }
-        }
+        const bool convenio = m.pagamentos(pagamentos, crs);
+        if (convenio) m.convenio(linhas, pagamentos);
     }
-
-    // The service order the sale came from.
-    if (d.numero_os_carregada > 0) {
-        const auto os = banco_.selectOne("SELECT status_baixar FROM os WHERE numero=?",
-                                         {d.numero_os_carregada});
-        if (os) {
-            const int status = os->value("status_baixar").toInt();
-            if (status == 1)
-                lote.add("update os set dtbaixa=?,status=?,movimento=?,codigo_usuario=?,filial=?,"
-                         "numero_cupom=? where numero=?",
-                         {hoje, "B", movimento, sistema.value("codigo"), sistema.value("filial"),
-                          numero, d.numero_os_carregada});
-            else if (status == 2)
-                lote.add("update os set status_baixar=3 where numero=?", {d.numero_os_carregada});
-        }
-    }
-
-    // Delivery sale.
-    if (d.tele_entrega)
-        insere("cupom12", {{"numero", numero},
-                           {"data", hoje},
-                           {"hora", hora},
-                           {"status", 0},
-                           {"cliente", d.Venda_Codigo_Cliente > 0 ? d.Venda_Codigo_Cliente : 1},
-                           {"codigo_entregador",
-                            d.Venda_Vendedor_Codigo > 0 ? d.Venda_Vendedor_Codigo : 1},
-                           {"id", idEntrega(numero)}});
-    return lote;
+    m.ordemDeServico();
+    m.entrega();
+    return std::move(m.lote);
 }
 
 VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
@@ -578,7 +613,9 @@ VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
     // leaves gaps, never a number used twice.
     int instalments = 0;
     if (!d.tele_entrega)
-        instalments = dblocal_.scalar("SELECT count(*) FROM venda1 WHERE evento=1").toInt();
+        for (const data::Row& p : dblocal_.select("SELECT evento FROM venda1"))
+            if (const cash::PerfilEvento* k = cash::perfil(p.value("evento")))
+                instalments += k->registro == cash::Registro::Receber;
     const double movimento = data::proximomovimento(banco_);
     const int numero = data::proximonumero(banco_, data::Contador::Cupom);
     std::vector<int> crs;

@@ -14,6 +14,16 @@ namespace {
 
 bool positivo(double valor) { return centavos(valor) > 0; }
 
+// What the closing does with a payment in `forma`: a form of no kind pays
+// plainly.
+cash::Pagamento pagamentoDaForma(const Forma& forma) {
+    const cash::PerfilEvento* p = cash::perfil(forma.evento);
+    return p ? p->pagamento : cash::Pagamento::Simples;
+}
+bool cartao(const cash::PerfilEvento& p) { return p.cartao; }
+bool tefIntegrado(const cash::PerfilEvento& p) { return p.pagamento == cash::Pagamento::TefIntegrado; }
+bool gaveta(const cash::PerfilEvento& p) { return p.gaveta; }
+
 // Messages of the closing for steps that other parts of the terminal bring.
 const char* const kSemPreVenda = "Pré venda não disponível neste terminal !";
 const char* const kSemOrcamento = "Orçamento não disponível neste terminal !";
@@ -147,7 +157,7 @@ Passo Fechamento::inicia(const EntradaFechamento& entrada) {
         l.saldo = devolucoes;
         l.forma = config_.formatroca;
         l.pgto = true;
-        l.evento = EventoDevolucao;
+        l.evento = int(cash::Evento::Devolucao);
         linhas_.adiciona(l);
         if (centavos(devolucoes) > centavos(v_.total)) cbvale_ = true;
     }
@@ -228,7 +238,7 @@ Passo Fechamento::enterPagamento(const QString& texto) {
         return Passo::Pagamento;
     }
     Forma forma = Forma::porDescricao(banco_, formapgto_).value_or(Forma{0, formapgto_, -1, {}, 0, false});
-    if (forma.evento == EventoReceber) return abrePainel();
+    if (pagamentoDaForma(forma) == cash::Pagamento::Parcelas) return abrePainel();
     return adicionaPagamento(forma, valor);
 }
 
@@ -251,16 +261,19 @@ Passo Fechamento::adicionaPagamento(const Forma& forma, double valor) {
     l.evento = forma.evento;
     l.imprimeadicional = entrada_.tipo_operacao == 4 && forma.imprimeadicional;
 
-    switch (forma.evento) {
-        case EventoTef:
-            if (linhas_.temCartao()) {
+    switch (pagamentoDaForma(forma)) {
+        case cash::Pagamento::Simples:
+        case cash::Pagamento::Parcelas:  // the panel's lines come through aplicaParcelas
+            break;
+        case cash::Pagamento::TefIntegrado:
+            if (linhas_.tem(cartao)) {
                 mensagem("Já existe um pagamento com TEF !");
                 formapgto_.clear();
                 v_.pgto = v_.saldo;
                 return Passo::Pagamento;
             }
             break;
-        case EventoCartaoEncargo: {
+        case cash::Pagamento::CartaoComEncargo: {
             const double taxa = config_.editarTaxa ? telas_.taxa(valor, forma.taxa_encargo)
                                                    : forma.taxa_encargo;
             const double encargo = r2(valor * taxa / 100);
@@ -269,7 +282,7 @@ Passo Fechamento::adicionaPagamento(const Forma& forma, double valor) {
             v_.total = r2(v_.liquido + v_.juros + v_.vlserv);
             break;
         }
-        case EventoCartaoDigitado:
+        case cash::Pagamento::CartaoDigitado:
             if (!ganchos_.cartaoDigitado) {
                 mensagem(kSemCartaoDigitado);
                 formapgto_.clear();
@@ -277,7 +290,7 @@ Passo Fechamento::adicionaPagamento(const Forma& forma, double valor) {
             }
             if (!ganchos_.cartaoDigitado(forma.descricao, valor)) return Passo::Pagamento;
             return depoisDoPagamento();
-        case EventoVale: {
+        case cash::Pagamento::Vale: {
             const std::optional<ValeCompras> vale = telas_.pagamentoVale(forma.descricao);
             if (!vale) return Passo::Pagamento;
             if (linhas_.temVale(vale->numero)) {
@@ -297,7 +310,7 @@ Passo Fechamento::adicionaPagamento(const Forma& forma, double valor) {
             v_.pgto = 0;
             return depoisDoPagamento();
         }
-        case EventoConvenio: {
+        case cash::Pagamento::Convenio: {
             if (entrada_.tipo_operacao != 0) {
                 mensagem("Forma de pagamento não apropriada para esse tipo de operação !");
                 formapgto_.clear();
@@ -317,7 +330,6 @@ Passo Fechamento::adicionaPagamento(const Forma& forma, double valor) {
             }
             break;
         }
-        default: break;
     }
     linhas_.adiciona(l);
     return depoisDoPagamento();
@@ -339,7 +351,7 @@ void Fechamento::alternaVale() {
 void Fechamento::mudaVencimento(qint64 rowid) {
     for (const LinhaPagamento& l : linhas_.linhas()) {
         if (l.rowid != rowid) continue;
-        if (l.evento != EventoReceber) {
+        if (!cash::parcela(l.evento)) {
             mensagem("Este pagamento não é passivo de definir vencimento !");
             return;
         }
@@ -479,10 +491,10 @@ Passo Fechamento::aplicaParcelas(const std::vector<Parcela>& ps, double valor, b
         l.valor = p.valor;
         l.forma = p.forma;
         l.vlnominal = p.vlnominal;
-        l.evento = EventoReceber;
+        l.evento = int(cash::Evento::Receber);
         if (pgto_por_forma)
             if (const auto f = Forma::porDescricao(banco_, p.forma)) l.evento = f->evento;
-        l.pgto = l.evento != EventoReceber && l.evento != EventoVale;
+        l.pgto = cash::pagoNaHora(l.evento);
         linhas_.adiciona(l);
     }
     // The interest is what the rows add above the amount.
@@ -789,7 +801,7 @@ Passo Fechamento::finaliza() {
         mensagem("Falta pagamento para a venda !");
         return Passo::Pagamento;
     }
-    if (linhas_.temEvento(EventoTef)) {
+    if (linhas_.tem(tefIntegrado)) {
         if (!ganchos_.confirmaTef) {
             mensagem(kSemTef);
             return Passo::Nada;
@@ -834,7 +846,7 @@ Passo Fechamento::grava() {
 
     // Read before the recording empties the local payment lines. A delivery
     // is paid when it arrives, so its cash does not go into the drawer now.
-    const bool dinheiro = !tele_entrega_ && linhas_.temEvento(0);
+    const bool dinheiro = !tele_entrega_ && linhas_.tem(gaveta);
 
     VendaGravada g;
     try {

@@ -1,5 +1,6 @@
 #include "closing/fimvenda.h"
 
+#include "cash/formas.h"
 #include "data/sqltext.h"
 #include "printing/layouts.h"
 #include "printing/registros.h"
@@ -251,10 +252,10 @@ bool FimVenda::podeSair() {
     if (!emiteNfce) return true;
     const QVariant nota = banco_.scalar("SELECT nfce_numero FROM cupom WHERE numero=?", {numero_});
     if (!nota.isNull() && nota.toLongLong() > 0) return true;
-    const int cartoes =
-        banco_.scalar("SELECT count(*) FROM cupom2 WHERE numero=? AND evento IN (2, 3, 4)", {numero_})
-            .toInt();
-    if (cartoes == 0) return true;
+    bool cartao = false;
+    for (const data::Row& p : banco_.select("SELECT evento FROM cupom2 WHERE numero=?", {numero_}))
+        if (const cash::PerfilEvento* k = cash::perfil(p.value("evento")); k && k->cartao) cartao = true;
+    if (!cartao) return true;
     prompt_.beep();
     return prompt_.alerta("Venda com cartão sem NFC-e emitida !", data::Pergunta,
                           "Sair sem emitir a NFCe ?");

@@ -42,31 +42,6 @@ std::vector<Forma> Forma::todas(data::Database& banco) {
     return r;
 }
 
-QString nomeEventoForma(int evento) {
-    switch (evento) {
-        case 0: return "Lcto.Caixa";
-        case 1: return "Ct.Receber";
-        case 2: return "TEF Integrado";
-        case 3: return "Cartao POS - c/encargo";
-        case 4: return "TEF ou POS digitável";
-        case 5: return "VALE";
-        case 6: return "Nenhuma ação";
-        case 7: return "Convênio";
-        default: return {};
-    }
-}
-
-QString nomeEventoLinha(int evento) {
-    switch (evento) {
-        case 0: return "Lcto.Caixa";
-        case 1: return "Ct.Receber";
-        case 2: case 3: case 4: return "TEF";
-        case 5: return "VALE/CONTRAVALE";
-        case 7: return "CONVENIO";
-        default: return {};
-    }
-}
-
 std::optional<ValeCompras> ValeCompras::busca(data::Database& banco, const QString& numero) {
     if (numero.trimmed().isEmpty()) return std::nullopt;
     const auto r = banco.selectOne("SELECT documento, codigo, nome, data, valor FROM cp "
@@ -128,26 +103,25 @@ double PagamentosVenda::soma() const {
     return double(c) / 100;
 }
 
-bool PagamentosVenda::temCartao() const {
-    return dblocal_.scalar("SELECT count(*) FROM venda1 WHERE evento IN (?,?,?)",
-                           {int(EventoTef), int(EventoCartaoEncargo), int(EventoCartaoDigitado)})
-               .toInt() > 0;
-}
-
-bool PagamentosVenda::temEvento(int evento) const {
-    return dblocal_.scalar("SELECT count(*) FROM venda1 WHERE evento=?", {evento}).toInt() > 0;
+bool PagamentosVenda::tem(bool (*criterio)(const cash::PerfilEvento&)) const {
+    for (const LinhaPagamento& l : linhas())
+        if (const cash::PerfilEvento* p = cash::perfil(l.evento); p && criterio(*p)) return true;
+    return false;
 }
 
 bool PagamentosVenda::temVale(const QString& numero) const {
-    return dblocal_.scalar("SELECT count(*) FROM venda1 WHERE evento=? AND numero=?",
-                           {int(EventoVale), numero.trimmed()})
-               .toInt() > 0;
+    for (const LinhaPagamento& l : linhas()) {
+        const cash::PerfilEvento* p = cash::perfil(l.evento);
+        if (p && p->registro == cash::Registro::BaixaVale && l.numero == numero.trimmed()) return true;
+    }
+    return false;
 }
 
 double PagamentosVenda::credito() const {
     qint64 c = 0;
     for (const LinhaPagamento& l : linhas())
-        if (l.evento == EventoReceber || l.evento == EventoConvenio) c += centavos(l.valor);
+        if (const cash::PerfilEvento* p = cash::perfil(l.evento); p && p->credito)
+            c += centavos(l.valor);
     return double(c) / 100;
 }
 

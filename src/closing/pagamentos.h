@@ -1,9 +1,9 @@
 #pragma once
 // Payment forms and the payment lines of the sale in progress.
 //
-// `formas` (shop's database) says what each form does (`evento`): a plain
-// cash-like payment, receivable instalments, cards, purchase vouchers,
-// agreement accounts. The payment lines live in the local `venda1` until
+// `formas` (shop's database) says what each form does by its kind
+// (`evento`, cash/formas.h): a plain cash-like payment, receivable
+// instalments, cards, purchase vouchers, agreement accounts. The payment lines live in the local `venda1` until
 // the sale is recorded or abandoned; PagamentosVenda is their one writer.
 //
 // Thread: the databases' owner (user-interface thread).
@@ -14,29 +14,17 @@
 #include <optional>
 #include <vector>
 
+#include "cash/formas.h"
 #include "closing/parcelas.h"
 #include "data/database.h"
 
 namespace balcora::closing {
 
-// Kinds of payment (`formas.evento`); returned goods carry 99 on their line.
-enum EventoForma : int {
-    EventoCaixa = 0,
-    EventoReceber = 1,
-    EventoTef = 2,
-    EventoCartaoEncargo = 3,
-    EventoCartaoDigitado = 4,
-    EventoVale = 5,
-    EventoNenhuma = 6,
-    EventoConvenio = 7,
-    EventoDevolucao = 99,
-};
-
 // A payment form (`formas`).
 struct Forma {
     int codigo = 0;
     QString descricao;
-    int evento = 0;
+    int evento = 0;  // cash::Evento; −1 when empty
     QString atalho;
     double taxa_encargo = 0;
     bool imprimeadicional = false;
@@ -48,11 +36,6 @@ struct Forma {
     // Every form, in code order (the form list).
     static std::vector<Forma> todas(data::Database& banco);
 };
-
-// Name of an `evento` in the form list ("Lcto.Caixa", "Ct.Receber" …).
-QString nomeEventoForma(int evento);
-// Name of an `evento` on a payment line ("TEF" for every card kind …).
-QString nomeEventoLinha(int evento);
 
 // A purchase voucher still open (a `cp` row of type 3 not settled).
 struct ValeCompras {
@@ -91,8 +74,8 @@ public:
     std::vector<LinhaPagamento> linhas() const;
     // Sum of the lines' values, rounded to cents.
     double soma() const;
-    bool temCartao() const;  // a line of evento 2, 3 or 4
-    bool temEvento(int evento) const;
+    // Whether a line's kind meets `criterio` (a line of no kind never does).
+    bool tem(bool (*criterio)(const cash::PerfilEvento&)) const;
     bool temVale(const QString& numero) const;
     // Sum of the receivable and agreement lines (the credit of the sale).
     double credito() const;

@@ -1,5 +1,6 @@
 #include "nfce/geranfce.h"
 
+#include "cash/formas.h"
 #include "data/contadores.h"
 #include "data/transaction.h"
 #include "data/valores.h"
@@ -107,13 +108,9 @@ QVariant GeradorNfce::config(const char* coluna) const {
 }
 
 QString GeradorNfce::formanfce(const QString& forma) {
-    static const char* const codigos[] = {"01", "02", "03", "04", "05",
-                                          "10", "11", "12", "13", "14"};
     const auto linha = banco_.selectOne(
         QStringLiteral("select forma_nfe_nfce from formas where descricao=?"), {forma});
-    if (!linha || linha->at(0).isNull()) return QStringLiteral("99");
-    const int f = linha->at(0).toInt();
-    return f >= 0 && f <= 9 ? QString::fromLatin1(codigos[f]) : QStringLiteral("99");
+    return cash::tPag(linha ? linha->at(0) : QVariant());
 }
 
 QString GeradorNfce::descricaoanp(const QString& codigo) {
@@ -194,6 +191,38 @@ bool GeradorNfce::buscadados(const QString& codigo, TDados_NCM& d) {
     return true;
 }
 
+// One note being filled: the sale and the shop, and what runs on from row to
+// row (the fiscal data record, the item number, the approximate taxes).
+struct NotaEmGeracao {
+    Nota& n;
+    qint64 venda;
+    const data::Row& cupom;  // the sale's header
+    data::Row sistema;
+    bool regimeNormal;
+    QString ufEmitente;
+    TDados_NCM d;
+    double tributosAproximados = 0;
+    int nItem = 0;
+};
+
+namespace {
+
+// The amounts of a product item: its discount is the sale's overall rate
+// when there is one, else the item's own.
+struct ValoresItem {
+    double qtde, valor, liquido, descontos;
+};
+
+ValoresItem valoresItem(const NotaEmGeracao& g, const data::Row& item) {
+    const double taxa = numero(g.cupom["taxa_desc_total"]);
+    const double qtde = numero(item["qtde"]), valor = numero(item["valor"]);
+    const double percentual = taxa != 0 ? taxa : numero(item["desconto"]);
+    return {qtde, valor, arredondaABNT(valor - valor * percentual / 100, 5),
+            arredondaABNT(qtde * (valor * percentual / 100), 4)};
+}
+
+}  // namespace
+
 ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_venda) {
     ResultadoGeracao r;
     leConfiguracao();
@@ -210,7 +239,6 @@ ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_ve
         r.erro = QStringLiteral("Venda %1 não encontrada.").arg(venda);
         return r;
     }
-    const data::Row& cupom = *achado;
     r.numero_nfce = numero_nfce >= 1 ? numero_nfce : data::proximonumero_nfce(banco_, true);
     {
         data::Transaction t(banco_);
@@ -221,177 +249,214 @@ ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_ve
 
     const auto sistemaLido = banco_.selectOne(QStringLiteral("select * from sistema"));
     const data::Row sistema = sistemaLido ? *sistemaLido : data::Row(std::make_shared<QStringList>(), {});
-    Nota& n = r.nota;
-    const bool regimeNormal = inteiro(config("crt")) > 0;
+    NotaEmGeracao g{r.nota, venda, *achado, sistema, inteiro(config("crt")) > 0,
+                    texto(sistema["uf"]).toUpper(), TDados_NCM{}, 0, 0};
+    autXML(g);
+    ide(g, r.numero_nfce);
+    emitente(g);
+    destinatario(g);
+    detProdutos(g);
+    detSemProduto(g);
+    pag(g);
+    infAdic(g);
+    fiscal::totalizanfce(g.n);
+    return r;
+}
 
-    const QString responsavel = somentenumeros(texto(sistema["cnpj_resp_tecnico"]));
-    if (!responsavel.isEmpty()) n.autXML << responsavel;
+// The technical contact's CNPJ may download the note.
+void GeradorNfce::autXML(NotaEmGeracao& g) {
+    const QString responsavel = somentenumeros(texto(g.sistema["cnpj_resp_tecnico"]));
+    if (!responsavel.isEmpty()) g.n.autXML << responsavel;
+}
 
-    // Identification.
-    const QString ufEmitente = texto(sistema["uf"]).toUpper();
-    n.ide.cUF = fiscal::codigoUF(ufEmitente);
-    n.ide.nNF = r.numero_nfce;
-    n.ide.cNF = fiscal::codigoNumerico(venda, r.numero_nfce);
-    n.ide.serie = config("NFCE_Serie").isNull() ? 1 : config("NFCE_Serie").toInt();
-    n.ide.dhEmi = relogio_.agora();
-    n.ide.dhEmi = n.ide.dhEmi.addMSecs(-n.ide.dhEmi.time().msec());
-    n.ide.cMunFG = codigomunicipio(texto(sistema["cidade"]), ufEmitente);
-    n.ide.tpAmb = inteiro(config("operacao")) != 0 ? 1 : 2;
-    n.ide.verProc = QStringLiteral("Balcora " BALCORA_VERSION);
+void GeradorNfce::ide(NotaEmGeracao& g, int numero_nfce) {
+    fiscal::Ide& ide = g.n.ide;
+    ide.cUF = fiscal::codigoUF(g.ufEmitente);
+    ide.nNF = numero_nfce;
+    ide.cNF = fiscal::codigoNumerico(g.venda, numero_nfce);
+    ide.serie = config("NFCE_Serie").isNull() ? 1 : config("NFCE_Serie").toInt();
+    ide.dhEmi = relogio_.agora();
+    ide.dhEmi = ide.dhEmi.addMSecs(-ide.dhEmi.time().msec());
+    ide.cMunFG = codigomunicipio(texto(g.sistema["cidade"]), g.ufEmitente);
+    ide.tpAmb = inteiro(config("operacao")) != 0 ? 1 : 2;
+    ide.verProc = QStringLiteral("Balcora " BALCORA_VERSION);
+}
 
-    // Emitter.
-    n.emit.CNPJ = somentenumeros(texto(sistema["cnpj"]));
-    n.emit.IE = somentenumeros(texto(sistema["ie"]));
-    n.emit.xNome = texto(sistema["razao"]);
-    n.emit.xFant = texto(sistema["fantasia"]);
-    n.emit.enderEmit = endereco(sistema, texto(sistema["nro"]), texto(sistema["complemento"]));
-    n.emit.enderEmit.cMun = n.ide.cMunFG;
-    n.emit.enderEmit.fone = somentenumeros(texto(sistema["telefone"]));
+void GeradorNfce::emitente(NotaEmGeracao& g) {
+    const data::Row& sistema = g.sistema;
+    fiscal::Emit& e = g.n.emit;
+    e.CNPJ = somentenumeros(texto(sistema["cnpj"]));
+    e.IE = somentenumeros(texto(sistema["ie"]));
+    e.xNome = texto(sistema["razao"]);
+    e.xFant = texto(sistema["fantasia"]);
+    e.enderEmit = endereco(sistema, texto(sistema["nro"]), texto(sistema["complemento"]));
+    e.enderEmit.cMun = g.n.ide.cMunFG;
+    e.enderEmit.fone = somentenumeros(texto(sistema["telefone"]));
     const int crt = inteiro(config("crt"));
-    n.emit.CRT = crt <= 0 ? 1 : crt == 1 ? 2 : 3;
+    e.CRT = crt <= 0 ? 1 : crt == 1 ? 2 : 3;
+}
 
-    // Consumer: only a registered customer, and only with a valid document.
-    if (!cupom["codigo"].isNull() &&
-        banco_.selectOne(QStringLiteral("select codigo from cliente where codigo=?"),
-                         {cupom["codigo"].toLongLong()})) {
-        QString documento;
-        if (!texto(cupom["cnpj"]).isEmpty())
-            documento = somentenumeros(texto(cupom["cnpj"]));
-        else if (identificaConsumidor)
-            documento = somentenumeros(identificaConsumidor());
-        if (cpfValido(documento) || cnpjValido(documento)) {
-            fiscal::Dest dest;
-            (documento.size() == 11 ? dest.CPF : dest.CNPJ) = documento;
-            dest.email = texto(cupom["emailnfe"]);
-            dest.xNome = texto(cupom["nome_cliente"]);
-            fiscal::Endereco e = endereco(cupom, texto(cupom["nro"]), texto(cupom["complemento"]));
-            if (!e.xMun.isEmpty()) e.cMun = codigomunicipio(e.xMun, e.UF);
-            e.fone = somentenumeros(texto(cupom["telefone"]));
-            dest.enderDest = e;
-            n.dest = dest;
-        }
-    }
+// The consumer: only a registered customer, and only with a valid document.
+void GeradorNfce::destinatario(NotaEmGeracao& g) {
+    const data::Row& cupom = g.cupom;
+    if (cupom["codigo"].isNull() ||
+        !banco_.selectOne(QStringLiteral("select codigo from cliente where codigo=?"),
+                          {cupom["codigo"].toLongLong()}))
+        return;
+    QString documento;
+    if (!texto(cupom["cnpj"]).isEmpty())
+        documento = somentenumeros(texto(cupom["cnpj"]));
+    else if (identificaConsumidor)
+        documento = somentenumeros(identificaConsumidor());
+    if (!cpfValido(documento) && !cnpjValido(documento)) return;
+    fiscal::Dest dest;
+    (documento.size() == 11 ? dest.CPF : dest.CNPJ) = documento;
+    dest.email = texto(cupom["emailnfe"]);
+    dest.xNome = texto(cupom["nome_cliente"]);
+    fiscal::Endereco e = endereco(cupom, texto(cupom["nro"]), texto(cupom["complemento"]));
+    if (!e.xMun.isEmpty()) e.cMun = codigomunicipio(e.xMun, e.UF);
+    e.fone = somentenumeros(texto(cupom["telefone"]));
+    dest.enderDest = e;
+    g.n.dest = dest;
+}
 
-    TDados_NCM d;
-    double tributosAproximados = 0;
-    int nItem = 0;
-    bool primeiroProduto = true;
-    const double taxa = numero(cupom["taxa_desc_total"]);
-    const QString ufConsumo = texto(cupom["uf"]).isEmpty() ? ufEmitente : texto(cupom["uf"]).toUpper();
-
-    // Product items; rows whose product was deleted are left out.
+// Product items; rows whose product was deleted are left out.
+void GeradorNfce::detProdutos(NotaEmGeracao& g) {
+    bool primeiro = true;
     for (const data::Row& item :
-         banco_.select(QStringLiteral("select * from cupom1 where numero=? order by item"), {venda})) {
-        if (!buscadados(texto(item["codigo"]), d)) continue;
-        const data::Row& p = *produto_;
-        const double qtde = numero(item["qtde"]), valor = numero(item["valor"]);
-        const double percentual = taxa != 0 ? taxa : numero(item["desconto"]);
-        const double liquido = arredondaABNT(valor - valor * percentual / 100, 5);
-        const double descontos = arredondaABNT(qtde * (valor * percentual / 100), 4);
-        const QString serie = texto(banco_.scalar(
-            QStringLiteral("select serie from cupom13 where numero=? and item=?"),
-            {venda, inteiro(item["item"])}));
-
+         banco_.select(QStringLiteral("select * from cupom1 where numero=? order by item"), {g.venda})) {
+        if (!buscadados(texto(item["codigo"]), g.d)) continue;
         Det det;
-        det.nItem = ++nItem;
-        fiscal::Prod& prod = det.prod;
-        const QString ref = texto(p["ref"]), barra = texto(p["barra"]), un = texto(p["un"]);
-        prod.cProd = ref.isEmpty() ? texto(item["codigo"]) : ref;
-        prod.cEAN = prod.cEANTrib = validagtin(barra) ? barra : QStringLiteral("SEM GTIN");
-        prod.xProd = texto(p["descricao"]);
-        prod.NCM = d.NCM;
-        prod.CEST = somentenumeros(d.CEST);
-        prod.CFOP = u'5' + d.CFOP;
-        if (regimeNormal) prod.cBenef = texto(p["cBenef"]);
-        prod.uCom = un.isEmpty() ? QStringLiteral("UN") : un;
-        prod.uTrib = !d.UN_Trib.isEmpty() ? d.UN_Trib : prod.uCom;
-        prod.qCom = qtde;
-        prod.vUnCom = valor;
-        if (d.Qtde_trib > 0) {
-            prod.qTrib = qtde * d.Qtde_trib;
-            prod.vUnTrib = valor / d.Qtde_trib;
-        } else {
-            prod.qTrib = qtde;
-            prod.vUnTrib = valor;
-        }
-        prod.vProd = arredondaABNT(qtde * valor, 4);
-        prod.vDesc = arredondaABNT(descontos, 2);
-        if (primeiroProduto && numero(cupom["encargos"]) > 0) prod.vOutro = numero(cupom["encargos"]);
-        primeiroProduto = false;
-        if (!serie.isEmpty()) det.infAdProd = QStringLiteral(" Nro.Série ") + serie + u' ';
-        const QString anp = texto(p["codigo_anp"]);
-        if (!anp.isEmpty())
-            prod.comb = fiscal::Comb{anp.toLongLong(), descricaoanp(anp), ufConsumo};
-
-        det.icms.orig = inteiro(p["origem"]);
-        situacaoIcms(det.icms, d.ICMS_CST_CSOSN, regimeNormal);
-        if (codigoRetido(d.ICMS_CST_CSOSN)) impostoRetido(det.icms, produto_, d, qtde, valor);
-
-        det.pis.CST = det.cofins.CST = d.CST_PIS_COFINS;
-        if (d.CST_PIS_COFINS == u"01" || d.CST_PIS_COFINS == u"99") {
-            const double vBC = arredondaABNT(qtde * liquido, 3);
-            det.pis.vBC = det.cofins.vBC = vBC;
-            det.pis.aliquota = arredondaABNT(d.aliquota_PIS, 3);
-            det.cofins.aliquota = arredondaABNT(d.aliquota_COFINS, 3);
-            det.pis.valor = arredondaABNT(det.pis.aliquota / 100 * vBC, 3);
-            det.cofins.valor = arredondaABNT(det.cofins.aliquota / 100 * vBC, 3);
-        }
-        tributosAproximados += qtde * liquido * d.IBPT_Total_tributos / 100;
-        n.det << det;
+        det.nItem = ++g.nItem;
+        prodProduto(g, item, det, primeiro);
+        primeiro = false;
+        impostoProduto(g, item, det);
+        g.n.det << det;
     }
+}
 
-    // Service and expense rows, when the shop sends them in the NFC-e.
-    const auto linhaSemProduto = [&](const data::Row& linha, const QString& ncmConfig,
-                                     const QString& ncmPadrao, bool servico) {
-        const bool achou = buscadados(ncmConfig, d);
-        Det det;
-        det.nItem = ++nItem;
-        fiscal::Prod& prod = det.prod;
-        prod.cEAN = prod.cEANTrib = servico ? QStringLiteral("SEM GTIN") : QString();
-        prod.xProd = texto(linha["descricao"]);
-        prod.NCM = ncmConfigurado(ncmConfig, achou ? d.NCM : QString(), ncmPadrao);
-        prod.CEST = somentenumeros(d.CEST);
-        prod.CFOP = u'5' + d.CFOP;
-        const QString un = texto(linha["un"]);
-        prod.uCom = prod.uTrib = un.isEmpty() ? QStringLiteral("UN") : un;
-        const double qtde = numero(linha["qtde"]), valor = numero(linha["valor"]);
-        prod.qCom = prod.qTrib = qtde;
-        prod.vUnCom = prod.vUnTrib = valor;
-        prod.vProd = arredondaABNT(qtde * valor, 4);
-        det.icms.orig = 0;
-        situacaoIcms(det.icms, d.ICMS_CST_CSOSN, regimeNormal);
-        if (servico && codigoRetido(d.ICMS_CST_CSOSN)) {
-            impostoRetido(det.icms, produto_, d, qtde, valor);
-            det.icms.repasse = regimeNormal;
-        }
-        det.pis.CST = det.cofins.CST = QStringLiteral("07");
-        const double aliquota = d.IBPT_Total_tributos > 0 ? d.IBPT_Total_tributos
-                                                          : numero(config("tributos_nacionais"));
-        tributosAproximados += qtde * valor * aliquota / 100;
-        return det;
-    };
+// The product data of an item; the sale's charges go with the first one.
+void GeradorNfce::prodProduto(NotaEmGeracao& g, const data::Row& item, Det& det, bool primeiro) {
+    const data::Row& p = *produto_;
+    const TDados_NCM& d = g.d;
+    const ValoresItem v = valoresItem(g, item);
+    const QString serie = texto(banco_.scalar(
+        QStringLiteral("select serie from cupom13 where numero=? and item=?"),
+        {g.venda, inteiro(item["item"])}));
+
+    fiscal::Prod& prod = det.prod;
+    const QString ref = texto(p["ref"]), barra = texto(p["barra"]), un = texto(p["un"]);
+    prod.cProd = ref.isEmpty() ? texto(item["codigo"]) : ref;
+    prod.cEAN = prod.cEANTrib = validagtin(barra) ? barra : QStringLiteral("SEM GTIN");
+    prod.xProd = texto(p["descricao"]);
+    prod.NCM = d.NCM;
+    prod.CEST = somentenumeros(d.CEST);
+    prod.CFOP = u'5' + d.CFOP;
+    if (g.regimeNormal) prod.cBenef = texto(p["cBenef"]);
+    prod.uCom = un.isEmpty() ? QStringLiteral("UN") : un;
+    prod.uTrib = !d.UN_Trib.isEmpty() ? d.UN_Trib : prod.uCom;
+    prod.qCom = v.qtde;
+    prod.vUnCom = v.valor;
+    if (d.Qtde_trib > 0) {
+        prod.qTrib = v.qtde * d.Qtde_trib;
+        prod.vUnTrib = v.valor / d.Qtde_trib;
+    } else {
+        prod.qTrib = v.qtde;
+        prod.vUnTrib = v.valor;
+    }
+    prod.vProd = arredondaABNT(v.qtde * v.valor, 4);
+    prod.vDesc = arredondaABNT(v.descontos, 2);
+    if (primeiro && numero(g.cupom["encargos"]) > 0) prod.vOutro = numero(g.cupom["encargos"]);
+    if (!serie.isEmpty()) det.infAdProd = QStringLiteral(" Nro.Série ") + serie + u' ';
+    const QString anp = texto(p["codigo_anp"]);
+    if (!anp.isEmpty()) {
+        const QString ufConsumo =
+            texto(g.cupom["uf"]).isEmpty() ? g.ufEmitente : texto(g.cupom["uf"]).toUpper();
+        prod.comb = fiscal::Comb{anp.toLongLong(), descricaoanp(anp), ufConsumo};
+    }
+}
+
+// ICMS, PIS and COFINS of a product item, and its share of the approximate
+// taxes.
+void GeradorNfce::impostoProduto(NotaEmGeracao& g, const data::Row& item, Det& det) {
+    const TDados_NCM& d = g.d;
+    const ValoresItem v = valoresItem(g, item);
+    det.icms.orig = inteiro((*produto_)["origem"]);
+    situacaoIcms(det.icms, d.ICMS_CST_CSOSN, g.regimeNormal);
+    if (codigoRetido(d.ICMS_CST_CSOSN)) impostoRetido(det.icms, produto_, d, v.qtde, v.valor);
+
+    det.pis.CST = det.cofins.CST = d.CST_PIS_COFINS;
+    if (d.CST_PIS_COFINS == u"01" || d.CST_PIS_COFINS == u"99") {
+        const double vBC = arredondaABNT(v.qtde * v.liquido, 3);
+        det.pis.vBC = det.cofins.vBC = vBC;
+        det.pis.aliquota = arredondaABNT(d.aliquota_PIS, 3);
+        det.cofins.aliquota = arredondaABNT(d.aliquota_COFINS, 3);
+        det.pis.valor = arredondaABNT(det.pis.aliquota / 100 * vBC, 3);
+        det.cofins.valor = arredondaABNT(det.cofins.aliquota / 100 * vBC, 3);
+    }
+    g.tributosAproximados += v.qtde * v.liquido * d.IBPT_Total_tributos / 100;
+}
+
+// Service and expense rows, when the shop sends them in the NFC-e.
+void GeradorNfce::detSemProduto(NotaEmGeracao& g) {
     if (inteiro(config("NFCe_Servicos_forma")) == 0) {
         const QString ncm = texto(config("NFCe_NCM_Servicos"));
         for (const data::Row& s :
-             banco_.select(QStringLiteral("select * from cupom3 where numero=?"), {venda})) {
-            Det det = linhaSemProduto(s, ncm, QStringLiteral("00"), true);
+             banco_.select(QStringLiteral("select * from cupom3 where numero=?"), {g.venda})) {
+            Det det = itemSemProduto(g, s, ncm, QStringLiteral("00"), true);
             det.prod.cProd = texto(s["codigo"]);
-            n.det << det;
+            g.n.det << det;
         }
     }
     if (inteiro(config("NFCe_Despesas_forma")) == 0) {
         const QString ncm = texto(config("NFCe_NCM_Despesas"));
         for (const data::Row& s :
-             banco_.select(QStringLiteral("select * from cupom4 where numero=?"), {venda})) {
-            Det det = linhaSemProduto(s, ncm, QStringLiteral("00000000"), false);
+             banco_.select(QStringLiteral("select * from cupom4 where numero=?"), {g.venda})) {
+            Det det = itemSemProduto(g, s, ncm, QStringLiteral("00000000"), false);
             det.prod.cProd = texto(s["codigo"]).isEmpty() ? QStringLiteral("D1") : texto(s["codigo"]);
-            n.det << det;
+            g.n.det << det;
         }
     }
+}
 
-    // Payments.
+// A service or expense row: the fiscal data of the configured code, tax
+// exempt for PIS and COFINS.
+Det GeradorNfce::itemSemProduto(NotaEmGeracao& g, const data::Row& linha, const QString& ncmConfig,
+                                const QString& ncmPadrao, bool servico) {
+    TDados_NCM& d = g.d;
+    const bool achou = buscadados(ncmConfig, d);
+    Det det;
+    det.nItem = ++g.nItem;
+    fiscal::Prod& prod = det.prod;
+    prod.cEAN = prod.cEANTrib = servico ? QStringLiteral("SEM GTIN") : QString();
+    prod.xProd = texto(linha["descricao"]);
+    prod.NCM = ncmConfigurado(ncmConfig, achou ? d.NCM : QString(), ncmPadrao);
+    prod.CEST = somentenumeros(d.CEST);
+    prod.CFOP = u'5' + d.CFOP;
+    const QString un = texto(linha["un"]);
+    prod.uCom = prod.uTrib = un.isEmpty() ? QStringLiteral("UN") : un;
+    const double qtde = numero(linha["qtde"]), valor = numero(linha["valor"]);
+    prod.qCom = prod.qTrib = qtde;
+    prod.vUnCom = prod.vUnTrib = valor;
+    prod.vProd = arredondaABNT(qtde * valor, 4);
+
+    det.icms.orig = 0;
+    situacaoIcms(det.icms, d.ICMS_CST_CSOSN, g.regimeNormal);
+    if (servico && codigoRetido(d.ICMS_CST_CSOSN)) {
+        impostoRetido(det.icms, produto_, d, qtde, valor);
+        det.icms.repasse = g.regimeNormal;
+    }
+    det.pis.CST = det.cofins.CST = QStringLiteral("07");
+    const double aliquota =
+        d.IBPT_Total_tributos > 0 ? d.IBPT_Total_tributos : numero(config("tributos_nacionais"));
+    g.tributosAproximados += qtde * valor * aliquota / 100;
+    return det;
+}
+
+// One detPag per payment row, in table order.
+void GeradorNfce::pag(NotaEmGeracao& g) {
     for (const data::Row& pg :
-         banco_.select(QStringLiteral("select * from cupom2 where numero=?"), {venda})) {
+         banco_.select(QStringLiteral("select * from cupom2 where numero=?"), {g.venda})) {
         fiscal::DetPag dp;
         const QString forma = texto(pg["forma"]);
         dp.tPag = formanfce(forma);
@@ -405,16 +470,20 @@ ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_ve
         card.cAut = texto(pg["cAut"]);
         // The authority refuses a card payment without its card group: a
         // card not marked as integrated is written as not integrated.
-        if (card.tpIntegra == 0 && (dp.tPag == u"03" || dp.tPag == u"04")) card.tpIntegra = 2;
+        if (card.tpIntegra == 0 && cash::tPagCartao(dp.tPag)) card.tpIntegra = 2;
         if (card.tpIntegra != 0) dp.card = card;
-        n.pag.detPag << dp;
+        g.n.pag.detPag << dp;
     }
+}
 
-    // Additional information for the consumer.
+// Additional information for the consumer.
+void GeradorNfce::infAdic(NotaEmGeracao& g) {
+    const qint64 venda = g.venda;
+    const data::Row& cupom = g.cupom;
     QString infCpl;
-    if (tributosAproximados > 0)
+    if (g.tributosAproximados > 0)
         infCpl += QStringLiteral("Vl.Aproximado tributos R$ ") +
-                  data::Valor2d(tributosAproximados).trimmed() + QStringLiteral(" Fonte : IBPT ");
+                  data::Valor2d(g.tributosAproximados).trimmed() + QStringLiteral(" Fonte : IBPT ");
     for (const char* obs : {"obs1", "obs2", "obs3", "obs4"})
         if (!texto(config(obs)).isEmpty()) infCpl += texto(config(obs)) + u' ';
     if (const auto entrega = banco_.selectOne(
@@ -435,10 +504,7 @@ ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_ve
     if (texto(cupom["vendedor"]) != texto(cupom["atendente"]))
         infCpl += QStringLiteral("Vendedor ") + texto(cupom["vendedor"]) + u' ' +
                   texto(cupom["nomevendedor"]) + u' ';
-    n.infCpl = infCpl;
-
-    fiscal::totalizanfce(n);
-    return r;
+    g.n.infCpl = infCpl;
 }
 
 }  // namespace balcora::nfce

@@ -54,6 +54,9 @@ struct ResultadoGeracao {
     bool ok() const { return erro.isEmpty(); }
 };
 
+// One note being filled (geranfce.cpp).
+struct NotaEmGeracao;
+
 class GeradorNfce {
 public:
     // `relogio`: now, for dhEmi.
@@ -85,6 +88,23 @@ public:
     int codigomunicipio(const QString& cidade, const QString& uf);
 
 private:
+    // The note's groups, filled in this order by geranfce. The transport
+    // group keeps the note's default (no transport); the totals are
+    // fiscal::totalizanfce's.
+    void autXML(NotaEmGeracao& g);
+    void ide(NotaEmGeracao& g, int numero_nfce);
+    void emitente(NotaEmGeracao& g);    // emit
+    void destinatario(NotaEmGeracao& g);  // dest
+    void detProdutos(NotaEmGeracao& g);  // the product items
+    void detSemProduto(NotaEmGeracao& g);  // service and expense rows
+    void pag(NotaEmGeracao& g);
+    void infAdic(NotaEmGeracao& g);
+    // One item's prod and imposto groups.
+    void prodProduto(NotaEmGeracao& g, const data::Row& item, fiscal::Det& det, bool primeiro);
+    void impostoProduto(NotaEmGeracao& g, const data::Row& item, fiscal::Det& det);
+    fiscal::Det itemSemProduto(NotaEmGeracao& g, const data::Row& linha, const QString& ncmConfig,
+                               const QString& ncmPadrao, bool servico);
+
     bool buscadados(const QString& codigo, TDados_NCM& dados);
     QVariant config(const char* coluna) const;
     void leConfiguracao();

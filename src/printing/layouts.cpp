@@ -5,6 +5,7 @@
 #include <QTextStream>
 #include <cmath>
 
+#include "cash/formas.h"
 #include "data/textos.h"
 #include "data/valores.h"
 #include "link/retaguarda.h"
@@ -58,16 +59,10 @@ void pagamentos(QStringList& L, const VendaGravada& v, const ModeloImpressora& m
     for (const auto& p : v.pagamentos) {
         const QString f = alinhaesquerda(p.forma, 15);
         const QString val = Valor2d(p.valor);
-        switch (p.evento) {
-        case 0: L << f + " *>PAGO<*  " + val; break;
-        case 1: L << f + "  " + dataBr(p.venc) + "  " + val; break;
-        case 2: case 3: case 4: L << f + "*>CARTAO<* " + val; break;
-        case 5: L << f + " *>VALE<*  " + val; break;
-        case 6: L << f + " *>TROCA<*  " + val; break;
-        case 7: L << f + " >CONVENIO<" + val; break;
-        case 99: L << f + ">DEVOLUCAO<" + val; break;
-        default: break;
-        }
+        // Every kind has its tag (instalments their due date); a line of no
+        // kind prints nothing but counts.
+        if (const cash::PerfilEvento* k = cash::perfil(p.evento))
+            L << f + (k->comprovante ? QString::fromUtf8(k->comprovante) : "  " + dataBr(p.venc) + "  ") + val;
         soma += p.valor;
     }
     L << linha(w, u'-');
@@ -193,7 +188,7 @@ Documentos carne40(const VendaGravada& gravada, const ModeloImpressora& m, const
     L << "RG/Insc.Estadual:" + v.ie;
     int n = 0;
     for (const auto& p : v.pagamentos) {
-        if (p.evento != 1) continue;
+        if (!cash::parcela(p.evento)) continue;
         L << linha(w, u'-') << "";
         L << "Parcela Nr. " + zerosesquerda(++n, 3);
         L << "Documento..: " + m.negritoLiga + p.dup.left(12) + m.negritoDesliga;

@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include "cash/formas.h"
 #include "data/datas.h"
 #include "data/sqltext.h"
 #include "data/textos.h"
@@ -266,66 +267,74 @@ void VendaAtual::escreveLinha(const data::Values& valores) {
 }
 
 Adicao VendaAtual::adicionaItem() {
+    item_.qtde = r3(item_.qtde);
+    if (item_.tipovenda == LinhaTituloReceber || item_.tipovenda == LinhaTituloPagar)
+        return adicionaTitulo();
+    return adicionaProduto();
+}
+
+// Written: the item clears before the totals are read, so a failure there
+// cannot leave a written line in the fields for a second Enter.
+Adicao VendaAtual::linhaGravada() {
+    item_.descricao_alterada = false;
+    fechaSerie();
+    novoprod();
+    soma(false);
+    return Adicao::Gravada;
+}
+
+// A receivable title is worth its corrected value; a payable title nothing
+// (it is paid by a payment line of its own).
+Adicao VendaAtual::adicionaTitulo() {
     auto& it = item_;
-    it.qtde = r3(it.qtde);
-
-    if (it.tipovenda == LinhaTituloReceber || it.tipovenda == LinhaTituloPagar) {
-        double bruto = 0;
-        if (it.tipovenda == LinhaTituloReceber) {
-            const auto cr = banco_.selectOne(
-                "SELECT valor, jurop, multap, vencimento FROM cr WHERE nro=?",
-                {it.Venda_Produto_Codigo});
-            if (!cr) {
-                soma(false);
-                return Adicao::TituloSumiu;
-            }
-            const int tolerancia =
-                banco_.scalar("SELECT tolerancia FROM sistema ORDER BY codigo").toInt();
-            bruto = valorcorrigido(cr->at(0).toDouble(), cr->at(1).toDouble(),
-                                   cr->at(2).toDouble(), cr->at(3).toDate(), tolerancia,
-                                   relogio_.agora().date())
-                        .vl_total;
+    double bruto = 0;
+    if (it.tipovenda == LinhaTituloReceber) {
+        const auto cr = banco_.selectOne("SELECT valor, jurop, multap, vencimento FROM cr WHERE nro=?",
+                                         {it.Venda_Produto_Codigo});
+        if (!cr) {
+            soma(false);
+            return Adicao::TituloSumiu;
         }
-        data::Values v = colunasComuns();
-        v.insert(v.end(), {
-                              {"estoque", 0},
-                              {"qtde", 1},
-                              {"valor", it.valor},
-                              {"descontop", it.descontop},
-                              {"liquidou", it.Venda_Produto_Vl_Liquido},
-                              {"liquido", it.Venda_Produto_Vl_Liquido * it.qtde},
-                              {"preco", it.Venda_Produto_Vl_Preco},
-                              {"minimo", it.Venda_Produto_Vl_Minimo},
-                              {"desconto", it.Venda_Produto_Vl_Desconto},
-                              {"custo", it.Venda_Produto_Vl_Custo},
-                              {"bruto", bruto},
-                              {"promocao", false},
-                              {"tipo", it.tipovenda},
-                              {"codigocli", it.titulo_cliente},
-                          });
-        // A receivable title takes the place of its own earlier line; a
-        // payable title is kept out of the sale twice by the lookup.
-        const auto anterior =
-            it.tipovenda == LinhaTituloReceber
-                ? dblocal_.scalar("SELECT rowid FROM venda WHERE codigo=? AND tipo=? ORDER BY rowid",
-                                  {it.Venda_Produto_Codigo, int(LinhaTituloReceber)})
-                : QVariant();
-        if (anterior.isValid())
-            dblocal_.update("venda", v, "rowid=?", {anterior});
-        else
-            dblocal_.insert("venda", v);
-        it.descricao_alterada = false;
-        // The title is in the sale: a further Enter must not add it again.
-        // The item clears before the totals are read, so a failure there
-        // cannot leave a written line in the fields for a second Enter.
-        it.tipovenda = 0;
-        fechaSerie();
-        novoprod();
-        soma(false);
-        return Adicao::Gravada;
+        const int tolerancia = banco_.scalar("SELECT tolerancia FROM sistema ORDER BY codigo").toInt();
+        bruto = valorcorrigido(cr->at(0).toDouble(), cr->at(1).toDouble(), cr->at(2).toDouble(),
+                               cr->at(3).toDate(), tolerancia, relogio_.hoje())
+                    .vl_total;
     }
+    data::Values v = colunasComuns();
+    v.insert(v.end(), {
+                          {"estoque", 0},
+                          {"qtde", 1},
+                          {"valor", it.valor},
+                          {"descontop", it.descontop},
+                          {"liquidou", it.Venda_Produto_Vl_Liquido},
+                          {"liquido", it.Venda_Produto_Vl_Liquido * it.qtde},
+                          {"preco", it.Venda_Produto_Vl_Preco},
+                          {"minimo", it.Venda_Produto_Vl_Minimo},
+                          {"desconto", it.Venda_Produto_Vl_Desconto},
+                          {"custo", it.Venda_Produto_Vl_Custo},
+                          {"bruto", bruto},
+                          {"promocao", false},
+                          {"tipo", it.tipovenda},
+                          {"codigocli", it.titulo_cliente},
+                      });
+    // A receivable title takes the place of its own earlier line; a
+    // payable title is kept out of the sale twice by the lookup.
+    const auto anterior =
+        it.tipovenda == LinhaTituloReceber
+            ? dblocal_.scalar("SELECT rowid FROM venda WHERE codigo=? AND tipo=? ORDER BY rowid",
+                              {it.Venda_Produto_Codigo, int(LinhaTituloReceber)})
+            : QVariant();
+    if (anterior.isValid())
+        dblocal_.update("venda", v, "rowid=?", {anterior});
+    else
+        dblocal_.insert("venda", v);
+    // The title is in the sale: a further Enter must not add it again.
+    it.tipovenda = 0;
+    return linhaGravada();
+}
 
-    // A product.
+Adicao VendaAtual::adicionaProduto() {
+    auto& it = item_;
     it.descontop = r2(it.descontop);
     it.valor = r3(it.valor);
     it.Venda_Produto_Vl_Desconto = r2(it.valor * it.descontop / 100);
@@ -339,17 +348,25 @@ Adicao VendaAtual::adicionaItem() {
             return Adicao::RecusadaMinimo;
         }
     }
+    data::Values v = colunasProduto();
+    colunasEntrega(v);
+    colunasDevolucao(v);
+    escreveLinha(v);
+    return linhaGravada();
+}
 
+// A product's line. A subtotal typed for the item fixes the line's value;
+// the quantity follows from it.
+data::Values VendaAtual::colunasProduto() const {
+    const auto& it = item_;
     double qtde = it.qtde, liquido, bruto;
-    if (it.Venda_Definiu_Subtotal && it.Venda_Subtotal_definido > 0 &&
-        it.Venda_Produto_Vl_Liquido > 0) {
+    if (it.Venda_Definiu_Subtotal && it.Venda_Subtotal_definido > 0 && it.Venda_Produto_Vl_Liquido > 0) {
         liquido = bruto = it.Venda_Subtotal_definido;
         qtde = it.Venda_Subtotal_definido / it.Venda_Produto_Vl_Liquido;
     } else {
         liquido = qtde * it.Venda_Produto_Vl_Liquido;
         bruto = qtde * it.valor;
     }
-
     data::Values v = colunasComuns();
     v.insert(v.end(), {
                           {"numero", textoOuNulo(it.Venda_Produto_Similar)},
@@ -376,44 +393,48 @@ Adicao VendaAtual::adicionaItem() {
                           {"vBCSTRet", it.Venda_Produto_vBCSTRet},
                           {"vICMSSTRet", it.Venda_Produto_vICMSSTRet},
                           {"pST", it.Venda_Produto_pST},
-                          {"descricao_alternativa",
-                           textoOuNulo(semacentos(it.descricao_alternativa))},
+                          {"descricao_alternativa", textoOuNulo(semacentos(it.descricao_alternativa))},
                           {"tipo", it.tipovenda},
                       });
+    return v;
+}
 
-    // Delivery: a date or time that does not read as one becomes today / now.
-    if (it.Venda_Produto_Entregar) {
-        const QDateTime agora = relogio_.agora();
-        QDate dia;
-        if (data::datavalida(it.Venda_Produto_Dt_Entrega)) {
-            const QStringList p = it.Venda_Produto_Dt_Entrega.trimmed().split('/');
-            dia = QDate(p.value(2).toInt(), p.value(1).toInt(), p.value(0).toInt());
-        }
-        if (!dia.isValid()) dia = agora.date();
-        QTime hora;
-        if (data::horavalida(it.Venda_Produto_Hr_Entrega)) {
-            const QStringList p = it.Venda_Produto_Hr_Entrega.trimmed().split(':');
-            hora = QTime(p.value(0).toInt(), p.value(1).toInt(), p.value(2).toInt());
-        }
-        if (!hora.isValid())
-            hora = QTime(agora.time().hour(), agora.time().minute(), agora.time().second());
-        v.insert(v.end(), {{"data_entrega", dia},
-                           {"hora_entrega", hora},
-                           {"produto_nao_entregue", true}});
-    } else {
+// Delivery: a date or time that does not read as one becomes today / now.
+void VendaAtual::colunasEntrega(data::Values& v) const {
+    const auto& it = item_;
+    if (!it.Venda_Produto_Entregar) {
         v.insert(v.end(), {{"data_entrega", QVariant()},
                            {"hora_entrega", QVariant()},
                            {"produto_nao_entregue", false}});
+        return;
     }
+    const QDateTime agora = relogio_.agora();
+    QDate dia;
+    if (data::datavalida(it.Venda_Produto_Dt_Entrega)) {
+        const QStringList p = it.Venda_Produto_Dt_Entrega.trimmed().split('/');
+        dia = QDate(p.value(2).toInt(), p.value(1).toInt(), p.value(0).toInt());
+    }
+    if (!dia.isValid()) dia = agora.date();
+    QTime hora;
+    if (data::horavalida(it.Venda_Produto_Hr_Entrega)) {
+        const QStringList p = it.Venda_Produto_Hr_Entrega.trimmed().split(':');
+        hora = QTime(p.value(0).toInt(), p.value(1).toInt(), p.value(2).toInt());
+    }
+    if (!hora.isValid()) hora = QTime(agora.time().hour(), agora.time().minute(), agora.time().second());
+    v.insert(v.end(), {{"data_entrega", dia}, {"hora_entrega", hora}, {"produto_nao_entregue", true}});
+}
 
+// Goods coming back: the sale and item they came from, where they go, and
+// who returns them.
+void VendaAtual::colunasDevolucao(data::Values& v) const {
+    const auto& it = item_;
     if (it.Venda_Produto_Devolucao) {
         const bool temCliente = Venda_Codigo_Cliente != 0;
         for (auto& [coluna, valor] : v)
             if (coluna == "tipo") valor = int(LinhaDevolucao);
         v.insert(v.end(), {
                               {"cupom", inteiroOuNulo(inteiro(it.Venda_Numero_venda))},
-                              {"numero_do_item_para_devolucao",
-                               inteiroOuNulo(inteiro(it.Venda_Produto_Item))},
+                              {"numero_do_item_para_devolucao", inteiroOuNulo(inteiro(it.Venda_Produto_Item))},
                               {"destino", inteiroOuNulo(inteiro(it.Venda_Produto_Destino_Dev))},
                               {"devolucao", true},
                               {"codigocli", temCliente ? Venda_Codigo_Cliente : 1},
@@ -423,14 +444,6 @@ Adicao VendaAtual::adicionaItem() {
         v.push_back({"devolucao", false});
     }
     v.push_back({"devolucao_fornecedor", it.devolucao_fornecedor});
-
-    escreveLinha(v);
-    // Written: the item clears before the totals are read (see above).
-    it.descricao_alterada = false;
-    fechaSerie();
-    novoprod();
-    soma(false);
-    return Adicao::Gravada;
 }
 
 Preparo VendaAtual::teclaPreparacao(QChar tecla, const QString& texto) {
@@ -670,8 +683,8 @@ void VendaAtual::reconciliaPagamentosCP(const std::vector<std::pair<QString, dou
     };
     std::vector<Existente> existentes;
     for (const auto& r : dblocal_.select(
-             "SELECT rowid, numero, valor FROM venda1 WHERE forma=? AND evento=0 ORDER BY rowid",
-             {kFormaValeCompras}))
+             "SELECT rowid, numero, valor FROM venda1 WHERE forma=? AND evento=? ORDER BY rowid",
+             {kFormaValeCompras, int(cash::Evento::Caixa)}))
         existentes.push_back({r.at(0).toLongLong(), r.at(1).toString(), r.at(2).toDouble()});
     if (titulos.empty() && existentes.empty()) return;
 
@@ -691,7 +704,7 @@ void VendaAtual::reconciliaPagamentosCP(const std::vector<std::pair<QString, dou
                                    {"valor", -liquido},
                                    {"vlnominal", -liquido},
                                    {"forma", kFormaValeCompras},
-                                   {"evento", 0},
+                                   {"evento", int(cash::Evento::Caixa)},
                                    {"numero", documento}});
     }
     for (const auto& e : existentes)

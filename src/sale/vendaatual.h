@@ -317,6 +317,14 @@ private:
     void escreveLinha(const data::Values& valores);
     void digitaNumero(const QString& texto, double& campo);
     data::Values colunasComuns() const;
+    // adicionaItem's parts: a title, a product, the item cleared after its
+    // line is written.
+    Adicao adicionaTitulo();
+    Adicao adicionaProduto();
+    Adicao linhaGravada();
+    data::Values colunasProduto() const;
+    void colunasEntrega(data::Values& v) const;
+    void colunasDevolucao(data::Values& v) const;
     void reconciliaPagamentosCP(const std::vector<std::pair<QString, double>>& titulos);
 
     data::Database& dblocal_;

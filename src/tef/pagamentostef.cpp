@@ -1,5 +1,6 @@
 #include "tef/pagamentostef.h"
 
+#include "cash/formas.h"
 #include "data/valores.h"
 #include "tef/cartao.h"
 
@@ -45,8 +46,8 @@ bool PagamentosTef::transacaotef(qint64 rowid, EsperaTef& espera) {
     const auto linha = dblocal_.selectOne(
         "SELECT forma, valor, evento, NSU FROM venda1 WHERE rowid = ?", {rowid});
     if (!linha) return true;
-    const QVariant evento = linha->value("evento");
-    if (evento.isNull() || evento.toInt() != kEventoTefIntegrado) return true;
+    const cash::PerfilEvento* kind = cash::perfil(linha->value("evento"));
+    if (!kind || kind->pagamento != cash::Pagamento::TefIntegrado) return true;
     // Approved earlier (the recording failed, or another line did): the card
     // has been charged already.
     if (!linha->value("NSU").toString().trimmed().isEmpty()) return true;

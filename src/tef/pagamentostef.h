@@ -1,6 +1,6 @@
 #pragma once
 // The card payments of the sale in progress carried out by the TEF client:
-// every payment line (`venda1`) of a TEF form (`evento` 2) is sent to the
+// every payment line (`venda1`) of a TEF form (cash::Evento::Tef) is sent to the
 // client when the sale is finished, and an approval is written back onto
 // its line: NSU, network, product, authorisation code and the NFC-e card
 // group (integrated, the integrator's CNPJ, the brand).
@@ -28,9 +28,6 @@ class RegistroAtividades;
 }
 
 namespace balcora::tef {
-
-// `venda1.evento` of a payment through the TEF client.
-inline constexpr int kEventoTefIntegrado = 2;
 
 inline const QString kFalhaTef = QStringLiteral("Não foi possível finalizar a transação com TEF !");
 

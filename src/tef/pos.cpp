@@ -1,5 +1,6 @@
 #include "tef/pos.h"
 
+#include "cash/formas.h"
 #include "data/textos.h"
 #include "tef/formacartao.h"
 
@@ -26,7 +27,7 @@ data::Values linhaPos(const QString& forma, double valor, const DadosPos& d, con
             {"valor", valor},
             {"forma", forma},
             {"pgto", true},
-            {"evento", kEventoCartaoDigitado},
+            {"evento", int(cash::Evento::CartaoDigitado)},
             {"saldo", valor},
             {"cnpj_integradora", data::somentenumeros(d.cnpj)},
             {"bandeira_cartao", d.bandeira},

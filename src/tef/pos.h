@@ -1,8 +1,8 @@
 #pragma once
 // A card payment made on a stand-alone card machine (or a TEF terminal whose
 // data must be typed): what the typed-card dialog checks and the payment
-// line it appends to the sale in progress (`evento` 4, "TEF ou POS
-// digitável").
+// line it appends to the sale in progress (cash::Evento::CartaoDigitado,
+// "TEF ou POS digitável").
 //
 // Thread: the database's owner.
 
@@ -14,9 +14,6 @@
 #include "tef/cartao.h"
 
 namespace balcora::tef {
-
-// `venda1.evento` of a card payment typed by hand.
-inline constexpr int kEventoCartaoDigitado = 4;
 
 struct DadosPos {
     QString cnpj;         // CNPJ of the payment integrator, digits
@@ -36,7 +33,7 @@ struct DadosPos {
 QStringList validaPos(const DadosPos& d);
 
 // The payment line of a confirmed dialog: due today, the amount as value
-// and balance, paid, `evento` 4, the card fields.
+// and balance, paid, cash::Evento::CartaoDigitado, the card fields.
 data::Values linhaPos(const QString& forma, double valor, const DadosPos& d, const QDate& hoje);
 // Appends it to `venda1`.
 void lancaPos(data::Database& dblocal, const QString& forma, double valor, const DadosPos& d,

@@ -2,6 +2,7 @@
 // values, its checks and the payment line it appends.
 #include <gtest/gtest.h>
 
+#include "cash/formas.h"
 #include "tef/lojatef.h"
 #include "tef/pos.h"
 
@@ -59,7 +60,7 @@ TEST_P(PosTest, TheConfirmedLineCarriesTheCardGroup) {
     EXPECT_DOUBLE_EQ(l->value("saldo").toDouble(), 99.9);
     EXPECT_EQ(l->value("forma").toString(), "CARTAO DIGITADO");
     EXPECT_TRUE(l->value("pgto").toBool());
-    EXPECT_EQ(l->value("evento").toInt(), kEventoCartaoDigitado);
+    EXPECT_EQ(l->value("evento").toInt(), int(cash::Evento::CartaoDigitado));
     EXPECT_EQ(l->value("cnpj_integradora").toString(), "60746948000112");
     EXPECT_EQ(l->value("bandeira_cartao").toInt(), 0);
     EXPECT_EQ(l->value("cAut").toString(), "123456");

@@ -8,7 +8,7 @@
 #include <QToolBar>
 
 #include "data/valores.h"
-#include "sale/ui/gradeqt.h"
+#include "ui/grade.h"
 #include "sale/ui/tfrmfuncionarios.h"
 #include "ui/protege.h"
 
@@ -310,9 +310,9 @@ void Tfrmprinc::pintaTitulo(const QColor& letra, const QColor& fundo) {
                                 "; border-radius: 14px; }");
 }
 
-void Tfrmprinc::carregaLayout(const QString& arquivo) { aplicaLayout(grade_, arquivo); }
+void Tfrmprinc::carregaLayout(const QString& arquivo) { ui::aplicaLayout(grade_, arquivo); }
 
-void Tfrmprinc::salvaLayout(const QString& arquivo) { sale::salvaLayout(grade_, arquivo); }
+void Tfrmprinc::salvaLayout(const QString& arquivo) { ui::salvaLayout(grade_, arquivo); }
 
 void Tfrmprinc::organizatela() {
     const int W = centro_->width(), H = centro_->height();

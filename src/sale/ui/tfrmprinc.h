@@ -22,7 +22,7 @@
 #include "sale/comandos.h"
 #include "sale/localizaproduto.h"
 #include "sale/vendaatual.h"
-#include "sale/ui/gradeqt.h"
+#include "ui/mapateclas.h"
 #include "sale/ui/tfrmprinc_grade.h"
 
 namespace balcora::link {
@@ -146,7 +146,7 @@ private:
     int numero_os_carregada_ = -1;
     QString idPreVenda_;
     int terminal_cliente_finalizar_ = 0;
-    MapaTeclas teclasCodigo_, teclasCampos_, teclasGrade_;
+    ui::MapaTeclas teclasCodigo_, teclasCampos_, teclasGrade_;
     bool usaLogo_ = false;
     bool mostrada_ = false;  // shown once: the first activation was asked for
     bool encerrando_ = false;  // the window is closing: nothing more is asked
