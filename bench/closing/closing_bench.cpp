@@ -71,7 +71,8 @@ std::pair<double, double> mede(const data::ConnectionSettings& s, const QString&
     data::ConnectionSettings ls;
     ls.file = pasta + "/dblocal.db";
     auto local = data::Database::open(ls);
-    closing::GravacaoVenda g(*banco, *local, "BENCH", "127.0.0.1", pasta);
+    platform::AmbienteReal mundo;
+    closing::GravacaoVenda g(*banco, *local, "BENCH", "127.0.0.1", pasta, mundo);
     std::vector<double> nossos, nus;
     QSqlDatabase nua = bench::bareConnection(s, "nua");
     for (int r = 0; r < repeticoes; ++r) {
@@ -127,7 +128,8 @@ int terminal(const QStringList& a) {
     ls.file = pasta + "/dblocal.db";
     auto local = data::Database::open(ls);
     data::applySchema(*local, local->catalog(), "dblocal");
-    closing::GravacaoVenda g(*banco, *local, "T" + pasta.right(1), "127.0.0.1", pasta);
+    platform::AmbienteReal mundo;
+    closing::GravacaoVenda g(*banco, *local, "T" + pasta.right(1), "127.0.0.1", pasta, mundo);
     std::cout << "ready" << std::endl;
     std::string go;
     std::getline(std::cin, go);

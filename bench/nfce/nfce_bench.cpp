@@ -121,9 +121,10 @@ int main(int argc, char** argv) {
                 rc.pastatrabalho = trabalho.path();
                 link::Retaguarda::Ligacoes l;
                 l.internet = [] { return false; };
-                link::Retaguarda retaguarda(rc, l);
+                platform::AmbienteReal mundo;
+                link::Retaguarda retaguarda(rc, mundo, l);
                 nfce::GravacaoNfce gravacao(*db, retaguarda,
-                                            {trabalho.path(), trabalho.path() + "/dados", true});
+                                            {trabalho.path(), trabalho.path() + "/dados", true}, mundo);
                 sefaz::TransporteSefaz canal(ambiente.transporte());
                 SemOperador operador;
                 nfce::ConfiguracaoNfce c;
@@ -136,12 +137,12 @@ int main(int argc, char** argv) {
                 nfce::TransmissaoNfce t(*db, gravacao, canal, operador, c,
                                         "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode",
                                         "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta",
-                                        alvo);
+                                        alvo, mundo);
                 int f = 0;
                 for (int i = 0; i < n; ++i) {
                     fiscal::Nota nota = fiscalteste::notaModelo(10);
                     nota.ide.nNF = ++proximo;
-                    nota.ide.dhEmi = QDateTime::currentDateTime();
+                    nota.ide.dhEmi = mundo.agora();
                     nota.ide.cNF = fiscal::codigoNumerico(k * 1000 + i + 1, nota.ide.nNF);
                     const nfce::TRetorno_NFe_Sefaz r = t.transmitenfce(nota, {k * 1000 + i + 1, 1});
                     if (r.retorno != 0) {

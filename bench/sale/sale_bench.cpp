@@ -91,7 +91,8 @@ void roda(data::Backend backend, qint64 tamanho, int entradas, QTemporaryDir& di
     operador.pedirsenha = false;
     sale::ConfigVenda config;
     config.formaoperacao = 1;  // a scanner at the counter: each code is added at once
-    sale::VendaAtual venda(*dblocal, *banco, prompt, operador, config);
+    platform::AmbienteReal mundo;
+    sale::VendaAtual venda(*dblocal, *banco, prompt, operador, config, mundo);
     venda.Venda_Atendente_Codigo = venda.Venda_Vendedor_Codigo = 1;
     sale::LocalizaProduto localiza(venda, telas);
 

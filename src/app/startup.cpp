@@ -20,7 +20,6 @@ constexpr char kSemLinha[] = "* * *";
 
 StartupEnvironment withDefaults(StartupEnvironment amb) {
     if (!amb.outracopia) amb.outracopia = &platform::outracopianapasta;
-    if (!amb.relogio) amb.relogio = &QDateTime::currentDateTime;
     return amb;
 }
 
@@ -44,15 +43,16 @@ StartupEnvironment StartupEnvironment::fromWorkstation(QString versao) {
     return withDefaults(std::move(amb));
 }
 
-Startup::Startup(std::unique_ptr<Tdm> dm, data::OperatorPrompt& prompt,
+Startup::Startup(std::unique_ptr<Tdm> dm, data::OperatorPrompt& prompt, platform::Ambiente& plataforma,
                  StartupEnvironment ambiente, SaleHooks venda)
     : dm_(std::move(dm)),
       prompt_(prompt),
+      plataforma_(plataforma),
       amb_(withDefaults(std::move(ambiente))),
       venda_(std::move(venda)),
-      log_(dm_->workdir(), amb_.computador, operador_, amb_.relogio),
-      turno_(dm_->banco(), amb_.computador, amb_.endereco, amb_.relogio) {
-    const QDateTime agora = amb_.relogio();
+      log_(dm_->workdir(), amb_.computador, operador_, plataforma_),
+      turno_(dm_->banco(), amb_.computador, amb_.endereco, plataforma_) {
+    const QDateTime agora = plataforma_.agora();
     estado_.data_pre_venda = agora.date();
     estado_.hora_pre_venda = agora.time();
 }
@@ -158,7 +158,7 @@ link::Retaguarda Startup::retaguarda() const {
     if (path_) cfg.chaveloja = path_->value("Chave_Loja").toString().trimmed();
     cfg.hostcentral = estado_.host_qov_ws;
     cfg.pastatrabalho = dm_->workdir();
-    return link::Retaguarda(cfg, amb_.retaguarda);
+    return link::Retaguarda(cfg, plataforma_, amb_.retaguarda);
 }
 
 QString Startup::pastadados() const {

@@ -64,9 +64,8 @@ struct StartupEnvironment {
     QString versao;      // versaoprograma(): "major.minor.release.build"
     // Another copy of the terminal works in this working folder.
     std::function<bool(const QString& pasta)> outracopia;
-    // The back-office link's transport, clock, resolver (empty: the real ones).
+    // The back-office link's transport, resolver (empty: the real ones).
     link::Retaguarda::Ligacoes retaguarda;
-    std::function<QDateTime()> relogio;  // empty: the system clock
 
     // Computer name and address of this workstation, the real second-copy
     // check and link; the version as given.
@@ -161,9 +160,11 @@ struct TerminalState {
 class Startup {
 public:
     // The screen's creation: the fields of TerminalState. Takes the opened
-    // data module (Tdm::open).
-    Startup(std::unique_ptr<Tdm> dm, data::OperatorPrompt& prompt, StartupEnvironment ambiente,
-            SaleHooks venda = {});
+    // data module (Tdm::open). `plataforma` is the clock and the disk of the
+    // log, the shift and the link.
+    // REQUIRES: `prompt` and `plataforma` outlive the object.
+    Startup(std::unique_ptr<Tdm> dm, data::OperatorPrompt& prompt, platform::Ambiente& plataforma,
+            StartupEnvironment ambiente, SaleHooks venda = {});
     ~Startup();
 
     // Every time the sale screen becomes the active window.
@@ -209,6 +210,7 @@ private:
 
     std::unique_ptr<Tdm> dm_;
     data::OperatorPrompt& prompt_;
+    platform::Ambiente& plataforma_;
     StartupEnvironment amb_;
     SaleHooks venda_;
     data::Operador operador_;

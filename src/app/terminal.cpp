@@ -38,9 +38,11 @@ namespace balcora::app {
 namespace {
 
 // What an NFC-e operation of this terminal works with.
-nfce::AmbienteTerminal ambienteNfce(Startup& inicio, data::OperatorPrompt& prompt,
-                                    printing::Impressao& impressao, printing::SaidaImpressora& saida) {
+nfce::AmbienteTerminal ambienteNfce(Startup& inicio, platform::Ambiente& ambiente,
+                                    data::OperatorPrompt& prompt, printing::Impressao& impressao,
+                                    printing::SaidaImpressora& saida) {
     nfce::AmbienteTerminal a;
+    a.ambiente = &ambiente;
     Tdm& dm = inicio.tdm();
     a.banco = &dm.banco();
     a.dblocal = &dm.dblocal();
@@ -66,13 +68,13 @@ Terminal::Terminal(const QString& workdir) {
     auto dm = Tdm::open(workdir);
     prompt_ = std::make_unique<ui::QtPrompt>(tela_->titulo());
     inicio_ = std::make_unique<Startup>(
-        std::move(dm), *prompt_,
+        std::move(dm), *prompt_, ambiente_,
         StartupEnvironment::fromWorkstation(QApplication::applicationVersion()));
     Tdm& tdm = inicio_->tdm();
     estado_ = std::make_unique<EstadoTerminal>(tdm.banco(), tdm.dblocal(), inicio_->turno());
     venda_ = std::make_unique<sale::VendaAtual>(tdm.dblocal(), tdm.banco(), *prompt_,
                                                 inicio_->operador(),
-                                                sale::ConfigVenda::doPath(tdm.dblocal()));
+                                                sale::ConfigVenda::doPath(tdm.dblocal()), ambiente_);
 
     sale::ConfiguracaoPesquisa pesquisa;
     pesquisa.pastatrabalho = tdm.workdir();
@@ -129,7 +131,7 @@ Terminal::Terminal(const QString& workdir) {
         Tdm& dm = inicio_->tdm();
         const StartupEnvironment& amb = inicio_->ambiente();
         closing::GravacaoVenda gravacao(dm.banco(), dm.dblocal(), amb.computador, amb.endereco,
-                                        dm.workdir());
+                                        dm.workdir(), ambiente_);
         closing::ConfigFechamento config = closing::ConfigFechamento::doPath(dm.dblocal());
         config.terminal_consumidor = inicio_->estado().terminal_consumidor;
         config.turno_quemabriu = inicio_->turno().estado().turno_quemabriu;
@@ -182,7 +184,7 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
     if (!tef_) {
         const auto path = dm.dblocal().selectOne("SELECT * FROM path");
         tef_ = std::make_unique<tef::ClienteTef>(path ? tef::ConfigTef::doPath(*path) : tef::ConfigTef{},
-                                                 &inicio_->log());
+                                                 &inicio_->log(), ambiente_);
     }
     closing::GanchosFechamento g;
     g.dadosVenda = [this] {
@@ -203,7 +205,7 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
         Tdm& dm = inicio_->tdm();
         closing::FimVenda fim(dm.banco(), *prompt_, *impressao_, f.numero, true,
                               inicio_->ambiente().computador,
-                              closing::ConfigFimVenda::doPath(dm.dblocal()));
+                              closing::ConfigFimVenda::doPath(dm.dblocal()), ambiente_);
         fim.termo = [this] {
             link::Retaguarda link = inicio_->retaguarda();
             return printing::carregatermo(link, inicio_->pastadados());
@@ -214,8 +216,9 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
             const QString formatroco = dm.dblocal().scalar("SELECT WQ_formatroco FROM path").toString();
             const nfce::ResultadoEmissao r =
                 nfce::EmissaoVenda(dm.banco(), *prompt_,
-                                   nfce::ganchosEmissao(ambienteNfce(*inicio_, *prompt_, *impressao_, saida_)),
-                                   formatroco)
+                                   nfce::ganchosEmissao(
+                                       ambienteNfce(*inicio_, ambiente_, *prompt_, *impressao_, saida_)),
+                                   formatroco, ambiente_)
                     .emite(numero, imprimir);
             return closing::ResultadoNfce{r.emitida(), r.texto};
         };
@@ -223,7 +226,7 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
             Tdm& dm = inicio_->tdm();
             data::Acesso acesso(dm.banco(), *prompt_, inicio_->operador());
             const bool autorizado = acesso.temacesso(246);
-            return nfce::EmissaoVenda(dm.banco(), *prompt_, {}, {}).resetanfce(numero, autorizado);
+            return nfce::EmissaoVenda(dm.banco(), *prompt_, {}, {}, ambiente_).resetanfce(numero, autorizado);
         };
         closing::Tfrmfimvenda(fim, {f.total, f.pagamento, f.troco},
                                   QApplication::activeModalWidget())
@@ -244,7 +247,7 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
     g.cartaoDigitado = [this](const QString& forma, double valor) {
         Tdm& dm = inicio_->tdm();
         return tef::ui::digitapos(dm.banco(), dm.dblocal(), *prompt_, forma, valor,
-                                  QApplication::activeModalWidget())
+                                  QApplication::activeModalWidget(), ambiente_.hoje())
             .has_value();
     };
     return g;
@@ -268,8 +271,7 @@ int Terminal::buscaFuncionario() {
 }
 
 QDateTime Terminal::agora() const {
-    const auto& relogio = inicio_->ambiente().relogio;
-    return relogio ? relogio() : QDateTime::currentDateTime();
+    return ambiente_.agora();
 }
 
 cash::Caixa Terminal::caixa() const {
@@ -433,7 +435,7 @@ void Terminal::veste(const Activation& a) {
         // the shop's database, the local copy goes (and the operator is told).
         const StartupEnvironment& amb = inicio_->ambiente();
         closing::GravacaoVenda(inicio_->tdm().banco(), inicio_->tdm().dblocal(), amb.computador,
-                               amb.endereco, inicio_->tdm().workdir())
+                               amb.endereco, inicio_->tdm().workdir(), ambiente_)
             .resolvePendente(*prompt_);
         venda_->soma();
         t.setWindowTitle(a.legenda);
@@ -446,7 +448,7 @@ void Terminal::veste(const Activation& a) {
         // The NFC-e left pending in the last days, when the terminal is set to.
         t.pintaTitulo(QColor(Qt::yellow), QColor());
         estado_->defineAbertura(
-            nfce::tratapendenciasInicio(ambienteNfce(*inicio_, *prompt_, *impressao_, saida_)).texto());
+            nfce::tratapendenciasInicio(ambienteNfce(*inicio_, ambiente_, *prompt_, *impressao_, saida_)).texto());
     }
     if (!a.gridwq.isEmpty()) t.carregaLayout(a.gridwq);
     t.pintaTitulo(QColor::isValidColor(a.corTituloLetra) ? QColor(a.corTituloLetra) : QColor(),

@@ -13,6 +13,7 @@
 #include "app/estadoterminal.h"
 #include "app/startup.h"
 #include "cash/movimento.h"
+#include "platform/ambiente.h"
 #include "closing/fechamento.h"
 #include "printing/impressao.h"
 #include "printing/saida.h"
@@ -60,6 +61,9 @@ private:
     cash::Caixa caixa() const;
     QDateTime agora() const;
 
+    // The workstation's clock, disk and waits, handed to every logic unit:
+    // first, so it outlives them all.
+    platform::AmbienteReal ambiente_;
     std::unique_ptr<sale::Tfrmprinc> tela_;
     std::unique_ptr<ui::QtPrompt> prompt_;
     std::unique_ptr<Startup> inicio_;

@@ -14,11 +14,12 @@ QTime aosegundo(const QTime& t) { return QTime(t.hour(), t.minute(), t.second())
 
 }  // namespace
 
-Turno::Turno(data::Database& banco, QString terminal, QString endereco, Relogio relogio)
+Turno::Turno(data::Database& banco, QString terminal, QString endereco,
+             const platform::Relogio& relogio)
     : banco_(banco),
       terminal_(std::move(terminal)),
       endereco_(std::move(endereco)),
-      relogio_(std::move(relogio)) {}
+      relogio_(relogio) {}
 
 void Turno::carregaturno() {
     estado_ = {};
@@ -37,7 +38,7 @@ void Turno::carregaturno() {
 
 bool Turno::abreturno(int operador) {
     if (estado_.turno_aberto) return operador == estado_.turno_quemabriu;
-    const QDateTime agora = relogio_();
+    const QDateTime agora = relogio_.agora();
     const QDate hoje = agora.date();
     const QTime hora = aosegundo(agora.time());
     data::BoundStatement s = data::buildInsert(banco_.catalog(), "pdv",

@@ -17,6 +17,7 @@
 #include <functional>
 
 #include "data/database.h"
+#include "platform/ambiente.h"
 #include "data/prompt.h"
 #include "link/registralog.h"
 
@@ -32,13 +33,10 @@ struct EstadoTurno {
 
 class Turno {
 public:
-    using Relogio = std::function<QDateTime()>;
-
     // `terminal` is the workstation's computer name (platform::nometerminal),
     // `endereco` its address (platform::iplocal), written as the shift's
-    // `serie`. REQUIRES: `banco` outlives the shift.
-    Turno(data::Database& banco, QString terminal, QString endereco,
-          Relogio relogio = &QDateTime::currentDateTime);
+    // `serie`. REQUIRES: `banco` and `relogio` outlive the shift.
+    Turno(data::Database& banco, QString terminal, QString endereco, const platform::Relogio& relogio);
 
     const EstadoTurno& estado() const { return estado_; }
     const QString& terminal() const { return terminal_; }
@@ -70,7 +68,7 @@ private:
     data::Database& banco_;
     QString terminal_;
     QString endereco_;
-    Relogio relogio_;
+    const platform::Relogio& relogio_;
     EstadoTurno estado_;
 };
 

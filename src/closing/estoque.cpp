@@ -59,7 +59,7 @@ void atualizaestoque(data::Database& banco, int codigo, int /*filial*/, int tipo
                      double qtde, int modo) {
     data::StatementBatch lote;
     instrucoes(banco, codigo, tipo, dia, qtde, modo, lote);
-    lote.run(banco, {});
+    lote.run(banco);
 }
 
 }  // namespace balcora::closing

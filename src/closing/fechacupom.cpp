@@ -1,7 +1,6 @@
 #include "closing/fechacupom.h"
 
 #include <QDir>
-#include <QFile>
 
 #include "cash/formas.h"
 #include "closing/estoque.h"
@@ -569,13 +568,13 @@ DadosFechamento DadosFechamento::daVenda(const sale::VendaAtual& venda) {
 // --- the recording ---------------------------------------------------------------
 
 GravacaoVenda::GravacaoVenda(data::Database& banco, data::Database& dblocal, QString terminal,
-                             QString endereco, QString pasta, Relogio relogio)
+                             QString endereco, QString pasta, platform::Ambiente& ambiente)
     : banco_(banco),
       dblocal_(dblocal),
       terminal_(std::move(terminal)),
       endereco_(std::move(endereco)),
       pasta_(std::move(pasta)),
-      relogio_(std::move(relogio)) {}
+      ambiente_(ambiente) {}
 
 QString GravacaoVenda::arquivoVenda(int numero) const {
     return QDir(pasta_).filePath("temp/cupom_" + pad(numero, 9) + ".txt");
@@ -584,7 +583,7 @@ QString GravacaoVenda::arquivoVenda(int numero) const {
 data::StatementBatch GravacaoVenda::montaVenda(const DadosFechamento& d, int numero,
                                                double movimento,
                                                const std::vector<int>& crs) const {
-    Montagem m(banco_, d, numero, movimento, relogio_());
+    Montagem m(banco_, d, numero, movimento, ambiente_.agora());
     m.terminal = terminal_;
     m.caixa = cash::Caixa{terminal_, endereco_, d.turno_numero};
     m.path = dblocal_.selectOne("SELECT * FROM path");
@@ -633,7 +632,7 @@ VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
                                       {"numero", numero}});
     // The file names the sale's identifier: whoever finds it left behind can
     // tell whether the sale is recorded (`cupom.id`) before thinking of a replay.
-    lote.run(banco_, arquivoVenda(numero),
+    lote.run(banco_, ambiente_, arquivoVenda(numero),
              QStringLiteral("venda %1, identificador %2 (gravada quando cupom.id=%2)")
                  .arg(numero)
                  .arg(qint64(d.identificador)));
@@ -672,10 +671,12 @@ Pendencia GravacaoVenda::resolvePendente() {
     }
     if (gravada) {
         p.situacao = Pendencia::Gravada;
-        limpaVendaLocal();
         // Killed between the commit and the file's removal: the sale is
-        // recorded, so its statements must never be run again by hand.
-        QFile::remove(arquivoVenda(p.numero));
+        // recorded, so its statements must never be run again by hand. The
+        // file goes before the mark: a kill in between leaves the mark, and
+        // the next start comes back here.
+        ambiente_.remove(arquivoVenda(p.numero));
+        limpaVendaLocal();
     } else {
         p.situacao = Pendencia::NaoGravada;
         dblocal_.exec("DELETE FROM vendapendente");

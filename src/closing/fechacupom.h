@@ -108,12 +108,12 @@ struct Pendencia {
 
 class GravacaoVenda {
 public:
-    using Relogio = std::function<QDateTime()>;
-
     // `terminal`/`endereco`: the workstation's name and address;
-    // `pasta`: the working folder (statement files go to its "temp").
+    // `pasta`: the working folder (statement files go to its "temp");
+    // `ambiente`: the clock of the sale and the statement file's disk.
+    // REQUIRES: the databases and `ambiente` outlive the object.
     GravacaoVenda(data::Database& banco, data::Database& dblocal, QString terminal,
-                  QString endereco, QString pasta, Relogio relogio = &QDateTime::currentDateTime);
+                  QString endereco, QString pasta, platform::Ambiente& ambiente);
 
     // Records the sale in progress. Resolves a pending mark first: a sale
     // already recorded is not written again (jaGravada). On success the
@@ -151,7 +151,7 @@ private:
     QString terminal_;
     QString endereco_;
     QString pasta_;
-    Relogio relogio_;
+    platform::Ambiente& ambiente_;
 };
 
 // The sale's codes (each ends in its EAN-13 check digit).

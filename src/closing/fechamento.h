@@ -184,8 +184,6 @@ struct PainelParcelas {
 
 class Fechamento {
 public:
-    using Relogio = std::function<QDateTime()>;
-
     // REQUIRES: everything passed outlives the object; `log` may be null.
     Fechamento(sale::VendaAtual& venda, GravacaoVenda& gravacao, link::RegistroAtividades* log,
                ConfigFechamento config, TelasFechamento& telas, GanchosFechamento ganchos = {});

@@ -81,8 +81,9 @@ bool comandoDaTecla(QChar tecla, ComandoFim& comando) {
 
 FimVenda::FimVenda(data::Database& banco, data::OperatorPrompt& prompt,
                    printing::Impressao& impressao, int numero, bool operando_venda, QString terminal,
-                   ConfigFimVenda config)
-    : banco_(banco),
+                   ConfigFimVenda config, const platform::Relogio& relogio)
+    : relogio_(relogio),
+      banco_(banco),
       prompt_(prompt),
       impressao_(impressao),
       numero_(numero),
@@ -212,7 +213,7 @@ bool FimVenda::imprimeVales() {
         vale.uf = v->uf;
         vale.cnpj = v->cnpj;
         vale.ie = v->ie;
-        vale.data = hoje();
+        vale.data = relogio_.hoje();
         vale.numero = r.value("documento").toString();
         vale.valor = r.value("valor").toDouble();
         if (!impressao_.imprime(printing::valecompras40(vale, m))) return false;

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "data/database.h"
+#include "platform/ambiente.h"
 #include "data/prompt.h"
 #include "printing/impressao.h"
 
@@ -87,10 +88,12 @@ class FimVenda {
 public:
     // `numero`: the recorded sale; `operando_venda`: opened by the recording
     // of that sale (the automatic documents run then); `terminal`: this
-    // workstation's name, printed on the receipts it makes.
-    // REQUIRES: numero > 0.
+    // workstation's name, printed on the receipts it makes; `relogio`: today
+    // for the voucher.
+    // REQUIRES: numero > 0; `relogio` outlives the object.
     FimVenda(data::Database& banco, data::OperatorPrompt& prompt, printing::Impressao& impressao,
-             int numero, bool operando_venda, QString terminal, ConfigFimVenda config);
+             int numero, bool operando_venda, QString terminal, ConfigFimVenda config,
+             const platform::Relogio& relogio);
 
     // The commitment term's lines, for receipts whose forms print it
     // (printing::carregatermo); unset: no term.
@@ -104,8 +107,6 @@ public:
     std::function<bool(int numero)> resetaNfce;
     // The heading text and whether it shows work in progress (red).
     std::function<void(const QString& titulo, bool processando)> mostraTitulo;
-    // Today, for the voucher.
-    std::function<QDate()> hoje = &QDate::currentDate;
 
     int numero() const { return numero_; }
     data::OperatorPrompt& prompt() const { return prompt_; }
@@ -129,6 +130,7 @@ public:
     bool podeSair();
 
 private:
+    const platform::Relogio& relogio_;
     bool imprimeVenda(ComandoFim comando);
     bool imprimeDevolucao();
     bool imprimeVales();

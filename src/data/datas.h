@@ -8,7 +8,7 @@ namespace balcora::data {
 
 bool datavalida(const QString& texto);  // a real day written d/m/yyyy or dd/mm/yyyy
 bool horavalida(const QString& texto);  // h:mm or hh:mm:ss, a real time of day
-QString primeirodiames(const QDate& hoje = QDate::currentDate());  // "01/mm/yyyy"
-QString ultimodiames(const QDate& hoje = QDate::currentDate());    // "31/mm/yyyy" etc.
+QString primeirodiames(const QDate& hoje);  // "01/mm/yyyy" of the month of `hoje`
+QString ultimodiames(const QDate& hoje);    // "31/mm/yyyy" etc.
 
 }  // namespace balcora::data

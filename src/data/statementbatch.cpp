@@ -1,9 +1,5 @@
 #include "data/statementbatch.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
 #include <algorithm>
 
 #include "data/schemacatalog.h"
@@ -36,26 +32,25 @@ QString StatementBatch::render(Backend backend) const {
     return out;
 }
 
-void StatementBatch::run(Database& db, const QString& statementFile, const QString& header) const {
+void StatementBatch::run(Database& db) const {
+    Transaction tx(db);
+    for (const Entry& e : statements_) {
+        const int n = db.exec(e.statement.sql, e.statement.params);
+        if (e.expectedRows >= 0 && n != e.expectedRows) throw UnexpectedRowCount(e.failure, e.statement.sql);
+    }
+    tx.commit();
+}
+
+void StatementBatch::run(Database& db, platform::Ambiente& ambiente, const QString& statementFile,
+                         const QString& header) const {
     if (!statementFile.isEmpty()) {
-        QDir().mkpath(QFileInfo(statementFile).absolutePath());
-        QSaveFile f(statementFile);
-        const QString text =
-            (header.isEmpty() ? QString() : "-- " + header + '\n') + render(db.backend());
-        if (!f.open(QIODevice::WriteOnly) || f.write(text.toUtf8()) < 0 || !f.commit())
-            throw DatabaseError(QStringLiteral("Não foi possível gravar %1: %2")
-                                    .arg(statementFile, f.errorString()));
+        const QString text = (header.isEmpty() ? QString() : "-- " + header + '\n') + render(db.backend());
+        QString erro;
+        if (!ambiente.gravaArquivo(statementFile, text.toUtf8(), &erro))
+            throw DatabaseError(QStringLiteral("Não foi possível gravar %1: %2").arg(statementFile, erro));
     }
-    {
-        Transaction tx(db);
-        for (const Entry& e : statements_) {
-            const int n = db.exec(e.statement.sql, e.statement.params);
-            if (e.expectedRows >= 0 && n != e.expectedRows)
-                throw UnexpectedRowCount(e.failure, e.statement.sql);
-        }
-        tx.commit();
-    }
-    if (!statementFile.isEmpty()) QFile::remove(statementFile);
+    run(db);
+    if (!statementFile.isEmpty()) ambiente.remove(statementFile);
 }
 
 }  // namespace balcora::data

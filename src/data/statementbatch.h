@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "data/sqltext.h"
+#include "platform/ambiente.h"
 
 namespace balcora::data {
 
@@ -50,13 +51,19 @@ public:
     // The whole batch as an SQL script, one statement per line.
     QString render(Backend backend) const;
 
-    // Writes the statement file (`header`, when given, as its first line, an
-    // SQL comment), runs every statement in one transaction, checks the
-    // counts and commits; then deletes the file. On any error the transaction
-    // is rolled back, the file stays, and the DatabaseError is raised again
-    // (UnexpectedRowCount for a count). An empty `statementFile` skips the file.
+    // Runs every statement in one transaction, checks the counts and
+    // commits (no statement file). On any error the transaction is rolled
+    // back and the DatabaseError is raised again (UnexpectedRowCount for a
+    // count).
     // REQUIRES: no transaction is open on `db`.
-    void run(Database& db, const QString& statementFile, const QString& header = {}) const;
+    void run(Database& db) const;
+    // The same, after writing the statement file through `ambiente` (whole
+    // or not at all: a file that cannot be written raises DatabaseError and
+    // nothing runs; `header`, when given, is its first line, an SQL comment);
+    // the file is deleted after the commit and stays after a failure. An
+    // empty `statementFile` skips the file.
+    void run(Database& db, platform::Ambiente& ambiente, const QString& statementFile,
+             const QString& header = {}) const;
 
 private:
     std::vector<Entry> statements_;

@@ -10,10 +10,10 @@
 
 #include <QDateTime>
 #include <QString>
-#include <functional>
 #include <stdexcept>
 
 #include "data/acesso.h"
+#include "platform/ambiente.h"
 
 namespace balcora::link {
 
@@ -25,12 +25,14 @@ public:
 
 class RegistroAtividades {
 public:
-    using Relogio = std::function<QDateTime()>;
-    // REQUIRES: `operador` outlives the log.
+    // The day and time of a line come from `ambiente`'s clock, and the file
+    // is written through it.
+    // REQUIRES: `operador` and `ambiente` outlive the log.
     RegistroAtividades(QString pastaTrabalho, QString computador, const data::Operador& operador,
-                       Relogio relogio = &QDateTime::currentDateTime);
+                       platform::Ambiente& ambiente);
 
-    // Appends one line; raises ErroLog when the file cannot be written.
+    // Appends one line; raises ErroLog when the file cannot be written (a
+    // line that went through only in part is taken back).
     void registralog(const QString& texto);
 
     QString arquivoDoDia(const QDate& dia) const;  // full path of a day's file
@@ -40,7 +42,7 @@ private:
     QString pastaTrabalho_;
     QString computador_;
     const data::Operador& operador_;
-    Relogio relogio_;
+    platform::Ambiente& ambiente_;
 };
 
 }  // namespace balcora::link

@@ -52,11 +52,12 @@ QString empasta(const QString& pasta, const QString& arquivo) { return pasta + u
 
 }  // namespace
 
-Retaguarda::Retaguarda(ConfiguracaoRetaguarda configuracao, Ligacoes ligacoes)
+Retaguarda::Retaguarda(ConfiguracaoRetaguarda configuracao, const platform::Relogio& relogio,
+                       Ligacoes ligacoes)
     : cfg_(std::move(configuracao)),
       transporte_(ligacoes.transporte ? std::move(ligacoes.transporte)
                                       : std::make_shared<TransporteCurl>(cfg_.tempolimitems)),
-      relogio_(ligacoes.relogio ? std::move(ligacoes.relogio) : &QDateTime::currentDateTime),
+      relogio_(&relogio),
       resolvedor_(ligacoes.resolvedor ? std::move(ligacoes.resolvedor) : &platform::enderecoip),
       internet_(ligacoes.internet ? std::move(ligacoes.internet) : &platform::internetconectada) {}
 
@@ -103,7 +104,7 @@ Transporte::Cabecalhos Retaguarda::assina(QByteArrayView metodo, const QString& 
     const qsizetype barra = u.indexOf('/', u.indexOf("://") + 3);
     const QByteArray alvo = barra < 0 ? QByteArray("/") : u.mid(barra);
     c << QByteArray(kCabecalhoAssinatura) + ": " +
-             assinapedido(chave, relogio_().toSecsSinceEpoch(), metodo, alvo, resumohex(corpo),
+             assinapedido(chave, relogio_->agora().toSecsSinceEpoch(), metodo, alvo, resumohex(corpo),
                           envio);
     return c;
 }
@@ -273,7 +274,7 @@ bool Retaguarda::baixaarquivo(const QString& pasta, const QString& arquivo) {
 }
 
 QString Retaguarda::chave() const {
-    const QDateTime agora = relogio_();
+    const QDateTime agora = relogio_->agora();
     const QString t = agora.time().toString(QStringLiteral("zzzhhmmss")) + cfg_.constantechave +
                       agora.date().toString(QStringLiteral("yyyyddMM"));
     return QString::fromLatin1(t.toUtf8().toBase64());

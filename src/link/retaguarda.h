@@ -29,6 +29,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ambiente.h"
 #include "link/cadastros.h"
 #include "link/transporte.h"
 
@@ -64,21 +65,22 @@ struct ConfiguracaoRetaguarda {
 
 class Retaguarda {
   public:
-    using Relogio = std::function<QDateTime()>;
     // A host name to its first IPv4 address "a.b.c.d"; empty when unknown.
     using Resolvedor = std::function<QString(const QString&)>;
     using TemInternet = std::function<bool()>;
 
     // What the link needs from the world; an empty member means the real one
-    // (libcurl, the system clock, the name resolver, the network's state).
+    // (libcurl, the name resolver, the network's state).
     struct Ligacoes {
         std::shared_ptr<Transporte> transporte;
-        Relogio relogio;
         Resolvedor resolvedor;
         TemInternet internet;
     };
 
-    explicit Retaguarda(ConfiguracaoRetaguarda configuracao, Ligacoes ligacoes = {});
+    // `relogio` stamps the signatures and the central service's key.
+    // REQUIRES: `relogio` outlives the link and its copies.
+    Retaguarda(ConfiguracaoRetaguarda configuracao, const platform::Relogio& relogio,
+               Ligacoes ligacoes = {});
 
     // The data folder: `path.dados` in remote mode, the shop database's
     // folder in local mode, or kPastaDadosPadrao when that is empty.
@@ -139,7 +141,7 @@ class Retaguarda {
 
     ConfiguracaoRetaguarda cfg_;
     std::shared_ptr<Transporte> transporte_;
-    Relogio relogio_;
+    const platform::Relogio* relogio_;
     Resolvedor resolvedor_;
     TemInternet internet_;
     QString erro_;

@@ -36,8 +36,8 @@ ResultadoEmissao resultadoTransmissao(const TRetorno_NFe_Sefaz& r, qint64 nNF) {
 }
 
 EmissaoVenda::EmissaoVenda(data::Database& banco, data::OperatorPrompt& prompt, Ganchos ganchos,
-                           QString formatroco)
-    : banco_(banco), prompt_(prompt), g_(std::move(ganchos)), formatroco_(std::move(formatroco)) {}
+                           QString formatroco, const platform::Relogio& relogio)
+    : banco_(banco), relogio_(relogio), prompt_(prompt), g_(std::move(ganchos)), formatroco_(std::move(formatroco)) {}
 
 void EmissaoVenda::avisa(const QString& texto) {
     prompt_.beep();
@@ -148,9 +148,8 @@ ResultadoEmissao EmissaoVenda::reimprime(int /*venda*/, qint64 nfce_numero) {
 }
 
 ResultadoEmissao EmissaoVenda::transmite(int venda, int numero_nfce, bool imprimir, bool perguntaSegundaVia) {
-    GeradorNfce gerador(banco_);
+    GeradorNfce gerador(banco_, relogio_);
     gerador.identificaConsumidor = g_.identificaConsumidor;
-    gerador.relogio = g_.relogio;
     ResultadoGeracao gerada;
     try {
         gerada = gerador.geranfce(numero_nfce, QString::number(venda));

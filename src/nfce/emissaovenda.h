@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/ambiente.h"
 #include "data/database.h"
 #include "data/prompt.h"
 #include "fiscal/nota.h"
@@ -70,12 +71,12 @@ class EmissaoVenda {
         // Prints the DANFCe of `nota`; false when it could not.
         std::function<bool(const fiscal::Nota& nota, const PathNfce& path)> imprime;
         std::function<QString()> identificaConsumidor;
-        std::function<QDateTime()> relogio;  // geranfce's dhEmi
     };
 
     // `formatroco`: the payment form that gives the change (WQ_formatroco).
+    // `relogio`: geranfce's dhEmi. REQUIRES: `relogio` outlives the object.
     EmissaoVenda(data::Database& banco, data::OperatorPrompt& prompt, Ganchos ganchos,
-                 QString formatroco);
+                 QString formatroco, const platform::Relogio& relogio);
 
     // Key N (`imprimir`) or key I for sale `venda`; emitida() when the note
     // was authorised, issued offline or reprinted. A database failure is
@@ -96,6 +97,7 @@ class EmissaoVenda {
     void avisa(const QString& texto);
 
     data::Database& banco_;
+    const platform::Relogio& relogio_;
     data::OperatorPrompt& prompt_;
     Ganchos g_;
     QString formatroco_;

@@ -98,7 +98,8 @@ QString codigoPisCofins(const QString& codigo) {
     return c;
 }
 
-GeradorNfce::GeradorNfce(data::Database& banco) : banco_(banco) {}
+GeradorNfce::GeradorNfce(data::Database& banco, const platform::Relogio& relogio)
+    : banco_(banco), relogio_(relogio) {}
 
 void GeradorNfce::leConfiguracao() { confignf_ = banco_.selectOne(QStringLiteral("select * from confignf")); }
 
@@ -274,7 +275,7 @@ void GeradorNfce::ide(NotaEmGeracao& g, int numero_nfce) {
     ide.nNF = numero_nfce;
     ide.cNF = fiscal::codigoNumerico(g.venda, numero_nfce);
     ide.serie = config("NFCE_Serie").isNull() ? 1 : config("NFCE_Serie").toInt();
-    ide.dhEmi = (relogio ? relogio() : QDateTime::currentDateTime());
+    ide.dhEmi = relogio_.agora();
     ide.dhEmi = ide.dhEmi.addMSecs(-ide.dhEmi.time().msec());
     ide.cMunFG = codigomunicipio(texto(g.sistema["cidade"]), g.ufEmitente);
     ide.tpAmb = inteiro(config("operacao")) != 0 ? 1 : 2;

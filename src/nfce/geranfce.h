@@ -16,6 +16,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/ambiente.h"
 #include "data/database.h"
 #include "data/textos.h"
 #include "fiscal/nota.h"
@@ -58,14 +59,14 @@ struct NotaEmGeracao;
 
 class GeradorNfce {
 public:
-    explicit GeradorNfce(data::Database& banco);
+    // `relogio`: now, for dhEmi.
+    // REQUIRES: `banco` and `relogio` outlive the object.
+    GeradorNfce(data::Database& banco, const platform::Relogio& relogio);
 
     // The consumer-identification dialog (`Tfrmcpfcupom`): asked for the
     // CPF/CNPJ when the sale's customer exists but the sale carries no
     // document. Returns what was typed (may be empty). Unset: no document.
     std::function<QString()> identificaConsumidor;
-    // Now, for dhEmi. Unset: the system clock.
-    std::function<QDateTime()> relogio;
 
     // Fills the note of sale `numero_venda` (its `cupom.numero`). A
     // `numero_nfce` below 1 draws a new number from the shop's counter;
@@ -109,6 +110,7 @@ private:
     void leConfiguracao();
 
     data::Database& banco_;
+    const platform::Relogio& relogio_;
     std::optional<data::Row> confignf_;
     std::optional<data::Row> produto_;  // the current `produtos` row
 };

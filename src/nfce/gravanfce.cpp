@@ -1,8 +1,6 @@
 #include "nfce/gravanfce.h"
 
 #include <QDir>
-#include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <algorithm>
 #include <cmath>
@@ -72,11 +70,11 @@ QString Desc_nf_estornar(const QVariant& v) {
 }
 
 GravacaoNfce::GravacaoNfce(data::Database& banco, link::Retaguarda& retaguarda,
-                           ConfiguracaoGravacao cfg, Relogio relogio)
+                           ConfiguracaoGravacao cfg, platform::Ambiente& ambiente)
     : banco_(banco),
       retaguarda_(retaguarda),
       cfg_(std::move(cfg)),
-      relogio_(relogio ? std::move(relogio) : &QDateTime::currentDateTime) {}
+      ambiente_(ambiente) {}
 
 QString GravacaoNfce::pastaXmlLocal() const {
     return QDir(cfg_.pastaTrabalho).filePath(QStringLiteral("xml"));
@@ -91,7 +89,7 @@ QString GravacaoNfce::pastaPendentes() const {
 QString GravacaoNfce::arquivoScript(qint64 nNF) const {
     return QDir(cfg_.pastaTrabalho)
         .filePath(QStringLiteral("temp/NFCe_%1_%2.txt")
-                      .arg(relogio_().toString(QStringLiteral("yyyyMMddhhmmsszzz")))
+                      .arg(ambiente_.agora().toString(QStringLiteral("yyyyMMddhhmmsszzz")))
                       .arg(nNF, 9, 10, QLatin1Char('0')));
 }
 
@@ -107,7 +105,7 @@ int GravacaoNfce::novaLinha() { return data::proximonumero(banco_, data::Contado
 data::BoundStatement GravacaoNfce::instrucaoEvento(int numero, int cStat, const QString& cMotivo,
                                                    const QString& obs,
                                                    const QString& protocolo) const {
-    const QDateTime agora = relogio_();
+    const QDateTime agora = ambiente_.agora();
     return data::buildInsert(banco_.catalog(), QStringLiteral("nfce4"),
                              {{"numero", numero},
                               {"data", agora.date()},
@@ -129,18 +127,18 @@ void GravacaoNfce::registraevento(int cStat, const QString& cMotivo, const QStri
 }
 
 void GravacaoNfce::executa(const data::StatementBatch& lote, qint64 nNF) {
-    lote.run(banco_, arquivoScript(nNF));
+    lote.run(banco_, ambiente_, arquivoScript(nNF));
 }
 
 bool GravacaoNfce::copiaXml(const QString& arquivo, const QByteArray& xml) {
-    QDir().mkpath(pastaXmlLocal());
-    if (!data::gravabytes(xml, QDir(pastaXmlLocal()).filePath(arquivo)))
-        qCWarning(lcGravaNfce).noquote() << "não foi possível gravar a cópia local de" << arquivo;
-    if (cfg_.local) QDir().mkpath(pastaXmlRetaguarda());
+    QString erro;
+    if (!ambiente_.gravaArquivo(QDir(pastaXmlLocal()).filePath(arquivo), xml, &erro))
+        qCWarning(lcGravaNfce).noquote() << "não foi possível gravar a cópia local de" << arquivo << erro;
+    if (cfg_.local) ambiente_.criaPasta(pastaXmlRetaguarda());
     const QString pendente = QDir(pastaPendentes()).filePath(arquivo);
     if (retaguarda_.enviaarquivo(QString::fromUtf8(xml), pastaXmlRetaguarda(), arquivo)) {
         // An older queued copy of the same name must never overwrite this one.
-        QFile::remove(pendente);
+        ambiente_.remove(pendente);
         reenviaCopias();
         return true;
     }
@@ -148,27 +146,24 @@ bool GravacaoNfce::copiaXml(const QString& arquivo, const QByteArray& xml) {
     qCWarning(lcGravaNfce).noquote()
         << "cópia" << arquivo << "não enviada à retaguarda, fica na fila"
         << (motivo.isEmpty() ? QString() : QStringLiteral("(") + motivo + u')');
-    QDir().mkpath(pastaPendentes());
-    if (!data::gravabytes(xml, pendente))
-        qCWarning(lcGravaNfce).noquote() << "não foi possível pôr" << arquivo << "na fila";
+    if (!ambiente_.gravaArquivo(pendente, xml, &erro))
+        qCWarning(lcGravaNfce).noquote() << "não foi possível pôr" << arquivo << "na fila" << erro;
     return false;
 }
 
 int GravacaoNfce::copiasPendentes() const {
-    return int(QDir(pastaPendentes()).entryList(QDir::Files).size());
+    return int(ambiente_.lista(pastaPendentes()).size());
 }
 
 int GravacaoNfce::reenviaCopias() {
     const QDir pasta(pastaPendentes());
-    QStringList nomes = pasta.entryList(QDir::Files, QDir::Name);
+    QStringList nomes = ambiente_.lista(pasta.path());
     while (!nomes.isEmpty()) {
         const QString nome = nomes.first();
-        QFile f(pasta.filePath(nome));
-        if (!f.open(QIODevice::ReadOnly)) break;
-        const QByteArray xml = f.readAll();
-        f.close();
-        if (!retaguarda_.enviaarquivo(QString::fromUtf8(xml), pastaXmlRetaguarda(), nome)) break;
-        QFile::remove(pasta.filePath(nome));
+        const std::optional<QByteArray> xml = ambiente_.le(pasta.filePath(nome));
+        if (!xml) break;
+        if (!retaguarda_.enviaarquivo(QString::fromUtf8(*xml), pastaXmlRetaguarda(), nome)) break;
+        ambiente_.remove(pasta.filePath(nome));
         nomes.removeFirst();
     }
     return int(nomes.size());
@@ -177,10 +172,9 @@ int GravacaoNfce::reenviaCopias() {
 void GravacaoNfce::enviaWeb(const QString& chave, const QByteArray& xml) {
     const QString temp =
         QDir(cfg_.pastaTrabalho).filePath(QStringLiteral("temp/nfce_") + chave + QStringLiteral(".xml"));
-    QDir().mkpath(QFileInfo(temp).path());
-    if (data::gravabytes(xml, temp) && !retaguarda_.enviawebxml(temp))
+    if (ambiente_.gravaArquivo(temp, xml) && !retaguarda_.enviawebxml(temp))
         qCInfo(lcGravaNfce).noquote() << "cópia web de" << chave << "não enviada";
-    QFile::remove(temp);
+    ambiente_.remove(temp);
 }
 
 int GravacaoNfce::gravanfce(const fiscal::Nota& nota, const QByteArray& xml,

@@ -36,6 +36,7 @@
 #include <functional>
 #include <optional>
 
+#include "platform/ambiente.h"
 #include "data/database.h"
 #include "data/sqltext.h"
 #include "data/statementbatch.h"
@@ -83,11 +84,11 @@ struct ConfiguracaoGravacao {
 
 class GravacaoNfce {
 public:
-    using Relogio = std::function<QDateTime()>;
-
-    // REQUIRES: `banco` and `retaguarda` outlive this object.
+    // `ambiente`: the clock of the events and the disk of the statement
+    // files and the XML copies.
+    // REQUIRES: `banco`, `retaguarda` and `ambiente` outlive this object.
     GravacaoNfce(data::Database& banco, link::Retaguarda& retaguarda, ConfiguracaoGravacao cfg,
-                 Relogio relogio = {});
+                 platform::Ambiente& ambiente);
 
     // Stores `nota` (its protocol in `nota.prot`: empty before authorisation)
     // with `xml`, the document as it stands (signed; with its protocol once
@@ -123,7 +124,8 @@ public:
     void executa(const data::StatementBatch& lote, qint64 nNF);
     // Writes `xml` as `arquivo` in the working folder's "xml" and sends it to
     // the back-office folder; queues it when the file service does not take
-    // it. True when the back office has it now.
+    // it. True when the back office has it now. A copy the disk did not take
+    // whole is not left there (and is logged).
     bool copiaXml(const QString& arquivo, const QByteArray& xml);
 
     QString pastaXmlLocal() const;       // working folder + "/xml"
@@ -140,7 +142,7 @@ private:
     data::Database& banco_;
     link::Retaguarda& retaguarda_;
     ConfiguracaoGravacao cfg_;
-    Relogio relogio_;
+    platform::Ambiente& ambiente_;
     int atual_ = 0;
 };
 

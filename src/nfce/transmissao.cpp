@@ -6,11 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QThread>
 #include <QXmlStreamReader>
 #include <cerrno>
 
@@ -80,13 +77,14 @@ bool conectaTcp(const QString& alvo, int limiteMs) {
 TransmissaoNfce::TransmissaoNfce(data::Database& banco, GravacaoNfce& gravacao,
                                  sefaz::CanalSefaz& canal, data::OperatorPrompt& prompt,
                                  ConfiguracaoNfce configuracao, QString urlQrCode, QString urlChave,
-                                 QString alvo, Ligacoes ligacoes)
+                                 QString alvo, platform::Ambiente& ambiente, Ligacoes ligacoes)
     : banco_(banco),
       gravacao_(gravacao),
       canal_(canal),
       prompt_(prompt),
       config_(std::move(configuracao)),
       alvoSonda_(std::move(alvo)),
+      ambiente_(ambiente),
       lig_(std::move(ligacoes)) {
     parametros_.certificado = config_.certificado;
     parametros_.csc = config_.csc;
@@ -96,17 +94,11 @@ TransmissaoNfce::TransmissaoNfce(data::Database& banco, GravacaoNfce& gravacao,
 }
 
 QDateTime TransmissaoNfce::agora() const {
-    return lig_.relogio ? lig_.relogio() : QDateTime::currentDateTime();
+    return ambiente_.agora();
 }
 
 void TransmissaoNfce::aguarda(int ms) {
-    if (ms <= 0) return;
-    if (lig_.espera) return lig_.espera(ms);
-    const QDeadlineTimer fim(ms);
-    while (!fim.hasExpired()) {
-        if (QCoreApplication::instance()) QCoreApplication::processEvents();
-        QThread::msleep(qMin<qint64>(10, qMax<qint64>(0, fim.remainingTime())));
-    }
+    ambiente_.espera(ms);
 }
 
 bool TransmissaoNfce::sefazonline() {

@@ -94,24 +94,23 @@ bool conectaTcp(const QString& alvo, int limiteMs);
 
 class TransmissaoNfce {
   public:
-    using Relogio = std::function<QDateTime()>;
-
     // What the operations need from the world; an empty member means the
     // real one.
     struct Ligacoes {
         std::function<bool()> sonda;         // one reachability attempt (500 ms)
-        std::function<void(int ms)> espera;  // a pause that keeps the screen alive
-        Relogio relogio;
         // RECTXT of a file of the back office's "xml/nfce" folder.
         std::function<QByteArray(const QString& arquivo)> leXml;
     };
 
     // `configuracao`: a fresh configuranfce (must be ok() for anything to
-    // be signed); `urls`: the state's QR code and consult addresses.
-    // REQUIRES: banco, gravacao, canal, prompt outlive this object.
+    // be signed); `urls`: the state's QR code and consult addresses;
+    // `ambiente`: the clock and the pauses between tries (the screen stays
+    // alive).
+    // REQUIRES: banco, gravacao, canal, prompt, ambiente outlive this object.
     TransmissaoNfce(data::Database& banco, GravacaoNfce& gravacao, sefaz::CanalSefaz& canal,
                     data::OperatorPrompt& prompt, ConfiguracaoNfce configuracao, QString urlQrCode,
-                    QString urlChave, QString alvoSonda, Ligacoes ligacoes = {});
+                    QString urlChave, QString alvoSonda, platform::Ambiente& ambiente,
+                    Ligacoes ligacoes = {});
 
     // --- sending (transmissao.cpp, contingencia.cpp) -----------------------
     // Signs, validates and sends `nota` (from geranfce) for sale `venda`.
@@ -181,6 +180,7 @@ class TransmissaoNfce {
     ConfiguracaoNfce config_;
     fiscal::ParametrosEmissao parametros_;
     QString alvoSonda_;
+    platform::Ambiente& ambiente_;
     Ligacoes lig_;
     fiscal::Nota nota_;
     QByteArray xml_;

@@ -13,9 +13,6 @@
 
 namespace balcora::sale {
 
-// The terminal's clock: today and now. Tests pass a fixed one.
-using Relogio = std::function<QDateTime()>;
-
 // One offer row of a product.
 struct Oferta {
     QDate dti, dtf;  // first and last day

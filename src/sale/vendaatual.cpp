@@ -87,13 +87,14 @@ ConfigVenda ConfigVenda::doPath(data::Database& dblocal) {
 }
 
 VendaAtual::VendaAtual(data::Database& dblocal, data::Database& banco, data::OperatorPrompt& prompt,
-                       data::Operador& operador, ConfigVenda config, Relogio relogio)
+                       data::Operador& operador, ConfigVenda config,
+                       const platform::Relogio& relogio)
     : dblocal_(dblocal),
       banco_(banco),
       prompt_(prompt),
       operador_(operador),
       config_(config),
-      relogio_(std::move(relogio)) {
+      relogio_(relogio) {
     novoprod();
 }
 
@@ -165,7 +166,7 @@ bool VendaAtual::recusaProdutoInvalido(const data::Row& p) {
     for (const char* c : {"venda", "custo", "qtde", "vlminimo", "vBCSTRet", "vICMSSTRet", "pST"})
         if (coluna.isEmpty() && !data::valorAdmissivel(p[c].toDouble())) coluna = c;
     if (coluna.isEmpty()) {
-        const auto oferta = ofertaVigente(banco_, p["codigo"].toInt(), relogio_());
+        const auto oferta = ofertaVigente(banco_, p["codigo"].toInt(), relogio_.agora());
         if (oferta && !data::valorAdmissivel(oferta->venda)) coluna = "ofertas.venda";
     }
     if (coluna.isEmpty()) return false;
@@ -210,7 +211,7 @@ VendaAtual::Passo VendaAtual::tomaProduto(const data::Row& p, bool balanca) {
 
     if (it.qtde <= 0) it.qtde = 1;
     // One look at the offers gives both the price and the flag.
-    const auto oferta = ofertaVigente(banco_, codigo, relogio_());
+    const auto oferta = ofertaVigente(banco_, codigo, relogio_.agora());
     const double preco = oferta ? oferta->venda : venda;
     if (config_.rapido()) {
         // Fast mode keeps what the prefix keys prepared.
@@ -296,7 +297,7 @@ Adicao VendaAtual::adicionaTitulo() {
         }
         const int tolerancia = banco_.scalar("SELECT tolerancia FROM sistema ORDER BY codigo").toInt();
         bruto = valorcorrigido(cr->at(0).toDouble(), cr->at(1).toDouble(), cr->at(2).toDouble(),
-                               cr->at(3).toDate(), tolerancia, relogio_().date())
+                               cr->at(3).toDate(), tolerancia, relogio_.hoje())
                     .vl_total;
     }
     data::Values v = colunasComuns();
@@ -407,7 +408,7 @@ void VendaAtual::colunasEntrega(data::Values& v) const {
                            {"produto_nao_entregue", false}});
         return;
     }
-    const QDateTime agora = relogio_();
+    const QDateTime agora = relogio_.agora();
     QDate dia;
     if (data::datavalida(it.Venda_Produto_Dt_Entrega)) {
         const QStringList p = it.Venda_Produto_Dt_Entrega.trimmed().split('/');
@@ -614,7 +615,7 @@ bool VendaAtual::apagaLinha(qint64 rowid) {
 std::optional<data::Values> VendaAtual::linhaRemovida(const data::Row& linha) const {
     const int codigo = linha.value("codigo").toInt();
     if (codigo == 0) return std::nullopt;
-    const QDateTime agora = relogio_();
+    const QDateTime agora = relogio_.agora();
     return data::Values{{"numero", turno_numero},
                         {"codigo", codigo},
                         {"qtde", linha.value("qtde").toDouble()},
@@ -687,7 +688,7 @@ void VendaAtual::reconciliaPagamentosCP(const std::vector<std::pair<QString, dou
         existentes.push_back({r.at(0).toLongLong(), r.at(1).toString(), r.at(2).toDouble()});
     if (titulos.empty() && existentes.empty()) return;
 
-    const QDate hoje = relogio_().date();
+    const QDate hoje = relogio_.agora().date();
     for (const auto& [documento, liquido] : titulos) {
         auto e = std::find_if(existentes.begin(), existentes.end(), [&](const Existente& x) {
             return !x.usado && x.numero == documento;

@@ -28,6 +28,7 @@
 #include "data/database.h"
 #include "data/prompt.h"
 #include "link/cadastros.h"
+#include "platform/ambiente.h"
 #include "sale/ofertas.h"
 
 namespace balcora::sale {
@@ -168,8 +169,7 @@ public:
     // Starts with an empty item and reads nothing yet; call soma() to show a
     // sale left in `venda` (its customer comes back with the start-up).
     VendaAtual(data::Database& dblocal, data::Database& banco, data::OperatorPrompt& prompt,
-               data::Operador& operador, ConfigVenda config,
-               Relogio relogio = &QDateTime::currentDateTime);
+               data::Operador& operador, ConfigVenda config, const platform::Relogio& relogio);
 
     data::Database& dblocal() { return dblocal_; }
     data::Database& banco() { return banco_; }
@@ -177,7 +177,8 @@ public:
     data::Operador& operador() { return operador_; }
     const ConfigVenda& config() const { return config_; }
     ConfigVenda& config() { return config_; }
-    QDateTime agora() const { return relogio_(); }
+    QDateTime agora() const { return relogio_.agora(); }
+    const platform::Relogio& relogio() const { return relogio_; }
 
     // ----- sale-level state (read and set by the sale screen) -----
     int Venda_Atendente_Codigo = 0;
@@ -331,7 +332,7 @@ private:
     data::OperatorPrompt& prompt_;
     data::Operador& operador_;
     ConfigVenda config_;
-    Relogio relogio_;
+    const platform::Relogio& relogio_;
     ItemVenda item_;
     TotaisVenda totais_;
 };

@@ -1,13 +1,6 @@
 #include "tef/clientetef.h"
 
-#include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QFileInfo>
 #include <QProcess>
-#include <QSaveFile>
-#include <QTimer>
 
 #include "data/valores.h"
 #include "link/registralog.h"
@@ -22,19 +15,9 @@ QString pastaSemBarraFinal(QString p) {
     return p;
 }
 
-// Lets the event loop run for `ms` (the wait dialog, the process's signals).
-void aguarda(int ms) {
-    QEventLoop loop;
-    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-    loop.exec();
-}
-
-bool terminaEmLinha(const QString& arquivo) {
-    QFile f(arquivo);
-    if (!f.open(QIODevice::ReadOnly) || f.size() == 0) return false;
-    f.seek(f.size() - 1);
-    char c = 0;
-    return f.getChar(&c) && c == '\n';
+bool terminaEmLinha(const platform::Ambiente& ambiente, const QString& arquivo) {
+    const std::optional<QByteArray> bytes = ambiente.le(arquivo);
+    return bytes && bytes->endsWith('\n');
 }
 
 QString reais(double v) { return "R$ " + data::Valor2d(v).trimmed(); }
@@ -79,8 +62,8 @@ QString mensagemResultado(ResultadoTef r) {
     return {};
 }
 
-ClienteTef::ClienteTef(ConfigTef config, link::RegistroAtividades* log, Relogio relogio)
-    : config_(std::move(config)), log_(log), relogio_(std::move(relogio)) {}
+ClienteTef::ClienteTef(ConfigTef config, link::RegistroAtividades* log, platform::Ambiente& ambiente)
+    : config_(std::move(config)), log_(log), ambiente_(ambiente) {}
 
 ClienteTef::~ClienteTef() { paraCliente(); }
 
@@ -108,9 +91,9 @@ void registraTef(link::RegistroAtividades* log, const QString& texto) {
 
 bool ClienteTef::leretornotef(TRetorno_TEF& r) const {
     if (config_.pasta.isEmpty()) return false;
-    QFile f(config_.arquivoResposta());
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    r = leRetorno(f.readAll(), relogio_());
+    const std::optional<QByteArray> bytes = ambiente_.le(config_.arquivoResposta());
+    if (!bytes) return false;
+    r = leRetorno(*bytes, ambiente_.agora());
     return true;
 }
 
@@ -123,20 +106,19 @@ ResultadoTef ClienteTef::solicitatef(const RequisicaoTef& requisicao, EsperaTef&
     paraCliente();
 
     // 2. The request, replacing any earlier one.
-    const QDir pasta(config_.pasta);
-    if (!pasta.mkpath(QStringLiteral("req")) || !pasta.mkpath(QStringLiteral("resp")))
+    if (!ambiente_.criaPasta(config_.pasta + QStringLiteral("/req")) ||
+        !ambiente_.criaPasta(config_.pasta + QStringLiteral("/resp")))
         return ResultadoTef::ErroArquivo;
-    QSaveFile req(config_.arquivoRequisicao());
-    if (!req.open(QIODevice::WriteOnly) || req.write(textoRequisicao(requisicao)) < 0 || !req.commit())
+    if (!ambiente_.gravaArquivo(config_.arquivoRequisicao(), textoRequisicao(requisicao)))
         return ResultadoTef::ErroArquivo;
 
     // 3. An earlier answer can never be taken for this one.
     const QString resp = config_.arquivoResposta();
-    if (QFileInfo::exists(resp)) {
+    if (ambiente_.existe(resp)) {
         TRetorno_TEF antigo;
         if (abandonadaSemNsu_ && leretornotef(antigo) && antigo.aprovado())
             registraTef(log_, "TEF APROVADO APOS ABANDONO " + antigo.resumoLog());
-        if (!QFile::remove(resp)) return ResultadoTef::ErroArquivo;
+        if (!ambiente_.remove(resp)) return ResultadoTef::ErroArquivo;
     }
     abandonadaSemNsu_ = false;
 
@@ -162,35 +144,35 @@ ResultadoTef ClienteTef::solicitatef(const RequisicaoTef& requisicao, EsperaTef&
 
 ResultadoTef ClienteTef::aguardaResposta(double valor, EsperaTef& espera) {
     const QString resp = config_.arquivoResposta();
-    QElapsedTimer relogio;
-    relogio.start();
+    const qint64 inicio = ambiente_.instanteMs();
+    const auto decorrido = [&] { return ambiente_.instanteMs() - inicio; };
     qint64 tamanhoAnterior = -1;
     qint64 tamanhoDesde = 0;
     for (;;) {
-        aguarda(config_.intervaloMs);
+        // The event loop runs meanwhile (the wait dialog, the process's signals).
+        ambiente_.espera(config_.intervaloMs);
         // Whether the client has ended is read before the file: an ended
         // client has written all it will write.
         const bool encerrado = !clienteRodando();
-        const QFileInfo info(resp);
-        if (info.exists()) {
-            const qint64 tamanho = info.size();
+        const qint64 tamanho = ambiente_.tamanho(resp);
+        if (tamanho >= 0) {
             if (encerrado) return respondeu();
             if (tamanho > 0 && tamanho == tamanhoAnterior) {
                 // An answer without its NSU may still be on its way while the
                 // client runs (a pause before the last lines): a refusal is
                 // taken only once the file has held still for the full time.
-                const bool estavel = relogio.elapsed() - tamanhoDesde >= config_.estavelMs;
+                const bool estavel = decorrido() - tamanhoDesde >= config_.estavelMs;
                 TRetorno_TEF lido;
-                if (estavel || (terminaEmLinha(resp) && leretornotef(lido) && lido.aprovado()))
+                if (estavel || (terminaEmLinha(ambiente_, resp) && leretornotef(lido) && lido.aprovado()))
                     return respondeu();
             } else {
                 tamanhoAnterior = tamanho;
-                tamanhoDesde = relogio.elapsed();
+                tamanhoDesde = decorrido();
             }
         }
-        if (config_.tempoLimiteMs > 0 && relogio.elapsed() >= config_.tempoLimiteMs)
+        if (config_.tempoLimiteMs > 0 && decorrido() >= config_.tempoLimiteMs)
             return abandona(ResultadoTef::TempoEsgotado, valor);
-        if (!espera.continua(relogio.elapsed())) return abandona(ResultadoTef::Desistiu, valor);
+        if (!espera.continua(decorrido())) return abandona(ResultadoTef::Desistiu, valor);
     }
 }
 

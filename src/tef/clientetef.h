@@ -36,6 +36,7 @@
 #include <memory>
 
 #include "data/database.h"
+#include "platform/ambiente.h"
 #include "tef/requisicaotef.h"
 #include "tef/retornotef.h"
 
@@ -104,11 +105,10 @@ void registraTef(link::RegistroAtividades* log, const QString& texto);
 
 class ClienteTef {
 public:
-    using Relogio = std::function<QDateTime()>;
-
-    // `log` may be null (no activity log); it must outlive the client.
-    explicit ClienteTef(ConfigTef config, link::RegistroAtividades* log = nullptr,
-                        Relogio relogio = &QDateTime::currentDateTime);
+    // `log` may be null (no activity log); it and `ambiente` (the exchange
+    // files, the looks' waits, the clock that dates an answer) must outlive
+    // the client.
+    ClienteTef(ConfigTef config, link::RegistroAtividades* log, platform::Ambiente& ambiente);
     ~ClienteTef();  // stops a client still running
     ClienteTef(const ClienteTef&) = delete;
     ClienteTef& operator=(const ClienteTef&) = delete;
@@ -136,7 +136,7 @@ private:
 
     ConfigTef config_;
     link::RegistroAtividades* log_;
-    Relogio relogio_;
+    platform::Ambiente& ambiente_;
     std::unique_ptr<QProcess> processo_;
     bool ocupado_ = false;
     // The last exchange ended without an approval (abandoned, or answered

@@ -14,6 +14,7 @@
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
 #include "support/loja.h"
+#include "support/ambienteteste.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -31,7 +32,7 @@ class LinhaEstado : public testsupport::LojaFixture {
         dblocal().insert("path", {{"WQ_Nome_Impressora_80mm", "BALCAO80"}, {"WQ_Impressora_modelo", 1}});
         dblocal().insert("iescpos", {{"codigo", 1}, {"descricao", "EPSON TM-T20"}});
         loja().funcionario(3, "ANA CAIXA");
-        turno = std::make_unique<cash::Turno>(db(), "CAIXA01", "10.0.0.7", [] { return kAgora; });
+        turno = std::make_unique<cash::Turno>(db(), "CAIXA01", "10.0.0.7", relogio);
     }
     QList<CampoEstado> campos() { return EstadoTerminal(db(), dblocal(), *turno).campos(); }
     CampoEstado campo(const QList<CampoEstado>& c, const QString& nome) {
@@ -45,6 +46,7 @@ class LinhaEstado : public testsupport::LojaFixture {
         db().insert("nfce", v);
     }
 
+    testsupport::AmbienteTeste relogio{kAgora};
     std::unique_ptr<cash::Turno> turno;
 };
 

@@ -12,6 +12,7 @@
 #include "data/acesso.h"
 #include "data/schemabuilder.h"
 #include "link/protocolo.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 
@@ -82,7 +83,6 @@ protected:
         };
         amb.retaguarda.transporte = servico;
         amb.retaguarda.resolvedor = [](const QString&) { return QString("10.0.0.5"); };
-        amb.relogio = [] { return kAgora; };
         app::SaleHooks h;
         h.saidevolucao = [this] { chamadas << "saidevolucao"; };
         h.limpaformasprevenda = [this] { chamadas << "limpaformasprevenda"; };
@@ -94,7 +94,7 @@ protected:
         h.etiquetas = [this] { chamadas << "etiquetas"; };
         h.zeravalorcp = [this] { chamadas << "zeravalorcp"; };
         auto dm = app::Tdm::adopt(work.path(), app::Tdm::openLocal(work.path()), scratch().openAnother());
-        return std::make_unique<app::Startup>(std::move(dm), prompt, amb, h);
+        return std::make_unique<app::Startup>(std::move(dm), prompt, plataforma, amb, h);
     }
     // A terminal that lets everyone in as employee 1 and already has that
     // employee's shift open: its activations ask nothing.
@@ -125,6 +125,7 @@ protected:
     QTemporaryDir work;
     std::unique_ptr<data::Database> dblocal;
     ScriptedPrompt prompt;
+    testsupport::AmbienteTeste plataforma{kAgora};
     std::shared_ptr<FileService> servico = std::make_shared<FileService>();
     bool outraCopia = false;
     QStringList verificados, chamadas;

@@ -16,6 +16,7 @@
 #include "data/valores.h"
 #include "printing/fixture.h"
 #include "printing/trace.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 
@@ -63,7 +64,8 @@ protected:
         op.pedirsenha = false;
         op.Venda_Atendente_Codigo = op.quem = op.quemfez = 1;
         op.nomequem = "ANA CAIXA";
-        Turno t(db(), "CAIXA01", "10.0.0.5", [] { return as(8); });
+        const testsupport::AmbienteTeste abertura(as(8));
+        Turno t(db(), "CAIXA01", "10.0.0.5", abertura);
         ASSERT_TRUE(t.abreturno(1));
         turno = t.estado().turno_numero;
         caixa = {"CAIXA01", "10.0.0.5", turno};
@@ -95,7 +97,8 @@ protected:
     testsupport::ScratchDatabase local{data::Backend::SQLite};
     QTemporaryDir dir;
     data::Operador op;
-    link::RegistroAtividades log{dir.path(), "CAIXA01", op, [] { return as(12); }};
+    testsupport::AmbienteTeste meiodia{as(12)};
+    link::RegistroAtividades log{dir.path(), "CAIXA01", op, meiodia};
     ScriptedPrompt prompt;
     Saida saida;
     std::unique_ptr<printing::Impressao> imp;  // once the shop's database exists
@@ -163,7 +166,8 @@ TEST_P(DiaDeCaixa, ADayFromOpeningToClosingBalancesToTheCent) {
     EXPECT_EQ(pdv->value("dtf").toDate(), QDate(2026, 3, 9));
 
     // The next start finds no open shift and asks for a new one.
-    Turno proximo(db(), "CAIXA01", "10.0.0.5", [] { return as(19); });
+    const testsupport::AmbienteTeste noite(as(19));
+    Turno proximo(db(), "CAIXA01", "10.0.0.5", noite);
     prompt.esperaAlerta("Caixa Fechado. Deseja realizar abertura ?!", false);
     EXPECT_FALSE(proximo.confere(1, prompt, log));
 }

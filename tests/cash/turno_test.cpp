@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 
 #include "data/schemabuilder.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/loja.h"
 #include "support/testdb.h"
@@ -30,7 +31,7 @@ protected:
         loja().funcionario(1, "ANA CAIXA");
         loja().funcionario(2, "BETO GERENTE");
     }
-    cash::Turno turno() { return cash::Turno(db(), "CAIXA01", "10.0.0.7", [] { return kAgora; }); }
+    cash::Turno turno() { return cash::Turno(db(), "CAIXA01", "10.0.0.7", amb); }
     void shift(const QString& terminal, int codigo, const QVariant& fechou) {
         db().insert("pdv", {{"codigo", codigo}, {"terminal", terminal}, {"dti", QDate(2024, 3, 6)},
                             {"hi", QTime(8, 0, 0)}, {"abriu", true}, {"fechou", fechou}});
@@ -45,7 +46,8 @@ protected:
 
     QTemporaryDir dir;
     data::Operador op;
-    link::RegistroAtividades log{dir.path(), "CAIXA01", op, [] { return kAgora; }};
+    testsupport::AmbienteTeste amb{kAgora};
+    link::RegistroAtividades log{dir.path(), "CAIXA01", op, amb};
     ScriptedPrompt prompt;
 };
 

@@ -75,7 +75,8 @@ int main(int argc, char** argv) {
         // Started and connected: the kill test times its kill from here.
         out << "pronto\n";
         out.flush();
-        closing::GravacaoVenda g(*banco, *local, terminal, "127.0.0.1", pasta);
+        balcora::platform::AmbienteReal ambiente;
+        closing::GravacaoVenda g(*banco, *local, terminal, "127.0.0.1", pasta, ambiente);
         const int vendedor = data::somentenumeros(terminal).toInt();
         g.resolvePendente();
         for (int i = 0; vendas == 0 || i < vendas; ++i) {

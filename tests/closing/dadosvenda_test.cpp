@@ -5,6 +5,7 @@
 
 #include "closing/dadosvenda.h"
 #include "fechamentofixture.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 
 namespace balcora::closingtest {
@@ -29,7 +30,7 @@ protected:
         db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
         db().insert("funcion", {{"codigo", 4}, {"nome", "BETO VENDAS"}});
         db().insert("cidades", {{"id", "4314407"}, {"uf", "RS"}, {"cidade", "PELOTAS"}});
-        venda = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt, op, sale::ConfigVenda{});
+        venda = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt, op, sale::ConfigVenda{}, amb);
         venda->Venda_Vendedor_Codigo = 1;
         venda->Venda_Vendedor_Nome = "ANA CAIXA";
     }
@@ -45,6 +46,7 @@ protected:
 
     testsupport::ScriptedPrompt prompt;
     data::Operador op;
+    testsupport::AmbienteTeste amb;
     std::unique_ptr<sale::VendaAtual> venda;
     std::unique_ptr<DadosVenda> logica;
 };

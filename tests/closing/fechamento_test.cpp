@@ -78,13 +78,11 @@ protected:
                                  {"partida", 30}, {"periodo", 30}, {"forma", "CREDIARIO"}, {"tipo", 2}});
         db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
         op.pedirsenha = false;  // operations that ask for access are granted
-        venda = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt, op, sale::ConfigVenda{},
-                                                   [this] { return agora; });
+        venda = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt, op, sale::ConfigVenda{}, amb);
         venda->Venda_Atendente_Codigo = venda->Venda_Vendedor_Codigo = 1;
         venda->Venda_Atendente_Nome = venda->Venda_Vendedor_Nome = "ANA CAIXA";
         venda->turno_numero = 41;
-        log = std::make_unique<link::RegistroAtividades>(pasta.path(), "CAIXA01", op,
-                                                         [this] { return agora; });
+        log = std::make_unique<link::RegistroAtividades>(pasta.path(), "CAIXA01", op, amb);
         config = ConfigFechamento::doPath(dblocal());
         config.terminal_consumidor = 1;
     }
@@ -532,7 +530,7 @@ TEST_P(Fechamento_, TheCustomerChosenHereIsOnTheReceiptAndOnTheNote) {
         for (const printing::Documento& d :
              printing::cupom40(*gravada, printing::ModeloImpressora::carrega(dblocal(), 0), {}))
             r.bytes += imp.documento(d.linhas, "0", d.cabecalho);
-        nfce::GeradorNfce g(db());
+        nfce::GeradorNfce g(db(), amb);
         g.identificaConsumidor = [&r] {
             ++r.dialogos;
             return QString();
@@ -658,7 +656,7 @@ protected:
         ganchos.vendaFinalizada = [this](const VendaFinalizada& f) {
             ConfigFimVenda c = ConfigFimVenda::doPath(dblocal());
             c.imprimirAutomatico = c.emitirNfceAutomatico = true;
-            FimVenda fim(db(), prompt, *imp, f.numero, true, "CAIXA01", c);
+            FimVenda fim(db(), prompt, *imp, f.numero, true, "CAIXA01", c, amb);
             fim.emiteNfce = [&](int, bool) {
                 nfce::OpcoesDanfce o;
                 o.modelo = nfce::DanfceEscPos;
@@ -820,7 +818,7 @@ TEST_P(FechamentoImpresso, ACardSaleWithoutANoteAsksBeforeLeaving) {
 
     // The note of the second sale is in the shop's database: no question.
     db().exec("UPDATE cupom SET nfce_numero=? WHERE numero=?", {7, 2});
-    FimVenda fim(db(), prompt, *imp, 2, false, "CAIXA01", {});
+    FimVenda fim(db(), prompt, *imp, 2, false, "CAIXA01", {}, amb);
     fim.emiteNfce = [](int, bool) { return ResultadoNfce{}; };
     EXPECT_EQ(saiu, (std::vector<bool>{true, false}));
     EXPECT_TRUE(fim.podeSair());
@@ -840,7 +838,7 @@ protected:
         db().exec("UPDATE formas SET rede='REDECARD', tipo_operacao='01', codigo_cliente=50 "
                   "WHERE descricao='CARTAO'");
         db().exec("UPDATE cliente SET cnpj='60.746.948/0001-12' WHERE codigo=50");
-        cliente = std::make_unique<tef::ClienteTef>(sim.config(), log.get());
+        cliente = std::make_unique<tef::ClienteTef>(sim.config(), log.get(), amb);
         ganchos.confirmaTef = [this] {
             return tef::PagamentosTef(db(), dblocal(), *cliente, log.get()).finalizaTef(prompt, espera);
         };

@@ -16,6 +16,7 @@
 #include "data/sqltext.h"
 #include "sale/vendaatual.h"
 #include "support/loja.h"
+#include "support/ambienteteste.h"
 
 namespace balcora::closingtest {
 
@@ -63,7 +64,7 @@ protected:
         dblocal().insert("path", {{"idpdv1", "PLACA"}, {"idpdv2", "KM"}, {"idpdv3", "FROTA"},
                                   {"idpdv4", "MOTORISTA"}, {"WQ_formatroco", "DINHEIRO"}});
         gravacao = std::make_unique<GravacaoVenda>(db(), dblocal(), "CAIXA01", "10.0.0.5",
-                                                   pasta.path(), [this] { return agora; });
+                                                   pasta.path(), amb);
     }
 
     int produto(double qtde = 10, QVariant estoque = {}) {
@@ -138,6 +139,7 @@ protected:
     }
 
     QDateTime agora{QDate(2024, 3, 5), QTime(10, 30, 15)};
+    testsupport::AmbienteTeste amb{&agora};
     QTemporaryDir pasta;
     // A sale of customer 7 by seller 1.
     static DadosFechamento novosDados() {

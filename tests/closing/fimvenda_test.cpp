@@ -10,6 +10,7 @@
 #include "printing/layouts.h"
 #include "printing/registros.h"
 #include "printing/trace.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/loja.h"
 #include "support/testdb.h"
@@ -48,9 +49,8 @@ protected:
         imp = std::make_unique<Impressao>(dblocal(), db(), prompt, saida);
     }
     FimVenda& abre(bool operando = true) {
-        fim = std::make_unique<FimVenda>(db(), prompt, *imp, 42, operando, "CAIXA07", config);
+        fim = std::make_unique<FimVenda>(db(), prompt, *imp, 42, operando, "CAIXA07", config, hoje);
         fim->termo = [] { return QStringList{"RECONHECO A DIVIDA."}; };
-        fim->hoje = [] { return QDate(2026, 3, 9); };
         return *fim;
     }
     // The jobs a layout gives, as the printer receives them.
@@ -73,6 +73,7 @@ protected:
     SaidaGravada saida;
     std::unique_ptr<Impressao> imp;
     ConfigFimVenda config;
+    testsupport::AmbienteTeste hoje{QDateTime(QDate(2026, 3, 9), QTime(12, 0))};
     std::unique_ptr<FimVenda> fim;
 };
 
@@ -137,7 +138,7 @@ TEST_P(FimDeVenda, SalesWithoutTheDocument) {
     EXPECT_TRUE(saida.jobs.empty());
     // A sale that is not recorded prints nothing.
     prompt.esperaAlerta("Não é possível imprimir o movimento !!");
-    FimVenda outra(db(), prompt, *imp, 43, false, "CAIXA07", config);
+    FimVenda outra(db(), prompt, *imp, 43, false, "CAIXA07", config, hoje);
     EXPECT_FALSE(outra.executa(ComandoFim::Comprovante80));
 }
 

@@ -106,8 +106,7 @@ TEST_P(FormasPagamento, EveryKindRecordedPrintedAndInTheNote) {
         const QString linha = c.forma.leftJustified(15) + c.receipt + data::Valor2d(10);
         EXPECT_EQ(recibo.contains(linha), !c.receipt.isEmpty()) << linha.toStdString();
 
-        nfce::GeradorNfce gerador(db());
-        gerador.relogio = [this] { return agora; };
+        nfce::GeradorNfce gerador(db(), amb);
         const nfce::ResultadoGeracao nota = gerador.geranfce(0, QString::number(n));
         ASSERT_TRUE(nota.ok()) << nota.erro.toStdString();
         ASSERT_EQ(nota.nota.pag.detPag.size(), 1);

@@ -126,7 +126,8 @@ TEST_P(Processos, KilledAtRandomMomentsNothingIsLostHalfWrittenOrDoubled) {
     // The next start resolves what the last kill left.
     {
         auto l = local(pasta);
-        closing::GravacaoVenda g(db(), *l, "T1", "127.0.0.1", pasta);
+        balcora::platform::AmbienteReal amb;
+        closing::GravacaoVenda g(db(), *l, "T1", "127.0.0.1", pasta, amb);
         g.resolvePendente();
     }
     confereVendasInteiras();

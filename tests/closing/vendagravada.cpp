@@ -5,6 +5,7 @@
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
 #include "sale/vendaatual.h"
+#include "support/ambienteteste.h"
 #include "support/testdb.h"
 
 namespace balcora::testsupport {
@@ -46,8 +47,8 @@ int gravaVenda(data::Database& banco, const VendaParaGravar& v) {
                "CR_Numero_sequencial=coalesce(CR_Numero_sequencial,0)",
                {v.numero - 1});
     QTemporaryDir pasta;
-    closing::GravacaoVenda gravacao(banco, dblocal, v.terminal, "127.0.0.1", pasta.path(),
-                                    [quando = v.quando] { return quando; });
+    testsupport::AmbienteTeste amb(v.quando);
+    closing::GravacaoVenda gravacao(banco, dblocal, v.terminal, "127.0.0.1", pasta.path(), amb);
     return gravacao.fechacupom(d).numero;
 }
 

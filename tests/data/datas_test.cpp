@@ -36,5 +36,4 @@ TEST(Datas, FirstAndLastDayOfTheMonth) {
         EXPECT_EQ(primeirodiames(hoje), primeiro) << qPrintable(hoje.toString());
         EXPECT_EQ(ultimodiames(hoje), ultimo) << qPrintable(hoje.toString());
     }
-    EXPECT_EQ(primeirodiames().right(7), QDate::currentDate().toString("MM/yyyy"));
 }

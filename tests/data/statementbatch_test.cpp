@@ -2,9 +2,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include "data/schemacatalog.h"
 #include "data/statementbatch.h"
+#include "support/ambienteteste.h"
 #include "support/testdb.h"
 
 using namespace balcora::data;
@@ -32,6 +34,7 @@ protected:
     }
     SchemaCatalog catalog_ = SchemaCatalog::parse("table cupom banco\n  numero integer\n  nome text(8)\n");
     QString file_;
+    balcora::testsupport::AmbienteTeste amb_;
 };
 
 TEST_P(BatchOnBackend, CommitsEveryStatementAndDeletesTheFile) {
@@ -39,7 +42,7 @@ TEST_P(BatchOnBackend, CommitsEveryStatementAndDeletesTheFile) {
     b.insert(db(), "cupom", {{"numero", 1}, {"nome", "D'AVILA SOUZA"}});
     b.add("INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 101});
     b.add("INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 102});
-    b.run(db(), file_);
+    b.run(db(), amb_, file_);
     EXPECT_EQ(rows(), 3);
     EXPECT_EQ(db().scalar("SELECT nome FROM cupom").toString(), "D'AVILA ");
     EXPECT_FALSE(QFile::exists(file_));
@@ -51,7 +54,7 @@ TEST_P(BatchOnBackend, WritesNothingOnAFailureAndKeepsTheFile) {
     b.add("INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 101});
     b.add("INSERT INTO cupom (numero, nome) VALUES (?, ?)", {1, "DUPLO"});  // same key
     b.add("INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 102});
-    EXPECT_THROW(b.run(db(), file_), DatabaseError);
+    EXPECT_THROW(b.run(db(), amb_, file_), DatabaseError);
     EXPECT_EQ(rows(), 0);
     EXPECT_FALSE(db().inTransaction());
     const QString script = readFile();
@@ -63,7 +66,7 @@ TEST_P(BatchOnBackend, WritesNothingOnAFailureAndKeepsTheFile) {
     // The same batch runs once the cause is gone, and the file goes away.
     db().exec("DROP TABLE cupom");
     db().exec("CREATE TABLE cupom (numero integer, nome varchar(8))");
-    b.run(db(), file_);
+    b.run(db(), amb_, file_);
     EXPECT_EQ(rows(), 4);
     EXPECT_FALSE(QFile::exists(file_));
 }
@@ -78,7 +81,7 @@ TEST_P(BatchOnBackend, AStatementThatMustTouchNRowsFailsTheBatchOtherwise) {
     b.insertAt(0, {"INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 100}});
     ASSERT_EQ(b.size(), 4u);
     try {
-        b.run(db(), file_, "venda 1");
+        b.run(db(), amb_, file_, "venda 1");
         ADD_FAILURE() << "a count of 2 where 1 was due passed";
     } catch (const UnexpectedRowCount& e) {
         EXPECT_EQ(e.message(), "título já baixado");
@@ -91,9 +94,27 @@ TEST_P(BatchOnBackend, AStatementThatMustTouchNRowsFailsTheBatchOtherwise) {
     b.add({"UPDATE cupom SET nome='C' WHERE numero=?", {1}}, 1, "vale já usado");
     b.add({"UPDATE cupom SET nome='E' WHERE numero>?", {5}}, 0, "nada a mudar");
     b.add("UPDATE cupom SET nome=nome WHERE numero>?", {0});
-    b.run(db(), file_);
+    b.run(db(), amb_, file_);
     EXPECT_EQ(db().scalar("SELECT nome FROM cupom WHERE numero=1").toString(), "C");
     EXPECT_FALSE(QFile::exists(file_));
+}
+
+TEST_P(BatchOnBackend, AFullDiskUnderTheStatementFileRunsNothingAndLeavesNoHalfFile) {
+    StatementBatch b;
+    b.insert(db(), "cupom", {{"numero", 1}, {"nome", "D'AVILA"}});
+    b.add("INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 101});
+    amb_.discoCheioApos(30);  // in the middle of the first line
+    try {
+        b.run(db(), amb_, file_);
+        ADD_FAILURE() << "a statement file that could not be written ran the batch";
+    } catch (const DatabaseError& e) {
+        EXPECT_TRUE(QString(e.what()).contains("Não foi possível gravar")) << e.what();
+    }
+    EXPECT_EQ(amb_.falhas(), 1);
+    EXPECT_EQ(rows(), 0);
+    EXPECT_FALSE(db().inTransaction());
+    // Neither the file nor a temporary beside it.
+    EXPECT_EQ(QDir(QFileInfo(file_).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 BALCORA_ON_BOTH_BACKENDS(BatchOnBackend);

@@ -9,6 +9,7 @@
 #include "fakes/centralfalsa.h"
 #include "link/protocolo.h"
 #include "link/retaguarda.h"
+#include "support/ambienteteste.h"
 
 using namespace balcora;
 using namespace balcora::link;
@@ -24,8 +25,8 @@ Retaguarda paraCentral(int porta, int tempolimitems = 5000, const QString& const
     cfg.urlwebupload = QString("http://127.0.0.1:%1/upload.php?pasta=arquivos&").arg(porta);
     Retaguarda::Ligacoes l;
     l.internet = [] { return true; };
-    l.relogio = [] { return QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3, 42)); };
-    return Retaguarda(cfg, l);
+    static const balcora::testsupport::AmbienteTeste relogio(QDateTime(QDate(2024, 3, 7), QTime(9, 5, 3, 42)));
+    return Retaguarda(cfg, relogio, l);
 }
 
 int portaFechada() {

@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "link/registralog.h"
+#include "support/ambienteteste.h"
 
 using namespace balcora;
 
@@ -18,13 +19,13 @@ QString read(const QString& file) {
 TEST(ActivityLog, OneFilePerDayWithTheExactLine) {
     QTemporaryDir dir;
     data::Operador op;  // before anyone logged in: 0 and no name
-    QDateTime now(QDate(2026, 12, 14), QTime(23, 59, 58));
-    link::RegistroAtividades log(dir.path(), "CAIXA01", op, [&] { return now; });
+    testsupport::AmbienteTeste amb(QDateTime(QDate(2026, 12, 14), QTime(23, 59, 58)));
+    link::RegistroAtividades log(dir.path(), "CAIXA01", op, amb);
     log.registralog("ENTRADA NO WQ.");
     op.quemfez = 2;
     op.nomequemfez = "BETO GERENTE";
     log.registralog("ABERTURA DA GAVETA MANUALMENTE");
-    now = QDateTime(QDate(2026, 12, 15), QTime(0, 0, 1));
+    amb.avanca(3);
     log.registralog("ENCERRADA A EXECUÇÃO DO MÓDULO");
 
     EXPECT_EQ(read(dir.filePath("qov_log/WQ_log_20261214.txt")),
@@ -41,8 +42,22 @@ TEST(ActivityLog, AFileThatCannotBeWrittenIsAnError) {
     QFile blocker(dir.filePath("qov_log"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    link::RegistroAtividades log(dir.path(), "CAIXA01", op);
+    testsupport::AmbienteTeste amb;
+    link::RegistroAtividades log(dir.path(), "CAIXA01", op, amb);
     EXPECT_THROW(log.registralog("ENTRADA NO WQ."), link::ErroLog);
+}
+
+TEST(ActivityLog, ADiskThatFillsUpMidLineIsAnErrorAndLeavesNoHalfLine) {
+    QTemporaryDir dir;
+    data::Operador op;
+    testsupport::AmbienteTeste amb;
+    link::RegistroAtividades log(dir.path(), "CAIXA01", op, amb);
+    log.registralog("ENTRADA NO WQ.");
+    const QString antes = read(log.arquivoDoDia(amb.hoje()));
+    amb.discoCheioApos(10);
+    EXPECT_THROW(log.registralog("ABERTURA DA GAVETA MANUALMENTE"), link::ErroLog);
+    EXPECT_EQ(amb.falhas(), 1);
+    EXPECT_EQ(read(log.arquivoDoDia(amb.hoje())), antes);
 }
 
 }  // namespace

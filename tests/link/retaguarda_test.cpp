@@ -15,6 +15,7 @@
 
 #include "link/assinatura.h"
 #include "link/protocolo.h"
+#include "support/ambienteteste.h"
 
 using namespace balcora::link;
 
@@ -77,6 +78,7 @@ const QString kChave = "MDQyMDkwNTAzQkxDMTkyMDI0MDcwMw==";  // "042090503" "BLC1
 class Link : public ::testing::Test {
   protected:
     QTemporaryDir dir;
+    balcora::testsupport::AmbienteTeste relogio{kAgora};
     std::shared_ptr<TransporteGravador> t = std::make_shared<TransporteGravador>();
     QStringList resolvidos;
     bool internet = true;
@@ -92,14 +94,13 @@ class Link : public ::testing::Test {
         cfg.enderecoembutido = "127.0.0.1";
         Retaguarda::Ligacoes l;
         l.transporte = t;
-        l.relogio = [] { return kAgora; };
         l.resolvedor = [this](const QString& h) {
             resolvidos << h;
             return h == "servidor" || h == QSysInfo::machineHostName() ? QString("10.0.0.5")
                                                                        : QString();
         };
         l.internet = [this] { return internet; };
-        return Retaguarda(cfg, l);
+        return Retaguarda(cfg, relogio, l);
     }
     void responde(const QString& corpo, long status = 200) {
         t->respostas.push_back(resposta(corpo.toUtf8(), status));

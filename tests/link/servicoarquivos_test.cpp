@@ -142,6 +142,8 @@ class Bruta {
 class FileService : public ::testing::Test {
   protected:
     QTemporaryDir dir;
+    // The file service checks the signatures' time against its own clock.
+    balcora::platform::AmbienteReal relogio;
     QString dados = dir.filePath("dados");
     QString docs = dados + "/documentos";
     std::unique_ptr<ServicoEmExecucao> servico;
@@ -159,7 +161,7 @@ class FileService : public ::testing::Test {
         cfg.pastatrabalho = dir.filePath("terminal");
         cfg.portaembutido = portaembutido;
         cfg.enderecoembutido = "127.0.0.1";
-        return Retaguarda(cfg);
+        return Retaguarda(cfg, relogio);
     }
     // A request as a misbehaving terminal would post it, past the client's checks.
     QString postacru(const QString& texto) {
@@ -539,7 +541,7 @@ TEST_F(FileService, LocalModeGivesTheSameResultsAsRemoteMode) {
     ConfiguracaoRetaguarda cfg;
     cfg.local = true;
     cfg.pastatrabalho = dir.filePath("terminal-local");
-    Retaguarda local(cfg);
+    Retaguarda local(cfg, relogio);
     const QStringList direto = passos(local, gemeo);
 
     EXPECT_EQ(viaServico, direto);

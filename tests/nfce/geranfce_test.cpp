@@ -14,6 +14,7 @@
 #include "fiscal/notateste.h"
 #include "nfce/geranfce.h"
 #include "support/loja.h"
+#include "support/ambienteteste.h"
 
 using namespace balcora;
 using nfce::GeradorNfce;
@@ -84,8 +85,7 @@ protected:
     }
 
     nfce::ResultadoGeracao gera(int numero = 0, int numeroVenda = kVenda) {
-        GeradorNfce g(db());
-        g.relogio = [] { return kAgora; };
+        GeradorNfce g(db(), relogio);
         g.identificaConsumidor = [this] {
             ++dialogos;
             return documentoDigitado;
@@ -96,6 +96,7 @@ protected:
     }
 
     int dialogos = 0;
+    testsupport::AmbienteTeste relogio{kAgora};
     QString documentoDigitado;
 };
 
@@ -248,7 +249,7 @@ TEST_P(Geranfce, NumberIsTiedToTheSaleAndReusedOnRebuild) {
     EXPECT_EQ(db().scalar("select numero_nfce from sistema").toInt(), 11);
 
     // A sale that does not exist takes no number.
-    GeradorNfce g(db());
+    GeradorNfce g(db(), relogio);
     EXPECT_EQ(g.geranfce(0, "9999").erro, QStringLiteral("Venda 9999 não encontrada."));
     EXPECT_EQ(db().scalar("select numero_nfce from sistema").toInt(), 11);
 
@@ -364,7 +365,7 @@ TEST_P(Geranfce, ShortPaymentIsRaisedAndFormsMapToTheLayout) {
     EXPECT_EQ(n.pag.detPag[0].tPag, QStringLiteral("99"));
     EXPECT_EQ(n.pag.detPag[0].xPag, QStringLiteral("CREDIARIO"));
 
-    GeradorNfce g(db());
+    GeradorNfce g(db(), relogio);
     EXPECT_EQ(g.formanfce("DINHEIRO"), QStringLiteral("01"));
     EXPECT_EQ(g.formanfce("CARTAO CREDITO"), QStringLiteral("03"));
     EXPECT_EQ(g.formanfce("NAO EXISTE"), QStringLiteral("99"));
@@ -408,7 +409,7 @@ TEST_P(Geranfce, FiscalDataOfAProductAndTheReusedRecord) {
                 {"cstpis_cofins", "1"}, {"pis", 0.65}});
     db().insert("cf", {{"cf", "22021000"}, {"CFOP", "5405"}, {"descricao", "REFRIGERANTES"},
                        {"IBPT_Trib_Total", 31.5}, {"IRS", 18.0}, {"RRS", 10.0}, {"PIS_Aliq", 1.65}});
-    GeradorNfce g(db());
+    GeradorNfce g(db(), relogio);
     nfce::TDados_NCM d;
     ASSERT_TRUE(g.buscadadosncm("8", d));
     EXPECT_EQ(d.NCM, QStringLiteral("22021000"));

@@ -18,6 +18,7 @@
 #include "link/protocolo.h"
 #include "link/retaguarda.h"
 #include "nfce/configuracao.h"
+#include "support/ambienteteste.h"
 #include "support/testdb.h"
 
 namespace balcora::nfcetest {
@@ -163,15 +164,14 @@ protected:
         cfg.pastatrabalho = trabalho.path();
         cfg.tempolimitems = 2000;
         link::Retaguarda::Ligacoes l;
-        l.relogio = [] { return kAgora; };
         l.resolvedor = [](const QString&) { return QString("127.0.0.1"); };
         l.internet = [] { return true; };
-        retaguarda = std::make_unique<link::Retaguarda>(cfg, l);
+        retaguarda = std::make_unique<link::Retaguarda>(cfg, amb, l);
         ConfiguracaoGravacao g;
         g.pastaTrabalho = trabalho.path();
         g.pastaDados = local ? dados.path() : QStringLiteral("/srv/loja/dados");
         g.local = local;
-        gravacao = std::make_unique<GravacaoNfce>(db(), *retaguarda, g, [] { return kAgora; });
+        gravacao = std::make_unique<GravacaoNfce>(db(), *retaguarda, g, amb);
     }
 
     int conta(const char* tabela, int numero) {
@@ -188,6 +188,7 @@ protected:
     }
 
     QTemporaryDir trabalho, dados;
+    testsupport::AmbienteTeste amb{kAgora};
     ServicoArquivos servico;
     std::unique_ptr<link::Retaguarda> retaguarda;
     std::unique_ptr<GravacaoNfce> gravacao;
@@ -439,6 +440,21 @@ TEST_P(GravaNfce, CopiesTheFileServiceDidNotTakeAreQueuedAndSentLater) {
     servico.ativo = true;
     EXPECT_EQ(gravacao->reenviaCopias(), 0);
     EXPECT_EQ(servico.recebidos["nfce-126.xml"], "<NFe>126</NFe>");
+}
+
+TEST_P(GravaNfce, AFullDiskLeavesNoHalfCopyAndTheStoreFails) {
+    const Nota nota = notaDeTeste();
+    gravacao->gravanfce(nota, "<NFe>v1</NFe>", {4711, {}});
+    servico.ativo = false;  // the copy would have to wait in the queue
+    amb.discoCheioApos(6);
+    EXPECT_THROW(gravacao->gravanfce(nota, "<NFe>segunda</NFe>", {4711, {}}), data::DatabaseError);
+    EXPECT_GE(amb.falhas(), 3);  // the copy, its place in the queue, the statement file
+    // The copy in the working folder is the old one, whole; nothing half
+    // written waits in the queue or lies beside the copies.
+    EXPECT_EQ(le(trabalho.filePath("xml/nfce-123.xml")), "<NFe>v1</NFe>");
+    EXPECT_EQ(gravacao->copiasPendentes(), 0);
+    EXPECT_EQ(QDir(trabalho.filePath("xml")).entryList(QDir::Files | QDir::Hidden), QStringList{"nfce-123.xml"});
+    EXPECT_EQ(QDir(trabalho.filePath("temp")).entryList(QDir::Files | QDir::Hidden), QStringList());
 }
 
 TEST_P(GravaNfce, WithALocalShopDatabaseTheBackOfficeFolderIsWrittenDirectly) {

@@ -47,12 +47,12 @@ void LojaNfce::SetUp() {
     cfg.local = true;
     cfg.pastatrabalho = trabalho.path();
     link::Retaguarda::Ligacoes l;
-    l.relogio = [this] { return relogio; };
     l.internet = [] { return false; };
-    retaguarda = std::make_unique<link::Retaguarda>(cfg, l);
+    relogio.esperaInstantanea = true;
+    retaguarda = std::make_unique<link::Retaguarda>(cfg, relogio, l);
     gravacao = std::make_unique<GravacaoNfce>(
         db(), *retaguarda, ConfiguracaoGravacao{trabalho.path(), dados.path(), true},
-        [this] { return relogio; });
+        relogio);
 
     config.confignf.NFCE_Serie = 1;
     config.confignf.NFCE_Motivo_Cancelamento = "VENDA NAO CONCLUIDA PELO CLIENTE";
@@ -69,12 +69,10 @@ void LojaNfce::SetUp() {
 std::unique_ptr<TransmissaoNfce> LojaNfce::novaTransmissao() {
     TransmissaoNfce::Ligacoes l;
     l.sonda = sonda;
-    l.espera = [](int) {};
-    l.relogio = [this] { return relogio; };
     return std::make_unique<TransmissaoNfce>(
         db(), *gravacao, *canal, prompt, config,
         "https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode",
-        "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta", alvoSonda, l);
+        "https://www.homologacao.nfce.fazenda.sp.gov.br/consulta", alvoSonda, relogio, l);
 }
 
 ResultadoEmissao LojaNfce::emissao(bool imprimir) {
@@ -88,8 +86,7 @@ ResultadoEmissao LojaNfce::emissao(bool imprimir) {
         impressas << n.ide.nNF;
         return true;
     };
-    g.relogio = [this] { return relogio; };
-    return EmissaoVenda(db(), prompt, g, "DINHEIRO").emite(kVenda, imprimir);
+    return EmissaoVenda(db(), prompt, g, "DINHEIRO", relogio).emite(kVenda, imprimir);
 }
 
 data::Row LojaNfce::linhaNfce(qint64 nNF) {

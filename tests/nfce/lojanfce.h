@@ -14,6 +14,7 @@
 #include "link/retaguarda.h"
 #include "nfce/emissaovenda.h"
 #include "nfce/transmissao.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 
@@ -46,7 +47,7 @@ class LojaNfce : public testsupport::BothBackends {
     nfce::ConfiguracaoNfce config;
     sefaz::CanalSefaz* canal = nullptr;
     testsupport::ScriptedPrompt prompt;
-    QDateTime relogio = kAgora;
+    testsupport::AmbienteTeste relogio{kAgora};  // waits take no time
     bool online = true;
     std::function<bool()> sonda = [this] { return online; };
     QString alvoSonda = QStringLiteral("127.0.0.1:9");

@@ -44,8 +44,7 @@ class TransmissaoSimulador : public LojaNfce {
     }
     sefazfalsa::SefazFalsa& sefaz() { return *ambiente->sefaz; }
     TRetorno_NFe_Sefaz transmite() {
-        GeradorNfce g(db());
-        g.relogio = [this] { return relogio; };
+        GeradorNfce g(db(), relogio);
         const ResultadoGeracao gerada = g.geranfce(0, QString::number(kVenda));
         EXPECT_TRUE(gerada.ok()) << qPrintable(gerada.erro);
         return novaTransmissao()->transmitenfce(gerada.nota, {kVenda, 2});
@@ -128,7 +127,7 @@ TEST_P(TransmissaoSimulador, UnreachableThenThePendingTreatmentSendsTheContingen
     EXPECT_EQ(chave.mid(34, 1), "9");
 
     ASSERT_TRUE(sefaz().inicia());
-    relogio = kAgora.addSecs(3600);
+    relogio.defineAgora(kAgora.addSecs(3600));
     novaTransmissao()->tratapendenciasRecentes();
     EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Emitida em contingência");
     EXPECT_TRUE(sefaz().autorizada(chave).has_value());

@@ -178,8 +178,7 @@ TEST_P(Transmissao, OfflineWithContingencyThenThePendingTreatmentSendsIt) {
     config.confignf.NFCE_Emitir_Contingencia = true;
     online = false;
     auto t = novaTransmissao();
-    GeradorNfce g(db());
-    g.relogio = [this] { return relogio; };
+    GeradorNfce g(db(), relogio);
     const ResultadoGeracao gerada = g.geranfce(0, QString::number(kVenda));
     ASSERT_TRUE(gerada.ok()) << qPrintable(gerada.erro);
     const TRetorno_NFe_Sefaz r = t->transmitenfce(gerada.nota, {kVenda, 1});
@@ -199,7 +198,7 @@ TEST_P(Transmissao, OfflineWithContingencyThenThePendingTreatmentSendsIt) {
 
     // Back online an hour later: the start-up treatment sends it.
     online = true;
-    relogio = kAgora.addSecs(3600);
+    relogio.defineAgora(kAgora.addSecs(3600));
     autorizaSempre();
     novaTransmissao()->tratapendenciasRecentes();
     EXPECT_EQ(canal.quantos(Servico::Autorizacao), 1);
@@ -221,7 +220,7 @@ TEST_P(Transmissao, AContingencyNoteOnlyCountsAsSentWithItsProtocol) {
     online = false;
     ASSERT_TRUE(emite());
     online = true;
-    relogio = kAgora.addSecs(3600);
+    relogio.defineAgora(kAgora.addSecs(3600));
     // "Lote recebido" without a result: not sent.
     canal.trata[Servico::Autorizacao] = [](const QByteArray& p) {
         return retEnviNFe(p, 103, "Lote recebido");
@@ -250,8 +249,7 @@ TEST_P(Transmissao, RetriesRunOutAfterFourSendsWhenTheBatchStaysInProcessing) {
         ++envios;
         return retEnviNFe(p, 105, "Lote em processamento");
     };
-    GeradorNfce g(db());
-    g.relogio = [this] { return relogio; };
+    GeradorNfce g(db(), relogio);
     const TRetorno_NFe_Sefaz r =
         novaTransmissao()->transmitenfce(g.geranfce(0, "500").nota, {kVenda, 1});
     EXPECT_EQ(envios, 4);
@@ -427,7 +425,7 @@ TEST_P(Transmissao, APendingNoteFoundAuthorisedIsCancelledAndOneNotFoundIsVoided
         EXPECT_FALSE(emite());
         db().exec("UPDATE cupom SET nfce_numero=NULL");
     }
-    relogio = kAgora.addSecs(3600);
+    relogio.defineAgora(kAgora.addSecs(3600));
     canal.trata[Servico::ConsultaProtocolo] = [](const QByteArray& p) {
         return retConsSitNFe(p, chaveDo(p).mid(25, 9).toInt() == 10 ? 100 : 217);
     };
@@ -455,7 +453,7 @@ TEST_P(Transmissao, KeyIEmitsWithoutPrintingAndTheResetUntiesTheSale) {
     prompt.esperaAlerta("Já foi emitida NFCe para esta receita !");
     EXPECT_FALSE(emite(false));
 
-    EmissaoVenda reset(db(), prompt, {}, {});
+    EmissaoVenda reset(db(), prompt, {}, {}, relogio);
     prompt.esperaAlerta("(246) Não autorizado !");
     EXPECT_FALSE(reset.resetanfce(kVenda, false));
     prompt.esperaAlerta("A NFCe definida para esta receita será resetada !", true);

@@ -9,6 +9,7 @@
 #include "printing/impressao.h"
 #include "printing/layouts.h"
 #include "printing/trace.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 
 using namespace balcora;
@@ -38,7 +39,8 @@ TEST_P(HostileReceipt, NoControlByteFromTheDataReachesThePrinter) {
     // The item entry takes the product and writes its line.
     testsupport::ScriptedPrompt prompt;
     data::Operador operador;
-    sale::VendaAtual venda(dblocal(), db(), prompt, operador, {});
+    testsupport::AmbienteTeste amb;
+    sale::VendaAtual venda(dblocal(), db(), prompt, operador, {}, amb);
     venda.Venda_Codigo_Cliente = 7;
     venda.Venda_Nome_Cliente = "JOANA SILVA";
     venda.Venda_Vendedor_Codigo = 1;

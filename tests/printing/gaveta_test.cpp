@@ -7,6 +7,7 @@
 #include "data/schemacatalog.h"
 #include "fixture.h"
 #include "printing/gaveta.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/loja.h"
 #include "support/testdb.h"
@@ -72,8 +73,8 @@ TEST_P(Gaveta, TheDrawerNeedsAccess215AndIsLogged) {
         saida.jobs.clear();
         prompt.esperaSenha(215, c.assinatura);
         Impressao imp(dblocal(), db(), prompt, saida);
-        link::RegistroAtividades registro(dir.path(), "CAIXA01", op,
-                                          [] { return QDateTime(QDate(2026, 3, 9), QTime(10, 0)); });
+        testsupport::AmbienteTeste amb(QDateTime(QDate(2026, 3, 9), QTime(10, 0)));
+        link::RegistroAtividades registro(dir.path(), "CAIXA01", op, amb);
         data::Acesso acesso(db(), prompt, op);
         EXPECT_EQ(abregaveta(acesso, imp, registro), !c.linhaLog.isEmpty());
         prompt.verify();

@@ -10,6 +10,7 @@
 #include "link/retaguarda.h"
 #include "printing/impressao.h"
 #include "printing/layouts.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/loja.h"
 #include "support/testdb.h"
@@ -399,7 +400,8 @@ TEST(CommitmentTerm, ReadFromTheDocumentsFolderOfTheDataFolder) {
     link::ConfiguracaoRetaguarda cfg;
     cfg.local = true;
     cfg.pastatrabalho = dir.path();
-    link::Retaguarda local(cfg);
+    testsupport::AmbienteTeste relogio;
+    link::Retaguarda local(cfg, relogio);
     EXPECT_EQ(carregatermo(local, dir.filePath("dados")), QStringList({QString::fromUtf8("RECONHEÇO A DÍVIDA.")}));
 }
 

@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         VendaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        log = std::make_unique<link::RegistroAtividades>(pasta.path(), "CAIXA01", operador, [this] { return agora; });
+        log = std::make_unique<link::RegistroAtividades>(pasta.path(), "CAIXA01", operador, amb);
     }
     // Three product lines and a payment line; the sale with a customer,
     // recipient, identification and service.

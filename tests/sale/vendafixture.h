@@ -16,6 +16,7 @@
 #include "data/valores.h"
 #include "sale/localizaproduto.h"
 #include "sale/vendaatual.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/telasroteiro.h"
 #include "support/loja.h"
@@ -66,8 +67,7 @@ protected:
     // A VendaAtual over the same two databases (as after a restart).
     void abreVenda() {
         localiza.reset();
-        venda = std::make_unique<VendaAtual>(dblocal(), db(), prompt, operador, config,
-                                             [this] { return agora; });
+        venda = std::make_unique<VendaAtual>(dblocal(), db(), prompt, operador, config, amb);
         venda->Venda_Atendente_Codigo = 1;
         venda->Venda_Atendente_Nome = "ANA CAIXA";
         venda->Venda_Vendedor_Codigo = 1;
@@ -113,6 +113,7 @@ protected:
     data::Operador operador;
     ConfigVenda config;
     QDateTime agora{QDate(2024, 3, 5), QTime(10, 0)};
+    testsupport::AmbienteTeste amb{&agora};
     std::unique_ptr<VendaAtual> venda;
     std::unique_ptr<LocalizaProduto> localiza;
 };

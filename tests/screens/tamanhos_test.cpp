@@ -41,6 +41,7 @@
 #include "sale/ui/tfrmprinc.h"
 #include "sale/ui/tfrmsimilares.h"
 #include "sale/vendaatual.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/telasroteiro.h"
 #include "support/loja.h"
@@ -101,10 +102,10 @@ protected:
         testprinting::insereConfiguracao(dblocal(), "BALCAO80", 1);
         testprinting::insereLoja(db());
         op_.pedirsenha = false;
-        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt_, op_, sale::ConfigVenda{});
+        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt_, op_, sale::ConfigVenda{}, amb_);
         venda_->soma();
         localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, telas_);
-        gravacao_ = std::make_unique<closing::GravacaoVenda>(db(), dblocal(), "CAIXA01", "10.0.0.5", pasta_.path());
+        gravacao_ = std::make_unique<closing::GravacaoVenda>(db(), dblocal(), "CAIXA01", "10.0.0.5", pasta_.path(), amb_);
         impressao_ = std::make_unique<printing::Impressao>(dblocal(), db(), prompt_, saida_);
     }
     void TearDown() override {
@@ -119,8 +120,7 @@ protected:
     // the access key of a purchase being returned.
     void fechamento(bool planos, bool chave, const std::function<void(QWidget&)>& mede) {
         if (!planos) db().exec("UPDATE desdobra SET tipo = 2");
-        closing::ui::TelasFechamentoQt telas(db(), dblocal(), prompt_, [] { return QDateTime::currentDateTime(); },
-                                             nullptr);
+        closing::ui::TelasFechamentoQt telas(db(), dblocal(), prompt_, amb_, nullptr);
         closing::ConfigFechamento config = closing::ConfigFechamento::doPath(dblocal());
         config.terminal_consumidor = 1;
         closing::Fechamento f(*venda_, *gravacao_, nullptr, config, telas, {});
@@ -136,6 +136,7 @@ protected:
     QTemporaryDir pasta_;
     testsupport::ScriptedPrompt prompt_;
     data::Operador op_;
+    testsupport::AmbienteTeste amb_;
     testsupport::TelasProdutoRoteiro telas_;
     SemImpressora saida_;
     std::unique_ptr<sale::VendaAtual> venda_;
@@ -186,7 +187,7 @@ TEST_P(Tamanhos, EveryScreenFitsTheSmallestScreen) {
     plano.partida = 30;
     data::SenhaLogica senha(db(), prompt_, 211);
     closing::FimVenda fim(db(), prompt_, *impressao_, 42, false, "CAIXA01",
-                          closing::ConfigFimVenda::doPath(dblocal()));
+                          closing::ConfigFimVenda::doPath(dblocal()), amb_);
     closing::DadosVenda dados(*venda_, closing::Consumidor{1, "CONSUMIDOR"}, {});
 
     const std::vector<std::pair<QString, Abre>> telas = {

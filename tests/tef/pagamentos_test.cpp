@@ -7,6 +7,7 @@
 
 #include "data/acesso.h"
 #include "link/registralog.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "tef/lojatef.h"
 #include "tef/cartao.h"
@@ -23,7 +24,7 @@ protected:
     void SetUp() override {
         LojaTef::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        cliente_ = std::make_unique<ClienteTef>(sim.config(), &log);
+        cliente_ = std::make_unique<ClienteTef>(sim.config(), &log, amb);
         tef_ = std::make_unique<PagamentosTef>(db(), dblocal(), *cliente_, &log);
     }
     void TearDown() override {
@@ -39,14 +40,15 @@ protected:
     }
     data::Row le(qint64 rowid) { return *dblocal().selectOne("SELECT * FROM venda1 WHERE rowid = ?", {rowid}); }
     QString leLog() const {
-        QFile f(log.arquivoDoDia(QDate::currentDate()));
+        QFile f(log.arquivoDoDia(amb.hoje()));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
     teftest::TefSimulado sim;
     QTemporaryDir trabalho;
     data::Operador operador;
-    link::RegistroAtividades log{trabalho.path(), "CAIXA01", operador};
+    testsupport::AmbienteTeste amb;
+    link::RegistroAtividades log{trabalho.path(), "CAIXA01", operador, amb};
     SemDesistencia espera;
     testsupport::ScriptedPrompt prompt;
     std::unique_ptr<ClienteTef> cliente_;

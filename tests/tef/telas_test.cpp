@@ -11,6 +11,7 @@
 #include <QTimer>
 
 #include "screens/dialogos.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "tef/lojatef.h"
 #include "tef/simulador.h"
@@ -132,7 +133,8 @@ TEST(TelaEsperaTef, GivingUpIsAskedFirst) {
 TEST(TelaEsperaTef, TheButtonEndsAnExchangeWithAClientThatNeverAnswers) {
     teftest::TefSimulado sim;
     sim.cenario({"resposta=nenhuma", "fica=1"});
-    ClienteTef cliente(sim.config());
+    testsupport::AmbienteTeste amb;
+    ClienteTef cliente(sim.config(), nullptr, amb);
     testsupport::ScriptedPrompt prompt;
     Tfrmesperatef espera(prompt);
     prompt.esperaAlerta("pode já ter sido cobrado", true);

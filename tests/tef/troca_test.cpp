@@ -10,6 +10,7 @@
 
 #include "data/acesso.h"
 #include "link/registralog.h"
+#include "support/ambienteteste.h"
 #include "tef/clientetef.h"
 #include "tef/simulador.h"
 
@@ -48,15 +49,16 @@ private:
 class TrocaTef : public ::testing::Test {
 protected:
     QString leLog() const {
-        QFile f(log.arquivoDoDia(QDate::currentDate()));
+        QFile f(log.arquivoDoDia(amb.hoje()));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
     TefSimulado sim;
     QTemporaryDir trabalho;
     data::Operador operador;
-    link::RegistroAtividades log{trabalho.path(), "CAIXA01", operador};
-    ClienteTef cliente{sim.config(), &log};
+    testsupport::AmbienteTeste amb;
+    link::RegistroAtividades log{trabalho.path(), "CAIXA01", operador, amb};
+    ClienteTef cliente{sim.config(), &log, amb};
     SemDesistencia semDesistir;
 };
 

@@ -9,8 +9,7 @@ namespace balcora::closing::ui {
 int fechaVenda(AmbienteFechamento& a, QWidget* pai, int numero_os_carregada, const QString& id) {
     sale::VendaAtual& venda = a.venda;
     venda.soma();
-    TelasFechamentoQt telas(venda.banco(), venda.dblocal(), venda.prompt(),
-                            [&venda] { return venda.agora(); }, pai);
+    TelasFechamentoQt telas(venda.banco(), venda.dblocal(), venda.prompt(), venda.relogio(), pai);
     telas.pesquisaCliente = a.pesquisaCliente;
     telas.pesquisaFuncionario = a.pesquisaFuncionario;
     Fechamento fechamento(venda, a.gravacao, a.log, a.config, telas, a.ganchos);

@@ -42,9 +42,9 @@ private:
 }  // namespace
 
 TelasFechamentoQt::TelasFechamentoQt(data::Database& banco, data::Database& dblocal,
-                                     data::OperatorPrompt& prompt, Fechamento::Relogio relogio,
+                                     data::OperatorPrompt& prompt, const platform::Relogio& relogio,
                                      QWidget* pai)
-    : banco_(banco), dblocal_(dblocal), prompt_(prompt), relogio_(std::move(relogio)), pai_(pai) {}
+    : banco_(banco), dblocal_(dblocal), prompt_(prompt), relogio_(relogio), pai_(pai) {}
 
 std::optional<QString> TelasFechamentoQt::buscaForma() {
     Tfrmbuscaforma d(Forma::todas(banco_), prompt_, pai_);
@@ -74,7 +74,7 @@ std::optional<ValeCompras> TelasFechamentoQt::pagamentoVale(const QString& forma
 
 std::optional<std::vector<Parcela>> TelasFechamentoQt::entrada(const Plano& plano, double valor) {
     const double juro = banco_.scalar("SELECT juro FROM sistema").toDouble();
-    Tfrmentrada d(plano, valor, relogio_().date(), juro, banco_, dblocal_,
+    Tfrmentrada d(plano, valor, relogio_.hoje(), juro, banco_, dblocal_,
                   [this](const QString& t, const QDate& p) { return data(t, p); }, pai_);
     d.exec();
     return d.parcelas();

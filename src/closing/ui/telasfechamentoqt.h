@@ -15,7 +15,7 @@ namespace balcora::closing::ui {
 class TelasFechamentoQt : public TelasFechamento {
 public:
     TelasFechamentoQt(data::Database& banco, data::Database& dblocal, data::OperatorPrompt& prompt,
-                      Fechamento::Relogio relogio, QWidget* pai = nullptr);
+                      const platform::Relogio& relogio, QWidget* pai = nullptr);
     void definePai(QWidget* pai) { pai_ = pai; }
 
     std::optional<QString> buscaForma() override;
@@ -35,7 +35,7 @@ private:
     data::Database& banco_;
     data::Database& dblocal_;
     data::OperatorPrompt& prompt_;
-    Fechamento::Relogio relogio_;
+    const platform::Relogio& relogio_;
     QPointer<QWidget> pai_;
 };
 

@@ -26,7 +26,8 @@ std::unique_ptr<SessaoNfce> abreSessaoNfce(const AmbienteTerminal& a) {
                              nfce::configuracaoTransporte(conf, a.pastaTrabalho));
     s->retaguarda = std::make_unique<link::Retaguarda>(a.retaguarda());
     s->gravacao = std::make_unique<GravacaoNfce>(
-        *a.banco, *s->retaguarda, ConfiguracaoGravacao{a.pastaTrabalho, a.pastaDados, a.local});
+        *a.banco, *s->retaguarda, ConfiguracaoGravacao{a.pastaTrabalho, a.pastaDados, a.local},
+        *a.ambiente);
     TransmissaoNfce::Ligacoes l;
     link::Retaguarda* ret = s->retaguarda.get();
     GravacaoNfce* grav = s->gravacao.get();
@@ -35,7 +36,7 @@ std::unique_ptr<SessaoNfce> abreSessaoNfce(const AmbienteTerminal& a) {
     };
     s->transmissao = std::make_unique<TransmissaoNfce>(
         *a.banco, *s->gravacao, *s->canal, *a.prompt, conf, enderecos.urlQrCode, enderecos.urlChave,
-        alvoSonda(a.pastaTrabalho), l);
+        alvoSonda(a.pastaTrabalho), *a.ambiente, l);
     return s;
 }
 

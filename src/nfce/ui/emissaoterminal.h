@@ -21,6 +21,7 @@ class QWidget;
 namespace balcora::nfce {
 
 struct AmbienteTerminal {
+    platform::Ambiente* ambiente = nullptr;  // the clock, the disk, the waits (REQUIRES: set)
     data::Database* banco = nullptr;
     data::Database* dblocal = nullptr;
     data::OperatorPrompt* prompt = nullptr;

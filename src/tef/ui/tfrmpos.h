@@ -68,6 +68,6 @@ private:
 // to `venda1` (lancaPos) and returns what was typed; nullopt when cancelled.
 std::optional<DadosPos> digitapos(data::Database& banco, data::Database& dblocal,
                                   data::OperatorPrompt& prompt, const QString& forma, double valor,
-                                  QWidget* parent = nullptr, const QDate& hoje = QDate::currentDate());
+                                  QWidget* parent, const QDate& hoje);
 
 }  // namespace balcora::tef::ui

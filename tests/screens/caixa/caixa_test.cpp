@@ -26,6 +26,7 @@
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
 #include "printing/fixture.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 
@@ -61,7 +62,8 @@ protected:
         db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
         op.pedirsenha = false;
         op.Venda_Atendente_Codigo = op.quem = op.quemfez = 1;
-        Turno t(db(), "CAIXA01", "10.0.0.5", [] { return as(8); });
+        const testsupport::AmbienteTeste abertura(as(8));
+        Turno t(db(), "CAIXA01", "10.0.0.5", abertura);
         ASSERT_TRUE(t.abreturno(1));
         turno = t.estado().turno_numero;
         testsupport::VendaParaGravar v;
@@ -87,7 +89,8 @@ protected:
     testsupport::ScratchDatabase local{data::Backend::SQLite};
     QTemporaryDir dir;
     data::Operador op;
-    link::RegistroAtividades log{dir.path(), "CAIXA01", op, [] { return as(12); }};
+    testsupport::AmbienteTeste meiodia{as(12)};
+    link::RegistroAtividades log{dir.path(), "CAIXA01", op, meiodia};
     testsupport::ScriptedPrompt prompt;
     Saida saida;
     std::unique_ptr<printing::Impressao> imp;

@@ -16,6 +16,7 @@
 #include "printing/fixture.h"
 #include "sale/vendaatual.h"
 #include "screens/dialogos.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/testdb.h"
 
@@ -69,7 +70,7 @@ protected:
                                 {"uf", "RS"}, {"fone", "5332221000"}});
         db().insert("funcion", {{"codigo", 4}, {"nome", "BETO VENDAS"}});
         db().insert("funcion", {{"codigo", 2}, {"nome", "ANA CAIXA"}});
-        venda = std::make_unique<sale::VendaAtual>(local.db(), db(), prompt, op, sale::ConfigVenda{});
+        venda = std::make_unique<sale::VendaAtual>(local.db(), db(), prompt, op, sale::ConfigVenda{}, amb);
         PesquisasDadosVenda p;
         p.funcionarios = [this] { return Tfrmlistacadastro::funcionario(db(), nullptr); };
         logica = std::make_unique<DadosVenda>(*venda, Consumidor{1, "CONSUMIDOR"}, p);
@@ -85,6 +86,7 @@ protected:
     testsupport::ScratchDatabase local{data::Backend::SQLite};
     testsupport::ScriptedPrompt prompt;
     data::Operador op;
+    testsupport::AmbienteTeste amb;
     std::unique_ptr<sale::VendaAtual> venda;
     std::unique_ptr<DadosVenda> logica;
     std::unique_ptr<Tfrmdadosvenda> tela;
@@ -215,12 +217,13 @@ protected:
     };
     testsupport::ScratchDatabase local{data::Backend::SQLite};
     testsupport::ScriptedPrompt prompt;
+    testsupport::AmbienteTeste amb;
     Saida saida;
     std::unique_ptr<printing::Impressao> imp;
 };
 
 TEST_P(TelaFimVenda, PrintsOnOpeningThenKeysRunTheDocuments) {
-    FimVenda logica(db(), prompt, *imp, 42, true, "CAIXA07", ConfigFimVenda::doPath(local.db()));
+    FimVenda logica(db(), prompt, *imp, 42, true, "CAIXA07", ConfigFimVenda::doPath(local.db()), amb);
     Tfrmfimvenda tela(logica, {30, 50, 20});
     EXPECT_EQ(tela.windowTitle(), "Venda finalizada");
     EXPECT_FALSE(tela.findChild<QPushButton*>("btfim")->isVisibleTo(&tela));
@@ -241,7 +244,7 @@ TEST_P(TelaFimVenda, PrintsOnOpeningThenKeysRunTheDocuments) {
     EXPECT_EQ(saida.jobs, 4);
     EXPECT_FALSE(tela.isVisible());
 
-    FimVenda historico(db(), prompt, *imp, 42, false, "CAIXA07", ConfigFimVenda::doPath(local.db()));
+    FimVenda historico(db(), prompt, *imp, 42, false, "CAIXA07", ConfigFimVenda::doPath(local.db()), amb);
     Tfrmfimvenda outra(historico, {30, 30, 0, false});
     mostra(outra);
     QApplication::processEvents();
@@ -253,7 +256,7 @@ TEST_P(TelaFimVenda, PrintsOnOpeningThenKeysRunTheDocuments) {
 
 TEST_P(TelaFimVenda, ADatabaseFailureUnderAKeyIsToldAndTheScreenStays) {
     local.db().exec("update path set WQ_Imprimir_Cupom_Automatico=?", {false});
-    FimVenda logica(db(), prompt, *imp, 42, true, "CAIXA07", ConfigFimVenda::doPath(local.db()));
+    FimVenda logica(db(), prompt, *imp, 42, true, "CAIXA07", ConfigFimVenda::doPath(local.db()), amb);
     Tfrmfimvenda tela(logica, {30, 50, 20});
     mostra(tela);
     QApplication::processEvents();
@@ -271,7 +274,7 @@ TEST_P(TelaFimVenda, ADatabaseFailureUnderAKeyIsToldAndTheScreenStays) {
 TEST_P(TelaFimVenda, TheNoteOutcomeIsShownAndACardSaleWithoutOneAsksBeforeLeaving) {
     local.db().exec("update path set WQ_Imprimir_Cupom_Automatico=?", {false});
     db().exec("update cupom2 set forma=?, evento=? where numero=42", {"CARTAO", 2});
-    FimVenda logica(db(), prompt, *imp, 42, true, "CAIXA07", ConfigFimVenda::doPath(local.db()));
+    FimVenda logica(db(), prompt, *imp, 42, true, "CAIXA07", ConfigFimVenda::doPath(local.db()), amb);
     const QString recusa = QString::fromUtf8("NFC-e recusada pela SEFAZ - 215 Rejeição: Falha no schema XML");
     logica.emiteNfce = [&](int, bool) { return ResultadoNfce{false, recusa}; };
     Tfrmfimvenda tela(logica, {30, 50, 20});

@@ -17,6 +17,7 @@
 #include "sale/localizaproduto.h"
 #include "sale/ui/tfrmprinc.h"
 #include "screens/dialogos.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/telasroteiro.h"
 #include "support/loja.h"
@@ -53,16 +54,14 @@ protected:
         op_.quemfez = 1;
         op_.nomequemfez = "ANA CAIXA";
 
-        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt_, op_, sale::ConfigVenda{},
-                                                    [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
+        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt_, op_, sale::ConfigVenda{}, amb_);
         venda_->Venda_Atendente_Codigo = venda_->Venda_Vendedor_Codigo = 1;
         venda_->Venda_Atendente_Nome = venda_->Venda_Vendedor_Nome = "ANA CAIXA";
         venda_->turno_numero = 7;
         localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, telas_);
         gravacao_ = std::make_unique<closing::GravacaoVenda>(db(), dblocal(), "CAIXA01", "10.0.0.5",
-                                                             pasta_.path(), [this] { return venda_->agora(); });
-        log_ = std::make_unique<link::RegistroAtividades>(pasta_.path(), "CAIXA01", op_,
-                                                          [this] { return venda_->agora(); });
+                                                             pasta_.path(), amb_);
+        log_ = std::make_unique<link::RegistroAtividades>(pasta_.path(), "CAIXA01", op_, amb_);
         tela_ = std::make_unique<sale::Tfrmprinc>();
         tela_->liga(*venda_, *localiza_);
         tela_->finaliza = [this] {
@@ -123,6 +122,7 @@ protected:
     testsupport::ScriptedPrompt prompt_;
     testsupport::TelasProdutoRoteiro telas_;
     data::Operador op_;
+    testsupport::AmbienteTeste amb_{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
     std::unique_ptr<sale::VendaAtual> venda_;
     std::unique_ptr<sale::LocalizaProduto> localiza_;
     std::unique_ptr<closing::GravacaoVenda> gravacao_;

@@ -21,6 +21,7 @@
 #include "screens/dialogos.h"
 #include "ui/qtprompt.h"
 #include "ui/tfrmalerta.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/telasroteiro.h"
 #include "support/loja.h"
@@ -82,16 +83,13 @@ protected:
         fecha();
         sale::ConfigVenda cfg;
         cfg.rangeCodigoDeBarras = true;  // the terminal's own codes, such as customer cards
-        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt ? *prompt : prompt_, op_, cfg, [] {
-            return QDateTime(QDate(2026, 12, 14), QTime(10, 0));
-        });
+        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt ? *prompt : prompt_, op_, cfg, amb_);
         venda_->Venda_Atendente_Codigo = venda_->Venda_Vendedor_Codigo = 1;
         venda_->Venda_Atendente_Nome = venda_->Venda_Vendedor_Nome = "ANA CAIXA";
         venda_->turno_numero = 7;
         localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, telas_);
         cliente_ = std::make_unique<sale::SelecaoCliente>(*venda_, busca_, 1);
-        log_ = std::make_unique<link::RegistroAtividades>(pasta_.path(), "CAIXA01", op_,
-                                                          [this] { return venda_->agora(); });
+        log_ = std::make_unique<link::RegistroAtividades>(pasta_.path(), "CAIXA01", op_, amb_);
         tela_ = std::make_unique<sale::Tfrmprinc>();
         tela_->liga(*venda_, *localiza_);
         sale::ConfigComandos config;
@@ -146,6 +144,7 @@ protected:
     testsupport::TelasProdutoRoteiro telas_;
     testsupport::TelasClienteRoteiro busca_;
     data::Operador op_;
+    testsupport::AmbienteTeste amb_{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
     QStringList feito_;
     std::unique_ptr<sale::VendaAtual> venda_;
     std::unique_ptr<sale::LocalizaProduto> localiza_;

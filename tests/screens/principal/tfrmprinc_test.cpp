@@ -10,6 +10,7 @@
 #include "data/textos.h"
 #include "sale/localizaproduto.h"
 #include "sale/ui/tfrmprinc.h"
+#include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "support/telasroteiro.h"
 #include "support/loja.h"
@@ -52,9 +53,7 @@ protected:
     void abre(int modo) {
         sale::ConfigVenda cfg;
         cfg.formaoperacao = modo;
-        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt_, op_, cfg, [] {
-            return QDateTime(QDate(2026, 12, 14), QTime(10, 0));
-        });
+        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt_, op_, cfg, amb_);
         venda_->turno_numero = 7;
         localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, telas_);
         tela_ = std::make_unique<sale::Tfrmprinc>();
@@ -87,6 +86,7 @@ protected:
     ScriptedPrompt prompt_;
     testsupport::TelasProdutoRoteiro telas_;
     data::Operador op_;
+    testsupport::AmbienteTeste amb_{QDateTime(QDate(2026, 12, 14), QTime(10, 0))};
     std::unique_ptr<sale::VendaAtual> venda_;
     std::unique_ptr<sale::LocalizaProduto> localiza_;
     std::unique_ptr<sale::Tfrmprinc> tela_;
