@@ -7,9 +7,12 @@
 #include <QDir>
 #include <QFile>
 
+#include <cmath>
+
 #include "closing/vendagravada.h"
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
+#include "data/valores.h"
 #include "fiscal/certificado.h"
 #include "fiscal/emissao.h"
 #include "fiscal/xmlnota.h"
@@ -256,6 +259,105 @@ TEST_P(Geranfce, GoldenSalePerItemKindPassesTheSchemasAndTheSignatureCheck) {
     }
 }
 
+// Sales recorded by the terminal's own recording, as the closing screen
+// handed them over: what the customer paid is what the note says.
+TEST_P(Geranfce, EveryNoteSaysWhatTheSaleCharged) {
+    Ferramentas f;
+    ASSERT_TRUE(f.erro.isEmpty()) << qPrintable(f.erro);
+    produto(8, {{"ncm", "22021000"}});
+    produto(9, {{"ncm", "19053100"}});
+    db().insert("formas", {{"descricao", "PIX"}, {"forma_nfe_nfce", -1}});
+    db().insert("formas", {{"descricao", "CARTAO DEBITO"}, {"forma_nfe_nfce", 3}});
+    struct Caso {
+        const char* nome;
+        std::vector<testsupport::ItemParaGravar> itens;
+        double descontoVenda;  // the discount dialog's value beyond the items' own
+        double encargos;
+        std::vector<testsupport::PagamentoParaGravar> pagamentos;  // valor 0: the total
+        double vNF;
+        double vTroco;
+    };
+    const std::vector<Caso> casos = {
+        // 1,621 × 7,19 = 11,65499: 11,65, not 11,66 by way of 11,655.
+        {"quantities with 3 decimals", {{7, 1.621, 7.19}, {8, 2.375, 13.333}, {9, 0.5, 0.03}}, 0, 0,
+         {{"DINHEIRO", 0, 50.0}}, 43.34, 6.66},
+        // 50,07 off 493,40 (10,15 %): spread back to exactly 50,07; a card-only
+        // sale has no change.
+        {"sale discount, card only", {{7, 3, 100.0}, {8, 1, 150.4}, {9, 2, 21.5}}, 50.07, 0,
+         {{"CARTAO CREDITO", 0, 0}}, 443.33, 0},
+        {"item's own discount kept beside the sale's", {{7, 1, 99.99, 12.5}, {8, 3, 9.99}}, 7.77, 0,
+         {{"DINHEIRO", 0, 110.0}}, 109.69, 0.31},
+        {"charges spread by value", {{7, 1, 10.0}, {8, 1, 20.0}, {9, 1, 0.03}}, 0, 3.21,
+         {{"CARTAO DEBITO", 0, 0}}, 33.24, 0},
+        // Paid 20 by PIX and the rest in cash: change only from the cash.
+        {"several means", {{7, 1.5, 33.333}}, 0.5, 0, {{"PIX", 0, 20.0}, {"DINHEIRO", 0, 40.0}}, 49.5, 10.5},
+    };
+    int numero = 700;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        testsupport::VendaParaGravar v;
+        v.itens = c.itens;
+        // The closing screen: each line as the grid shows it, then the
+        // sale's discount and charges.
+        double bruto = 0, liquido = 0;
+        for (const auto& i : c.itens) {
+            bruto += data::arredondaABNT(i.qtde * i.valor, 2);
+            const double unitario = data::arredondaABNT(
+                i.valor - data::arredondaABNT(i.valor * i.descontop / 100, 2), 3);
+            liquido += data::arredondaABNT(i.qtde * unitario, 2);
+        }
+        v.dados.Venda_Total_Bruto = bruto;
+        v.dados.vldesconto_prod = data::arredondaABNT(bruto - liquido, 2);
+        v.dados.vljuros = c.encargos;
+        v.dados.vltotal = data::arredondaABNT(liquido - c.descontoVenda + c.encargos, 2);
+        v.dados.junta_descontos = c.descontoVenda > 0;
+        v.dados.desconto = data::arredondaABNT((bruto - liquido + c.descontoVenda) / bruto * 100, 2);
+        for (auto p : c.pagamentos) {
+            if (p.valor == 0) p.valor = v.dados.vltotal;
+            v.pagamentos.push_back(p);
+        }
+        ++numero;
+        ASSERT_EQ(gravada(numero, 1, v), numero);
+        const fiscal::Nota n = gera(0, numero).nota;
+
+        const double total = db().scalar("select total from cupom where numero=?", {numero}).toDouble();
+        EXPECT_DOUBLE_EQ(total, c.vNF);
+        EXPECT_DOUBLE_EQ(n.total.vNF, c.vNF);
+        EXPECT_DOUBLE_EQ(n.pag.vTroco, c.vTroco);
+        qint64 pago = 0, dinheiro = 0, vProd = 0, vDesc = 0, vOutro = 0, proprio = 0;
+        for (const auto& p : n.pag.detPag) {
+            pago += std::llround(p.vPag * 100);
+            if (p.tPag == u"01") dinheiro += std::llround(p.vPag * 100);
+        }
+        EXPECT_EQ(pago - std::llround(n.pag.vTroco * 100), std::llround(c.vNF * 100));
+        EXPECT_LE(std::llround(n.pag.vTroco * 100), dinheiro);
+        for (int i = 0; i < n.det.size(); ++i) {
+            const auto& d = n.det[i].prod;
+            EXPECT_DOUBLE_EQ(d.vProd, data::arredondaABNT(c.itens[i].qtde * c.itens[i].valor, 2));
+            EXPECT_LE(d.vDesc, d.vProd);
+            vProd += std::llround(d.vProd * 100);
+            vDesc += std::llround(d.vDesc * 100);
+            vOutro += std::llround(d.vOutro * 100);
+            const auto& it = c.itens[i];
+            proprio += std::llround(data::arredondaABNT(it.qtde * it.valor, 2) * 100) -
+                       std::llround(data::arredondaABNT(
+                                        it.qtde * data::arredondaABNT(
+                                                      it.valor - data::arredondaABNT(it.valor * it.descontop / 100, 2),
+                                                      3),
+                                        2) *
+                                    100);
+            if (it.descontop > 0) {
+                EXPECT_GT(std::llround(d.vDesc * 100), 0);
+            }
+        }
+        // The discount given, to the cent: the items' own and the sale's.
+        EXPECT_EQ(vDesc, proprio + std::llround(c.descontoVenda * 100));
+        EXPECT_EQ(vOutro, std::llround(c.encargos * 100));
+        EXPECT_EQ(vProd - vDesc + vOutro, std::llround(c.vNF * 100));
+        f.confere(n, c.nome);
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The build's rules.
 
@@ -353,12 +455,14 @@ TEST_P(Geranfce, ItemsDeletedProductsNcmGtinAndCharges) {
     EXPECT_EQ(n.det[0].prod.cProd, QStringLiteral("CAF500"));
     EXPECT_EQ(n.det[0].prod.cEAN, QStringLiteral("7891234567895"));
     EXPECT_DOUBLE_EQ(n.det[0].prod.vDesc, 2.0);
-    EXPECT_DOUBLE_EQ(n.det[0].prod.vOutro, 2.0);  // charges on the first product only
+    // The charges spread by the items' net value (18, 20, 3), the last
+    // taking the remainder.
+    EXPECT_DOUBLE_EQ(n.det[0].prod.vOutro, 0.88);
     EXPECT_EQ(n.det[1].prod.cProd, QStringLiteral("8"));
     EXPECT_EQ(n.det[1].prod.NCM, QStringLiteral("00000000"));
     EXPECT_EQ(n.det[1].prod.cEAN, QStringLiteral("SEM GTIN"));
     EXPECT_EQ(n.det[1].prod.cEANTrib, QStringLiteral("SEM GTIN"));
-    EXPECT_DOUBLE_EQ(n.det[1].prod.vOutro, 0);
+    EXPECT_DOUBLE_EQ(n.det[1].prod.vOutro, 0.98);
     EXPECT_EQ(n.det[1].pis.CST, QStringLiteral("01"));  // from cf under "00000000"
     EXPECT_DOUBLE_EQ(n.det[1].pis.vBC, 20);
     EXPECT_DOUBLE_EQ(n.det[1].pis.valor, 0.33);
@@ -366,9 +470,12 @@ TEST_P(Geranfce, ItemsDeletedProductsNcmGtinAndCharges) {
     EXPECT_EQ(n.det[2].prod.cProd, QStringLiteral("4"));
     EXPECT_TRUE(n.det[2].prod.cEAN.isEmpty());
     EXPECT_TRUE(n.det[2].prod.cEANTrib.isEmpty());
-    // 20 − 2 + 20 + 3 + 2 = 43; paid 110.
+    EXPECT_DOUBLE_EQ(n.det[2].prod.vOutro, 0.14);
+    // 20 − 2 + 20 + 3 + 2 = 43; paid 110, of which 50 in cash: the change
+    // comes only out of the cash, the card paid the rest.
     EXPECT_DOUBLE_EQ(n.total.vNF, 43);
-    EXPECT_DOUBLE_EQ(n.pag.vTroco, 67);
+    EXPECT_DOUBLE_EQ(n.pag.vTroco, 50);
+    EXPECT_DOUBLE_EQ(n.pag.detPag[1].vPag, 43);
     ASSERT_EQ(n.pag.detPag.size(), 2);
     EXPECT_EQ(n.pag.detPag[0].tPag, QStringLiteral("01"));
     EXPECT_FALSE(n.pag.detPag[0].card.has_value());

@@ -190,8 +190,11 @@ TEST_P(Transmissao, OfflineWithContingencyThenThePendingTreatmentSendsIt) {
     const QByteArray xml = t->xml();
     EXPECT_TRUE(xml.contains("<tpEmis>9</tpEmis>"));
     EXPECT_TRUE(xml.contains("<xJust>FALHA NA COMUNICACAO COM A SEFAZ</xJust>"));
-    EXPECT_TRUE(xml.contains(";12345678909 MARIA DA SILVA;</infCpl>"));
-    EXPECT_FALSE(xml.contains("<dest>"));
+    // The consumer the operator identified stays in the offline note, and
+    // the contingency began no later than the note was issued.
+    EXPECT_TRUE(xml.contains("<dest><CPF>12345678909</CPF><xNome>MARIA DA SILVA</xNome>"));
+    EXPECT_FALSE(xml.contains(";12345678909 MARIA DA SILVA;"));
+    EXPECT_LE(t->nota().ide.dhCont, t->nota().ide.dhEmi);
     EXPECT_EQ(t->nota().chave.mid(34, 1), "9");
     EXPECT_TRUE(xml.contains("|15|100.00|")) << "offline QR code";
     EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Contingência p/Transmitir");
