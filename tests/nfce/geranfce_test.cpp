@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimeZone>
 
 #include <cmath>
 
@@ -18,6 +19,7 @@
 #include "fiscal/xmlnota.h"
 #include "fiscal/notateste.h"
 #include "nfce/geranfce.h"
+#include "nfce/transmissao.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -389,6 +391,48 @@ TEST_P(Geranfce, NumberIsTiedToTheSaleAndReusedOnRebuild) {
     EXPECT_EQ(n.emit.enderEmit.CEP, QStringLiteral("01001000"));
     EXPECT_EQ(n.emit.enderEmit.fone, QStringLiteral("1132221000"));
     EXPECT_EQ(n.emit.CRT, 1);
+}
+
+// The note's times are the shop's state's legal time whatever zone the
+// terminal's clock runs in; an offline note entered contingency no later
+// than it was issued.
+TEST_P(Geranfce, DatesInTheShopsLegalTimeWhateverTheMachinesZone) {
+    db().insert("cidades", {{"id", "1302603"}, {"uf", "AM"}, {"cidade", "MANAUS"}});
+    item(1, 7, 1, 10.0);
+    pagamento("DINHEIRO", 10.0);
+    const QDateTime utc(QDate(2025, 1, 15), QTime(13, 30, 5), Qt::UTC);
+    struct Caso {
+        const char* uf;
+        const char* cidade;
+        QDateTime relogio;
+        const char* dhEmi;
+    };
+    const Caso casos[] = {
+        {"SP", "SAO PAULO", utc, "2025-01-15T10:30:05-03:00"},
+        {"SP", "SAO PAULO", utc.toTimeZone(QTimeZone("America/Manaus")), "2025-01-15T10:30:05-03:00"},
+        {"AM", "MANAUS", utc, "2025-01-15T09:30:05-04:00"},
+        {"AM", "MANAUS", utc.toTimeZone(QTimeZone("America/Sao_Paulo")), "2025-01-15T09:30:05-04:00"},
+    };
+    int numero = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.uf) + " " + c.relogio.toString(Qt::ISODate).toStdString());
+        db().update("sistema", {{"uf", c.uf}, {"cidade", c.cidade}}, "1=1");
+        GeradorNfce g(db());
+        g.relogio = [&] { return c.relogio; };
+        auto r = g.geranfce(numero, QString::number(kVenda));
+        ASSERT_TRUE(r.ok()) << qPrintable(r.erro);
+        numero = r.numero_nfce;
+        EXPECT_EQ(fiscal::dataHoraFiscal(r.nota.ide.dhEmi), QString::fromLatin1(c.dhEmi));
+
+        // Offline a minute later: dhCont in the same legal time, not after dhEmi.
+        nfce::convertecontingencia(r.nota, c.relogio.addSecs(60));
+        EXPECT_EQ(fiscal::dataHoraFiscal(r.nota.ide.dhCont), QString::fromLatin1(c.dhEmi));
+        // Before the note (the authority was found offline earlier): kept.
+        fiscal::Nota antes = g.geranfce(numero, QString::number(kVenda)).nota;
+        nfce::convertecontingencia(antes, utc.addSecs(-120));
+        EXPECT_EQ(antes.ide.dhCont.secsTo(antes.ide.dhEmi), 120);
+        EXPECT_EQ(antes.ide.dhCont.offsetFromUtc(), antes.ide.dhEmi.offsetFromUtc());
+    }
 }
 
 TEST_P(Geranfce, ConsumerOnlyWhenRegisteredAndWithAValidDocument) {
