@@ -99,6 +99,7 @@ struct Icms {
     bool repasse = false;
     int modBC = 3;
     double pRedBC = 0, vBC = 0, pICMS = 0, vICMS = 0;
+    double vICMSOp = 0, pDif = 0, vICMSDif = 0;  // CST 51 (deferral)
     int modBCST = 3;
     double pMVAST = 0, pRedBCST = 0, vBCST = 0, pICMSST = 0, vICMSST = 0;
     double vBCSTRet = 0, pST = 0, vICMSSubstituto = 0, vICMSSTRet = 0;

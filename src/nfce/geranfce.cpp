@@ -87,6 +87,51 @@ QString ncmConfigurado(const QString& configurado, const QString& achado, const 
     return d.size() == 8 ? d : padrao;
 }
 
+// The shop's own ICMS of an item in the normal regime, from the rate and
+// base reduction of its fiscal data, over `base` cents. The groups that
+// carry a rate need it (and 20 its reduction): without it the note is
+// refused, naming the product and the setting, since a note without the tax
+// that is due is worse than no note. Codes that charge ICMS by substitution
+// (10, 30, 70) are a contributor's operation, not a consumer's: the NFC-e
+// carries the tax already retained (60) instead.
+QString icmsProprio(fiscal::Icms& icms, const TDados_NCM& d, qint64 base, const QString& produto,
+                    const QString& uf) {
+    const QString& cst = icms.CST;
+    const auto falta = [&](const QString& campo, const QString& coluna) {
+        return QStringLiteral("Produto %1: %2 não informada para o CST %3 do ICMS (tabela de NCM %4, "
+                              "coluna %5).")
+            .arg(produto, campo, cst, d.NCM, coluna + uf);
+    };
+    if (cst == u"10" || cst == u"30" || cst == u"70")
+        return QStringLiteral("Produto %1: o CST %2 do ICMS cobra substituição tributária, que a NFC-e "
+                              "não aceita; use o CST 60 (ICMS retido anteriormente).")
+            .arg(produto, cst);
+    const bool reduz = cst == u"20";
+    if (cst != u"00" && !reduz && cst != u"51" && cst != u"90") return {};
+    if (d.aliquota_ICMS <= 0) {
+        if (cst == u"51" || cst == u"90") return {};  // every value optional: code only
+        return falta(QStringLiteral("alíquota do ICMS"), QStringLiteral("I"));
+    }
+    if (reduz && d.reducao_ICMS <= 0)
+        return falta(QStringLiteral("redução da base do ICMS"), QStringLiteral("R"));
+    icms.modBC = 3;
+    icms.pICMS = d.aliquota_ICMS;
+    icms.pRedBC = d.reducao_ICMS > 0 && cst != u"00" ? d.reducao_ICMS : 0;
+    const double vBC = arredondaABNT(double(base) / 100 * (1 - icms.pRedBC / 100), 2);
+    icms.vBC = vBC;
+    const double vICMS = arredondaABNT(vBC * icms.pICMS / 100, 2);
+    if (cst == u"51") {
+        // Deferred whole: the operation's tax is stated, nothing is due now.
+        icms.vICMSOp = vICMS;
+        icms.pDif = 100;
+        icms.vICMSDif = vICMS;
+        icms.vICMS = 0;
+    } else {
+        icms.vICMS = vICMS;
+    }
+    return {};
+}
+
 }  // namespace
 
 QString codigoIcms(const QString& codigo) {
@@ -103,7 +148,11 @@ QString codigoPisCofins(const QString& codigo) {
 
 GeradorNfce::GeradorNfce(data::Database& banco) : banco_(banco) {}
 
-void GeradorNfce::leConfiguracao() { confignf_ = banco_.selectOne(QStringLiteral("select * from confignf")); }
+void GeradorNfce::leConfiguracao() {
+    confignf_ = banco_.selectOne(QStringLiteral("select * from confignf"));
+    ufLoja_ = texto(banco_.scalar(QStringLiteral("select uf from sistema"))).toUpper();
+    if (ufLoja_.size() != 2) ufLoja_ = QStringLiteral("RS");
+}
 
 QVariant GeradorNfce::config(const char* coluna) const {
     return confignf_ ? confignf_->value(QString::fromLatin1(coluna)) : QVariant();
@@ -177,8 +226,10 @@ bool GeradorNfce::buscadados(const QString& codigo, TDados_NCM& d) {
         d.IBPT_ibpt_aliq_fed = numero(c["IBPT_Trib_Fed"]);
         d.IBPT_ibpt_aliq_est = numero(c["IBPT_Trib_Est"]);
         d.IBPT_ibpt_aliq_mun = numero(c["IBPT_Trib_Mun"]);
-        d.aliquota_ICMS = numero(c["IRS"]);
-        d.reducao_ICMS = numero(c["RRS"]);
+        // The rate and the base reduction of the shop's own state (columns
+        // I<UF> and R<UF> of the table), as the sale is inside it.
+        d.aliquota_ICMS = numero(c.value(u'I' + ufLoja_));
+        d.reducao_ICMS = numero(c.value(u'R' + ufLoja_));
         d.aliquota_COFINS = numero(c["COFINS_Aliq"]);
         d.aliquota_PIS = numero(c["PIS_Aliq"]);
         d.mva = d.Aliq_ICMS_Destino = 0;
@@ -494,7 +545,13 @@ void GeradorNfce::impostos(NotaEmGeracao& g, const ItemEmGeracao& item, Det& det
     det.icms.orig = item.tipo == ItemEmGeracao::Produto ? inteiro((*item.produto)["origem"]) : 0;
     situacaoIcms(det.icms, d.ICMS_CST_CSOSN, g.regimeNormal);
     if (item.tipo == ItemEmGeracao::Produto) {
-        if (codigoRetido(d.ICMS_CST_CSOSN)) impostoRetido(det.icms, item.produto, d, qtde, valor);
+        if (codigoRetido(d.ICMS_CST_CSOSN))
+            impostoRetido(det.icms, item.produto, d, qtde, valor);
+        else if (g.regimeNormal)
+            g.erro = icmsProprio(det.icms, d, base, QStringLiteral("%1 (%2)")
+                                                         .arg(texto((*item.produto)["codigo"]),
+                                                              texto((*item.produto)["descricao"])),
+                                 ufLoja_);
     } else if (item.tipo == ItemEmGeracao::Servico && codigoRetido(d.ICMS_CST_CSOSN)) {
         impostoRetido(det.icms, item.produto, d, qtde, valor);
         det.icms.repasse = g.regimeNormal;

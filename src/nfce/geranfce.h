@@ -123,6 +123,7 @@ private:
     data::Database& banco_;
     std::optional<data::Row> confignf_;
     std::optional<data::Row> produto_;  // the current `produtos` row
+    QString ufLoja_;  // the shop's state: its columns of the NCM table
 };
 
 // The shop's text helpers, used here by name: the digits of a text, the

@@ -235,6 +235,45 @@ TEST_P(Geranfce, GoldenSalePerItemKindPassesTheSchemasAndTheSignatureCheck) {
              item(1, 8, 3, 4.5);
          },
          "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet>"},
+        // The normal regime's own ICMS from the state's rate and reduction.
+        {"normal regime 00",
+         [&] {
+             produto(8, {{"ncm", "22021000"}, {"CST_CSOSN_ICMS", "000"}});
+             configura({{"crt", 2}});
+             db().insert("cf", {{"cf", "22021000"}, {"ISP", 18.0}});
+             item(1, 8, 3, 4.5);
+         },
+         "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>13.50</vBC><pICMS>18.00</pICMS>"
+         "<vICMS>2.43</vICMS></ICMS00>"},
+        {"normal regime 20",
+         [&] {
+             produto(8, {{"ncm", "22021000"}, {"CST_CSOSN_ICMS", "020"}});
+             configura({{"crt", 2}});
+             db().insert("cf", {{"cf", "22021000"}, {"ISP", 18.0}, {"RSP", 33.33}});
+             item(1, 8, 3, 4.5);
+         },
+         "<ICMS20><orig>0</orig><CST>20</CST><modBC>3</modBC><pRedBC>33.33</pRedBC><vBC>9.00</vBC>"
+         "<pICMS>18.00</pICMS><vICMS>1.62</vICMS></ICMS20>"},
+        {"normal regime 51",
+         [&] {
+             produto(8, {{"ncm", "22021000"}, {"CST_CSOSN_ICMS", "051"}});
+             configura({{"crt", 2}});
+             db().insert("cf", {{"cf", "22021000"}, {"ISP", 12.0}});
+             item(1, 8, 1, 100.0);
+         },
+         "<ICMS51><orig>0</orig><CST>51</CST><modBC>3</modBC><vBC>100.00</vBC><pICMS>12.00</pICMS>"
+         "<vICMSOp>12.00</vICMSOp><pDif>100.00</pDif><vICMSDif>12.00</vICMSDif><vICMS>0.00</vICMS></ICMS51>"},
+        {"normal regime 90 and 41",
+         [&] {
+             produto(8, {{"ncm", "22021000"}, {"CST_CSOSN_ICMS", "090"}});
+             produto(9, {{"ncm", "19053100"}, {"CST_CSOSN_ICMS", "041"}});
+             configura({{"crt", 2}});
+             db().insert("cf", {{"cf", "22021000"}, {"ISP", 7.0}, {"RSP", 10.0}});
+             item(1, 8, 1, 100.0);
+             item(2, 9, 1, 1.0);
+         },
+         "<ICMS90><orig>0</orig><CST>90</CST><modBC>3</modBC><vBC>90.00</vBC><pRedBC>10.00</pRedBC>"
+         "<pICMS>7.00</pICMS><vICMS>6.30</vICMS></ICMS90>"},
         {"tax substitution 500, Simples Nacional",
          [&] {
              produto(8, {{"ncm", "22021000"}, {"CEST", "0300700"}, {"vBCSTRet", 4.0}, {"vICMSSTRet", 0.72},
@@ -435,6 +474,48 @@ TEST_P(Geranfce, DatesInTheShopsLegalTimeWhateverTheMachinesZone) {
     }
 }
 
+// A normal-regime note without the tax that is due is not built: it is
+// refused with the product and the setting, and no number is spent on it.
+TEST_P(Geranfce, AMissingTaxSettingRefusesTheNoteBeforeANumberIsDrawn) {
+    configura({{"crt", 2}});
+    produto(8, {{"descricao", "REFRIGERANTE 2L"}, {"ncm", "22021000"}});
+    db().insert("cf", {{"cf", "22021000"}, {"ISP", 18.0}});
+    item(1, 7, 1, 10.0);
+    item(2, 8, 1, 5.0);
+    pagamento("DINHEIRO", 15.0);
+    struct Caso {
+        const char* cst;
+        const char* erro;  // empty: built
+    };
+    const Caso casos[] = {
+        {"000", "Produto 7 (CAFE TORRADO 500G): alíquota do ICMS não informada para o CST 00 do ICMS "
+                "(tabela de NCM 09012100, coluna ISP)."},
+        {"020", "Produto 7 (CAFE TORRADO 500G): alíquota do ICMS não informada para o CST 20 do ICMS "
+                "(tabela de NCM 09012100, coluna ISP)."},
+        {"070", "Produto 7 (CAFE TORRADO 500G): o CST 70 do ICMS cobra substituição tributária, que a "
+                "NFC-e não aceita; use o CST 60 (ICMS retido anteriormente)."},
+        {"040", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cst);
+        db().update("produtos", {{"CST_CSOSN_ICMS", c.cst}}, "1=1");
+        GeradorNfce g(db());
+        const auto r = g.geranfce(0, QString::number(kVenda));
+        EXPECT_EQ(r.erro, QString::fromUtf8(c.erro));
+        const bool feita = QByteArray(c.erro).isEmpty();
+        EXPECT_EQ(r.numero_nfce, feita ? 11 : 0);
+        EXPECT_EQ(db().scalar("select numero_nfce from sistema").toInt(), feita ? 11 : 10);
+        EXPECT_EQ(db().scalar("select nfce_numero from cupom where numero=?", {kVenda}).isNull(), !feita);
+    }
+    // The product's rate set, the same code is built.
+    db().update("produtos", {{"CST_CSOSN_ICMS", "020"}}, "codigo=?", {8});
+    db().update("cf", {{"RSP", 0.0}}, "1=1");
+    GeradorNfce g(db());
+    EXPECT_EQ(g.geranfce(11, QString::number(kVenda)).erro,
+              QStringLiteral("Produto 8 (REFRIGERANTE 2L): redução da base do ICMS não informada para o CST "
+                             "20 do ICMS (tabela de NCM 22021000, coluna RSP)."));
+}
+
 TEST_P(Geranfce, ConsumerOnlyWhenRegisteredAndWithAValidDocument) {
     item(1, 7, 1, 10.0);
     pagamento("DINHEIRO", 10.0);
@@ -560,6 +641,7 @@ TEST_P(Geranfce, IcmsCodeByRegimeAndRetainedTax) {
         {2, "500", "60", "", true},  {0, "102", "", "102", false},
     };
     produto(8, {{"vBCSTRet", 4.0}, {"vICMSSTRet", 0.72}, {"pST", 18.0}});
+    db().insert("cf", {{"cf", "00000000"}, {"ISP", 18.0}});
     item(1, 8, 2, 5.0);
     pagamento("DINHEIRO", 10.0);
     int numero = 0;
@@ -581,7 +663,8 @@ TEST_P(Geranfce, FiscalDataOfAProductAndTheReusedRecord) {
     produto(8, {{"ncm", "22021000"}, {"Qtde_Trib", 12.0}, {"UN_Trib", "CX"}, {"CEST", "0300700"},
                 {"cstpis_cofins", "1"}, {"pis", 0.65}});
     db().insert("cf", {{"cf", "22021000"}, {"CFOP", "5405"}, {"descricao", "REFRIGERANTES"},
-                       {"IBPT_Trib_Total", 31.5}, {"IRS", 18.0}, {"RRS", 10.0}, {"PIS_Aliq", 1.65}});
+                       {"IBPT_Trib_Total", 31.5}, {"ISP", 18.0}, {"RSP", 10.0}, {"IRS", 12.0},
+                       {"PIS_Aliq", 1.65}});
     GeradorNfce g(db());
     nfce::TDados_NCM d;
     ASSERT_TRUE(g.buscadadosncm("8", d));
@@ -591,7 +674,8 @@ TEST_P(Geranfce, FiscalDataOfAProductAndTheReusedRecord) {
     EXPECT_EQ(d.ICMS_CST_CSOSN, QStringLiteral("500"));
     EXPECT_EQ(d.CST_PIS_COFINS, QStringLiteral("01"));
     EXPECT_DOUBLE_EQ(d.aliquota_PIS, 0.65);
-    EXPECT_DOUBLE_EQ(d.aliquota_ICMS, 18);
+    EXPECT_DOUBLE_EQ(d.aliquota_ICMS, 18);  // the shop's state's column, not another's
+    EXPECT_DOUBLE_EQ(d.reducao_ICMS, 10);
     EXPECT_DOUBLE_EQ(d.IBPT_Total_tributos, 31.5);
 
     // Not found: the defaults, but the tributary unit of the last product stays.
