@@ -146,6 +146,13 @@ struct Pag {
     double vTroco = 0;
 };
 
+// The technical responsible for the program that issued the note.
+struct RespTec {
+    QString CNPJ;             // digits
+    QString xContato, email;
+    QString fone;             // digits
+};
+
 // The authority's answer for an authorised (or denied) note, kept with it.
 struct Protocolo {
     int tpAmb = 0;
@@ -167,6 +174,7 @@ struct Nota {
     int modFrete = 9;         // 9 no transport
     Pag pag;
     QString infCpl;           // additional information for the consumer
+    std::optional<RespTec> infRespTec;
 
     // Outside the signed part (infNFeSupl) and the authority's answer.
     QString qrCode, urlChave;

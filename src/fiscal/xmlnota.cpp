@@ -514,6 +514,13 @@ ResultadoXml escreveNota(const Nota& nota) {
     escrevePag(inf.grupo("pag"), nota.pag);
     const QString infCpl = textoFiscal(nota.infCpl, 5000);
     if (!infCpl.isEmpty()) inf.grupo("infAdic").campo("infCpl", infCpl);
+    if (nota.infRespTec) {
+        const Escritor r = inf.grupo("infRespTec");
+        r.campo("CNPJ", nota.infRespTec->CNPJ);
+        r.texto("xContato", nota.infRespTec->xContato, 60);
+        r.campo("email", textoFiscal(nota.infRespTec->email, 60));
+        r.campo("fone", nota.infRespTec->fone);
+    }
 
     r.xml = xml::grava(doc.get());
     return r;

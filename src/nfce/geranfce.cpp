@@ -160,8 +160,8 @@ QVariant GeradorNfce::config(const char* coluna) const {
 
 QString GeradorNfce::formanfce(const QString& forma) {
     const auto linha = banco_.selectOne(
-        QStringLiteral("select forma_nfe_nfce from formas where descricao=?"), {forma});
-    return cash::tPag(linha ? linha->at(0) : QVariant());
+        QStringLiteral("select forma_nfe_nfce, NFCe_tPag from formas where descricao=?"), {forma});
+    return linha ? cash::tPag(linha->at(0), linha->at(1)) : cash::tPag(QVariant());
 }
 
 QString GeradorNfce::descricaoanp(const QString& codigo) {
@@ -377,10 +377,18 @@ ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_ve
     return r;
 }
 
-// The technical contact's CNPJ may download the note.
+// The technical contact's CNPJ may download the note; with the contact's
+// name, e-mail and phone filled, the note names its technical responsible
+// (infRespTec), as the states that demand it require.
 void GeradorNfce::autXML(NotaEmGeracao& g) {
     const QString responsavel = somentenumeros(texto(g.sistema["cnpj_resp_tecnico"]));
     if (!responsavel.isEmpty()) g.n.autXML << responsavel;
+    fiscal::RespTec r{responsavel, texto(g.sistema["resp_tecnico_contato"]),
+                      texto(g.sistema["resp_tecnico_email"]),
+                      somentenumeros(texto(g.sistema["resp_tecnico_fone"]))};
+    if (responsavel.size() == 14 && r.xContato.size() >= 2 && r.email.size() >= 6 &&
+        r.fone.size() >= 6 && r.fone.size() <= 14)
+        g.n.infRespTec = r;
 }
 
 void GeradorNfce::ide(NotaEmGeracao& g) {
@@ -647,7 +655,14 @@ void GeradorNfce::pag(NotaEmGeracao& g) {
         fiscal::Cartao card;
         const int integra = inteiro(pg["tpIntegra"]);
         card.tpIntegra = integra == 1 || integra == 2 ? integra : 0;
-        if (card.tpIntegra == 1) card.CNPJ = somentenumeros(texto(pg["CNPJ"]));
+        if (card.tpIntegra == 1) {
+            // The acquirer of the TEF answer, else the one the form names.
+            card.CNPJ = somentenumeros(texto(pg["CNPJ"]));
+            if (card.CNPJ.isEmpty())
+                card.CNPJ = somentenumeros(texto(banco_.scalar(
+                    QStringLiteral("select CNPJ_credenciadora from formas where descricao=?"), {forma})));
+            if (card.CNPJ.size() != 14) card.CNPJ.clear();
+        }
         card.tBand = bandeira(pg["tBand"]);
         card.cAut = texto(pg["cAut"]);
         // The authority refuses a card payment without its card group: a

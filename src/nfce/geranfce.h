@@ -88,7 +88,8 @@ public:
     bool buscadadosncm(const QString& codigo_produto, TDados_NCM& dados);
 
     // The layout's payment code ("01" cash … "99" others) of a payment form
-    // by its description in `formas`.
+    // by its description in `formas` (its NFCe_tPag, else its index; see
+    // cash::tPag).
     QString formanfce(const QString& forma);
     // The ANP description of a fuel code; "GENERICO" when unknown.
     QString descricaoanp(const QString& codigo);

@@ -10,6 +10,7 @@
 
 #include <cmath>
 
+#include "cash/formas.h"
 #include "closing/vendagravada.h"
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
@@ -282,6 +283,17 @@ TEST_P(Geranfce, GoldenSalePerItemKindPassesTheSchemasAndTheSignatureCheck) {
          },
          "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>12.00</vBCSTRet><pST>18.00</pST>"
          "<vICMSSTRet>2.16</vICMSSTRet></ICMSSN500>"},
+        {"technical responsible named",
+         [&] {
+             db().update("sistema", {{"cnpj_resp_tecnico", "11.444.777/0001-61"},
+                                     {"resp_tecnico_contato", "SUPORTE BALCORA"},
+                                     {"resp_tecnico_email", "suporte@example.com"},
+                                     {"resp_tecnico_fone", "(11) 4000-1234"}},
+                         "1=1");
+             item(1, 7, 1, 10.0);
+         },
+         "<infRespTec><CNPJ>11444777000161</CNPJ><xContato>SUPORTE BALCORA</xContato>"
+         "<email>suporte@example.com</email><fone>1140001234</fone></infRespTec>"},
     };
     for (const Caso& c : casos) {
         // A fresh sale for each kind: the rows of the last one go.
@@ -625,6 +637,54 @@ TEST_P(Geranfce, ShortPaymentIsRaisedAndFormsMapToTheLayout) {
     EXPECT_EQ(g.formanfce("NAO EXISTE"), QStringLiteral("99"));
     EXPECT_EQ(g.descricaoanp("999"), QStringLiteral("GENERICO"));
     EXPECT_EQ(g.codigomunicipio("PELOTAS", "RS"), -1);
+}
+
+// Every means of the NFC-e can be written: the form's own code where the
+// index cannot say it; the trade bill (14) never; the card group for cards
+// and dynamic PIX, with the acquirer of the TEF answer or else the form's.
+TEST_P(Geranfce, PaymentMeansAndTheAcquirer) {
+    Ferramentas f;
+    ASSERT_TRUE(f.erro.isEmpty()) << qPrintable(f.erro);
+    db().insert("formas", {{"descricao", "PIX"}, {"evento", 0}, {"forma_nfe_nfce", -1}, {"NFCe_tPag", "17"}});
+    db().insert("formas", {{"descricao", "BOLETO"}, {"evento", 1}, {"forma_nfe_nfce", 9}, {"NFCe_tPag", "15"}});
+    db().insert("formas", {{"descricao", "DUPLICATA"}, {"evento", 1}, {"forma_nfe_nfce", 9}, {"NFCe_tPag", "14"}});
+    db().insert("formas", {{"descricao", "TEF CREDITO"}, {"evento", 2}, {"forma_nfe_nfce", 2},
+                           {"CNPJ_credenciadora", "01.027.058/0001-91"}});
+    db().insert("formas", {{"descricao", "POS DEBITO"}, {"evento", 3}, {"forma_nfe_nfce", 3}});
+    item(1, 7, 10, 10.0);
+    pagamento("PIX", 10.0);
+    pagamento("BOLETO", 10.0);
+    pagamento("DUPLICATA", 10.0);
+    pagamento("TEF CREDITO", 10.0, {{"tpIntegra", 1}});  // the TEF answer named no acquirer
+    pagamento("TEF CREDITO", 10.0, {{"tpIntegra", 1}, {"CNPJ", "01.425.787/0001-04"}});
+    pagamento("POS DEBITO", 50.0, {{"tpIntegra", 2}});
+    const fiscal::Nota n = gera().nota;
+    struct Esperado {
+        const char* tPag;
+        const char* xPag;
+        int tpIntegra;  // 0: no card group
+        const char* cnpj;
+    };
+    const Esperado esperados[] = {
+        {"17", "", 2, ""},  {"15", "", 0, ""}, {"99", "DUPLICATA", 0, ""},
+        {"03", "", 1, "01027058000191"}, {"03", "", 1, "01425787000104"}, {"04", "", 2, ""},
+    };
+    ASSERT_EQ(n.pag.detPag.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const fiscal::DetPag& p = n.pag.detPag[i];
+        EXPECT_EQ(p.tPag, QString::fromLatin1(esperados[i].tPag));
+        EXPECT_EQ(p.xPag, QString::fromLatin1(esperados[i].xPag));
+        EXPECT_EQ(p.card ? p.card->tpIntegra : 0, esperados[i].tpIntegra);
+        if (p.card) {
+            EXPECT_EQ(p.card->CNPJ, QString::fromLatin1(esperados[i].cnpj));
+        }
+    }
+    EXPECT_DOUBLE_EQ(n.pag.vTroco, 0);  // nothing paid in cash: no change
+    f.confere(n, "payment means");
+
+    // The card forms that would send a card without its acquirer, told at start-up.
+    EXPECT_EQ(cash::formasCartaoSemCredenciadora(db()), (QStringList{"CARTAO CREDITO", "PIX", "POS DEBITO"}));
 }
 
 TEST_P(Geranfce, IcmsCodeByRegimeAndRetainedTax) {
