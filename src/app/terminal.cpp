@@ -8,7 +8,17 @@
 #include <QPixmap>
 #include <QScreen>
 
+#include "cash/fechamentoturno.h"
+#include "cash/perdas.h"
+#include "closing/estoque.h"
+#include "cash/suprimento.h"
+#include "cash/ui/relatorioturno.h"
+#include "cash/ui/tfrmfiscal.h"
+#include "cash/ui/tfrmresumo.h"
+#include "cash/ui/tfrmsuprimento.h"
 #include "closing/fechacupom.h"
+#include "closing/ui/tfrmbuscaforma.h"
+#include "printing/ui/tfrmtipoimpresso.h"
 #include "closing/fimvenda.h"
 #include "closing/ui/abrefechamento.h"
 #include "closing/ui/tfrmdadosvenda.h"
@@ -146,6 +156,8 @@ Terminal::Terminal(const QString& workdir) {
         prompt_->alerta("A tela de trocas e devoluções ainda não está disponível !", data::Mensagem, "* * *");
     };
     tela_->abreDados = [this] { ganchosFechamento().dadosVenda(); };
+    tela_->abreSangria = [this] { abreSangria(); };
+    tela_->abreUtilitarios = [this] { abreUtilitarios(); };
     tela_->vendaLimpa = [this] {
         TerminalState& e = inicio_->estado();
         const QDateTime agora = venda_->agora();
@@ -253,6 +265,146 @@ int Terminal::buscaCliente() {
 int Terminal::buscaFuncionario() {
     return sale::Tfrmfuncionarios::escolhe(inicio_->tdm().banco(), *prompt_,
                                            QApplication::activeModalWidget());
+}
+
+QDateTime Terminal::agora() const {
+    const auto& relogio = inicio_->ambiente().relogio;
+    return relogio ? relogio() : QDateTime::currentDateTime();
+}
+
+cash::Caixa Terminal::caixa() const {
+    const StartupEnvironment& amb = inicio_->ambiente();
+    return {amb.computador, amb.endereco, inicio_->turno().estado().turno_numero};
+}
+
+// The toolbar's "Sangria": the screen of withdrawals, supplies and expenses.
+void Terminal::abreSangria() {
+    Tdm& dm = inicio_->tdm();
+    data::Acesso acesso(dm.banco(), *prompt_, inicio_->operador());
+    if (!cash::podeabrirsuprimento(dm.dblocal(), acesso, inicio_->operador(), *prompt_)) return;
+    cash::OperacoesCaixa operacoes(dm.banco(), dm.dblocal(), *prompt_, inicio_->operador(), inicio_->log(),
+                                   *impressao_, caixa());
+    const auto buscaForma = [this]() -> QString {
+        closing::ui::Tfrmbuscaforma d(closing::Forma::todas(inicio_->tdm().banco()), *prompt_,
+                                      QApplication::activeModalWidget());
+        d.exec();
+        return d.escolhida() ? d.escolhida()->descricao : QString();
+    };
+    cash::ui::Tfrmsuprimento(operacoes, *prompt_, [this] { return agora(); }, buscaForma, tela_.get()).exec();
+    inicio_->operador().autorAtendente();
+}
+
+// F11: the utilities menu, over the sale without its code-0 rows.
+void Terminal::abreUtilitarios() {
+    Tdm& dm = inicio_->tdm();
+    dm.dblocal().exec("delete from venda where codigo=0");
+    venda_->soma();
+    bool encerrado = false;
+    std::map<QChar, cash::ui::Tfrmfiscal::Acao> acoes;
+    acoes[QChar('D')] = [this] {
+        Tdm& dm = inicio_->tdm();
+        data::Acesso acesso(dm.banco(), *prompt_, inicio_->operador());
+        const int filial = dm.banco().scalar("SELECT filial FROM sistema").toInt();
+        const cash::Perdas perdas{dm.banco(), dm.dblocal(), *prompt_, acesso, inicio_->operador(),
+                                  [this, filial](int codigo, double qtde) {
+                                      closing::LoteGravacao lote;
+                                      closing::atualizaestoquevenda(inicio_->tdm().banco(), codigo, filial,
+                                                                    closing::SubtraiEstoque, lote, agora().date(),
+                                                                    qtde, closing::ModoNenhum);
+                                      std::vector<data::BoundStatement> v;
+                                      for (const auto& i : lote.instrucoes()) v.push_back(i.instrucao);
+                                      return v;
+                                  }};
+        if (!cash::lancaperdas(perdas, tela_->numero_os_carregada(), agora())) return false;
+        venda_->limpaDadosVenda();
+        venda_->novoprod();
+        venda_->soma();
+        return true;
+    };
+    acoes[QChar('J')] = [this, &encerrado] {
+        encerrado = abreResumo();
+        return encerrado;
+    };
+    acoes[QChar('N')] = [this] {
+        abreTurnos();
+        return false;
+    };
+    cash::ui::Tfrmfiscal(*prompt_, std::move(acoes), tela_.get()).exec();
+    venda_->soma();
+    // The shift was closed: the program ends.
+    if (encerrado) QTimer::singleShot(0, tela_.get(), [this] { tela_->encerra(); });
+}
+
+namespace {
+
+cash::ui::AcoesResumo acoesResumo(Startup& inicio, data::OperatorPrompt& prompt, printing::Impressao& impressao,
+                                  std::function<QDateTime()> relogio) {
+    cash::ui::AcoesResumo a;
+    a.relogio = std::move(relogio);
+    a.terminal = inicio.ambiente().computador;
+    Tdm& dm = inicio.tdm();
+    a.prevenda = dm.dblocal().scalar("SELECT " + data::isTrue("WQ_prevenda") + " FROM path").toBool();
+    a.imprime80 = [&impressao](const QStringList& linhas) { impressao.imprimetexto(linhas); };
+    a.imprimeGrafico = [&inicio, &prompt, relogio = a.relogio](const cash::ResumoTurno& r) {
+        Tdm& dm = inicio.tdm();
+        const cash::ui::RelatorioTurno relatorio{r, cash::dadosloja(dm.banco()), relogio().date(),
+                                                 QDir(dm.workdir()).filePath("logo.bmp")};
+        const bool previa = dm.dblocal().scalar("SELECT " + data::isTrue("preview") + " FROM path").toBool();
+        const QString erro = cash::ui::imprimerelatorio(relatorio, previa, QApplication::activeModalWidget());
+        if (!erro.isEmpty()) {
+            prompt.beep();
+            prompt.alerta(erro, data::Mensagem, "* * *");
+        }
+    };
+    a.buscaFuncionario = [&inicio, &prompt] {
+        return sale::Tfrmfuncionarios::escolhe(inicio.tdm().banco(), prompt, QApplication::activeModalWidget());
+    };
+    a.tipoImpressao = [] {
+        printing::ui::Tfrmtipoimpresso d(QApplication::activeModalWidget());
+        d.exec();
+        return d.tipo_de_impresso();
+    };
+    return a;
+}
+
+}  // namespace
+
+// "J - Resumo e troca de operador": the open shift's summary, where it is
+// closed. True when the shift was closed.
+bool Terminal::abreResumo() {
+    Tdm& dm = inicio_->tdm();
+    data::Operador& op = inicio_->operador();
+    data::Acesso acesso(dm.banco(), *prompt_, op);
+    if (!acesso.temacesso(224)) {
+        prompt_->beep();
+        prompt_->alerta("Usuário não autorizado a realizar a operação !", data::Mensagem, "* * *");
+        return false;
+    }
+    cash::ui::AcoesResumo a = acoesResumo(*inicio_, *prompt_, *impressao_, [this] { return agora(); });
+    a.encerra = [this](const cash::ResumoTurno& r, bool detalhes) {
+        Tdm& dm = inicio_->tdm();
+        data::Operador& op = inicio_->operador();
+        const cash::EncerramentoTurno e{dm.banco(), *prompt_, caixa(), op.quemfez, op.Venda_Atendente_Codigo,
+                                        [this](const QStringList& l) { impressao_->imprimetexto(l); }};
+        return cash::encerraturno(e, r, agora(), detalhes);
+    };
+    cash::ui::Tfrmresumo tela(dm.banco(), *prompt_, caixa().turno_numero, std::move(a),
+                              QApplication::activeModalWidget());
+    tela.exec();
+    op.autorAtendente();
+    return tela.encerrado();
+}
+
+// "N - Turnos fechados"; a refusal shows nothing.
+bool Terminal::abreTurnos() {
+    Tdm& dm = inicio_->tdm();
+    data::Acesso acesso(dm.banco(), *prompt_, inicio_->operador());
+    if (!acesso.temacesso(224)) return false;
+    cash::ui::Tfrmturnos(dm.banco(), *prompt_, acoesResumo(*inicio_, *prompt_, *impressao_, [this] { return agora(); }),
+                         QApplication::activeModalWidget())
+        .exec();
+    inicio_->operador().autorAtendente();
+    return true;
 }
 
 void Terminal::ativa() {

@@ -12,6 +12,7 @@
 
 #include "app/estadoterminal.h"
 #include "app/startup.h"
+#include "cash/movimento.h"
 #include "closing/fechamento.h"
 #include "printing/impressao.h"
 #include "printing/saida.h"
@@ -50,6 +51,14 @@ private:
     closing::GanchosFechamento ganchosFechamento();
     int buscaCliente();
     int buscaFuncionario();
+    // The cash day: withdrawals and supplies, the utilities menu and the
+    // shift summaries it opens.
+    void abreSangria();
+    void abreUtilitarios();
+    bool abreResumo();
+    bool abreTurnos();
+    cash::Caixa caixa() const;
+    QDateTime agora() const;
 
     std::unique_ptr<sale::Tfrmprinc> tela_;
     std::unique_ptr<ui::QtPrompt> prompt_;

@@ -12,28 +12,15 @@
 // Thread: user-interface thread.
 
 #include <QDateTime>
+#include <functional>
 #include <vector>
 
 #include "cash/movimento.h"
+#include "cash/resumo.h"
 #include "data/database.h"
+#include "data/prompt.h"
 
 namespace balcora::cash {
-
-struct TotalForma {
-    QString forma;
-    double total = 0;
-};
-
-// What the shift summary shows: "Entradas", "Saídas", "Saldo" and the
-// totals per payment form.
-struct ResumoTurno {
-    double entradas = 0, saidas = 0, saldo = 0;
-    std::vector<TotalForma> totais;
-};
-
-// The summary of shift `turno` from its movement lines; lines of status 20
-// ("Troco") count nowhere. Forms in alphabetical order.
-ResumoTurno resumoturno(data::Database& banco, int turno);
 
 struct FechamentoTurno {
     ResumoTurno resumo;
@@ -47,5 +34,31 @@ struct FechamentoTurno {
 // REQUIRES: no transaction open on `banco`.
 void fechaturno(data::Database& banco, const Caixa& caixa, const QDateTime& agora,
                 const FechamentoTurno& f);
+
+// The closing withdrawals of the totals closing: one movement line (status
+// 21) and one cash-book row per cash-book form of the summary, each with a
+// movement number of its own, all under the document of a first number.
+// Draws the numbers (each in its own short transaction) and returns the
+// statements; writes nothing else.
+std::vector<data::BoundStatement> sangriafechamento(data::Database& banco, const Caixa& caixa,
+                                                    const QDateTime& agora, const FechamentoTurno& f);
+
+// "F6 - Encerrar turno": asks "Deseja fechar o caixa ?!" and "Imprimir
+// resumo ?!" (printing through `imprime`), then carries the money as
+// confignf.WQ_Lancar_Turno_detalhado says and stamps the shift closed, all
+// in one transaction. A failure is told to the operator and leaves the
+// shift open with nothing carried. True when the shift was closed: the
+// terminal then ends.
+// REQUIRES: no transaction open on `banco`.
+struct EncerramentoTurno {
+    data::Database& banco;
+    data::OperatorPrompt& prompt;
+    Caixa caixa;
+    int quem = 0;       // `quemfez`
+    int atendente = 0;  // Venda_Atendente_Codigo
+    std::function<void(const QStringList&)> imprime;  // the 40-column print
+};
+bool encerraturno(const EncerramentoTurno& e, const ResumoTurno& resumo, const QDateTime& agora,
+                  bool detalhes);
 
 }  // namespace balcora::cash

@@ -6,18 +6,13 @@
 //
 // Thread: user-interface thread; every call is modal and blocks.
 
-#include <QString>
-#include <QVariantList>
+#include "busca/filtro.h"
 
 namespace balcora::sale {
 
 // A bound condition on `produtos` (SQL text with `?` and its values), the
 // "filter" the search screen starts from.
-struct FiltroProdutos {
-    QString condicao;
-    QVariantList params;
-    bool vazio() const { return condicao.isEmpty(); }
-};
+using FiltroProdutos = busca::Filtro;
 
 class TelasProduto {
 public:

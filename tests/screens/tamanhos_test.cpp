@@ -224,7 +224,7 @@ TEST_P(Tamanhos, EveryScreenFitsTheSmallestScreen) {
         {"Tfrmlistacadastro", simples([this] {
              return std::make_unique<closing::Tfrmlistacadastro>(
                  "Cadastro de Funcionários", db().select("SELECT codigo, nome FROM funcion"),
-                 QList<sale::Coluna>{{"codigo", "Código", sale::Formato::Inteiro}, {"nome", "Nome"}});
+                 QList<busca::Coluna>{{"codigo", "Código", busca::Formato::Inteiro}, {"nome", "Nome"}});
          })},
         {"Tfrmbuscaprod", simples([this] {
              auto t = std::make_unique<sale::Tfrmbuscaprod>(db(), prompt_, sale::ConfiguracaoPesquisa{pasta_.path()});

@@ -30,50 +30,40 @@ bool enter(const QKeyEvent* e) { return e->key() == Qt::Key_Return || e->key() =
 }  // namespace
 
 Tfrmbuscaforma::Tfrmbuscaforma(std::vector<Forma> formas, data::OperatorPrompt& prompt, QWidget* parent)
-    : QDialog(parent), formas_(std::move(formas)), prompt_(prompt) {
-    setObjectName("frmbuscaforma");
-    setWindowTitle("Formas de Pagamento");
-    resize(560, 360);
-    grade_ = gradeLista("dbgrid", {"Atalho", "Forma", "Ação para a forma de pagamento"}, this);
-    grade_->setRowCount(int(formas_.size()));
+    : TelaLista(&prompt, parent), formas_(std::move(formas)), prompt_(prompt) {
+    balcora::ui::DeclaracaoLista d;
+    d.nome = "frmbuscaforma";
+    d.titulo = "Formas de Pagamento";
+    d.tamanho = {560, 360};
+    d.grade = "dbgrid";
+    d.colunas = {{"atalho", "Atalho"}, {"descricao", "Forma"}, {"acao", "Ação para a forma de pagamento"}};
+    const auto campos = std::make_shared<const QStringList>(QStringList{"codigo", "atalho", "descricao", "acao"});
+    for (int r = 0; r < int(formas_.size()); ++r)  // `codigo`: the form's place, from 1
+        d.linhas.emplace_back(campos, QVariantList{r + 1, formas_[r].atalho, formas_[r].descricao,
+                                                   cash::nomeForma(formas_[r].evento)});
+    d.botoes = balcora::ui::Botoes::Nenhum;
+    d.aoEscolher = [this](const data::Row& linha) {
+        const int codigo = linha.value("codigo").toInt();
+        escolhida_ = formas_.at(codigo - 1);
+        return std::optional<int>(codigo);
+    };
+    d.outraTecla = [this](const QKeyEvent& e) { return atalho(e); };
+    declara(std::move(d));
+}
+
+// A typed letter chooses the form with that shortcut.
+bool Tfrmbuscaforma::atalho(const QKeyEvent& e) {
+    const QString t = e.text();
+    if (t.size() != 1 || !t.at(0).isLetter()) return false;
     for (int r = 0; r < int(formas_.size()); ++r)
-        linha(grade_, r, {formas_[r].atalho, formas_[r].descricao, cash::nomeForma(formas_[r].evento)});
-    if (!formas_.empty()) grade_->selectRow(0);
-    grade_->installEventFilter(this);
-    connect(grade_, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { escolhe(r); });
-    (new QVBoxLayout(this))->addWidget(grade_);
-}
-
-void Tfrmbuscaforma::escolhe(int r) {
-    if (r < 0 || r >= int(formas_.size())) return;
-    escolhida_ = formas_[r];
-    accept();
-}
-
-bool Tfrmbuscaforma::eventFilter(QObject* objeto, QEvent* evento) {
-    if (objeto == grade_ && evento->type() == QEvent::KeyPress) {
-        auto* e = static_cast<QKeyEvent*>(evento);
-        if (enter(e)) {
-            escolhe(grade_->currentRow());
+        if (formas_[r].atalho.compare(t, Qt::CaseInsensitive) == 0) {
+            escolhida_ = formas_[r];
+            escolheCodigo(r + 1);
             return true;
         }
-        if (e->key() == Qt::Key_Escape) {
-            reject();
-            return true;
-        }
-        const QString t = e->text();
-        if (t.size() == 1 && t.at(0).isLetter()) {
-            for (int r = 0; r < int(formas_.size()); ++r)
-                if (formas_[r].atalho.compare(t, Qt::CaseInsensitive) == 0) {
-                    escolhe(r);
-                    return true;
-                }
-            prompt_.beep();
-            prompt_.alerta("Sem associação para este atalho !", data::Mensagem, "* * *");
-            return true;
-        }
-    }
-    return QDialog::eventFilter(objeto, evento);
+    prompt_.beep();
+    prompt_.alerta("Sem associação para este atalho !", data::Mensagem, "* * *");
+    return true;
 }
 
 Tfrmbuscapgto::Tfrmbuscapgto(std::vector<Plano> planos, QWidget* parent)

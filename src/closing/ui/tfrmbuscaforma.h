@@ -13,25 +13,22 @@
 #include "closing/pagamentos.h"
 #include "closing/parcelas.h"
 #include "data/prompt.h"
+#include "ui/telalista.h"
 
 class QTableWidget;
 
 namespace balcora::closing::ui {
 
-class Tfrmbuscaforma : public QDialog {
+class Tfrmbuscaforma : public balcora::ui::TelaLista {
     Q_OBJECT
 public:
     Tfrmbuscaforma(std::vector<Forma> formas, data::OperatorPrompt& prompt, QWidget* parent = nullptr);
     const std::optional<Forma>& escolhida() const { return escolhida_; }
 
-protected:
-    bool eventFilter(QObject* objeto, QEvent* evento) override;
-
 private:
-    void escolhe(int linha);
+    bool atalho(const QKeyEvent& e);
     std::vector<Forma> formas_;
     data::OperatorPrompt& prompt_;
-    QTableWidget* grade_;
     std::optional<Forma> escolhida_;
 };
 

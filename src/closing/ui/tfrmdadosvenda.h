@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "closing/dadosvenda.h"
-#include "sale/ui/gradeqt.h"
+#include "ui/mapateclas.h"
 
 class QLabel;
 class QPushButton;
@@ -57,7 +57,7 @@ private:
     std::map<FocoDados, QWidget*> destinos_;
     QLabel* legendasId_[4] = {};
     QPushButton* btok_ = nullptr;
-    sale::MapaTeclas teclas_;
+    balcora::ui::MapaTeclas teclas_;
 };
 
 }  // namespace balcora::closing

@@ -13,7 +13,7 @@
 #include <optional>
 
 #include "closing/descontos.h"
-#include "sale/ui/gradeqt.h"
+#include "ui/mapateclas.h"
 
 class QLineEdit;
 
@@ -46,7 +46,7 @@ private:
     QLineEdit* edtdesconto_;
     QLineEdit* edtvldesconto_;
     QLineEdit* edtliquido_;
-    sale::MapaTeclas teclas_;
+    balcora::ui::MapaTeclas teclas_;
 };
 
 }  // namespace balcora::closing

@@ -7,35 +7,22 @@
 // Created for one use: exec() it, then read escolhido() (0: nothing).
 // Thread: user-interface thread only.
 
-#include <QDialog>
-
 #include "data/database.h"
-#include "sale/ui/gradeqt.h"
-#include "sale/ui/tabelalinhas.h"
+#include "ui/telalista.h"
 
 namespace balcora::closing {
 
-class Tfrmlistacadastro : public QDialog {
+class Tfrmlistacadastro : public balcora::ui::TelaLista {
     Q_OBJECT
 public:
     // `linhas` must carry a `codigo` column.
-    Tfrmlistacadastro(const QString& titulo, data::Rows linhas, QList<sale::Coluna> colunas,
+    Tfrmlistacadastro(const QString& titulo, data::Rows linhas, QList<busca::Coluna> colunas,
                       QWidget* parent = nullptr);
-    int escolhido() const { return escolhido_; }
 
     // The employees by name ("Cadastro de Funcionários"); the code chosen.
     static int funcionario(data::Database& banco, QWidget* parent);
     // The services by description ("Pesquisa em Serviços"); the code chosen.
     static int servico(data::Database& banco, QWidget* parent);
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* e) override;
-
-private:
-    sale::TabelaLinhas* modelo_;
-    QTableView* grade_;
-    sale::MapaTeclas teclas_;
-    int escolhido_ = 0;
 };
 
 }  // namespace balcora::closing

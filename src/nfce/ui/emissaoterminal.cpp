@@ -4,7 +4,7 @@
 
 #include "nfce/ui/danfce.h"
 #include "nfce/ui/tfrmcpfcupom.h"
-#include "sefaz/transportenfce.h"
+#include "nfce/transportenfce.h"
 
 namespace balcora::nfce {
 
@@ -23,7 +23,7 @@ std::unique_ptr<SessaoNfce> abreSessaoNfce(const AmbienteTerminal& a) {
     s->path = conf.path;
     s->canal = a.canal ? a.canal(conf)
                        : std::make_unique<sefaz::TransporteSefaz>(
-                             sefaz::configuracaoTransporte(conf, a.pastaTrabalho));
+                             nfce::configuracaoTransporte(conf, a.pastaTrabalho));
     s->retaguarda = std::make_unique<link::Retaguarda>(a.retaguarda());
     s->gravacao = std::make_unique<GravacaoNfce>(
         *a.banco, *s->retaguarda, ConfiguracaoGravacao{a.pastaTrabalho, a.pastaDados, a.local});

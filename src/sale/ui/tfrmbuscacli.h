@@ -22,16 +22,14 @@
 // Thread: user-interface thread only.
 // REQUIRES: the Database, the prompt and the operator outlive the screen.
 
-#include <QDialog>
 #include <functional>
 
 #include "data/acesso.h"
 #include "sale/cliente.h"
-#include "sale/ui/gradeqt.h"
-#include "sale/ui/pesquisaclientes.h"
+#include "sale/pesquisaclientes.h"
+#include "ui/telalista.h"
 
 class QLineEdit;
-class QRadioButton;
 
 namespace balcora::sale {
 
@@ -49,7 +47,7 @@ struct ConfiguracaoBuscaCli {
     GanchosBuscaCli ganchos = {};
 };
 
-class Tfrmbuscacli : public QDialog {
+class Tfrmbuscacli : public ui::TelaLista {
     Q_OBJECT
   public:
     Tfrmbuscacli(data::Database& banco, data::OperatorPrompt& prompt, data::Operador& operador,
@@ -58,40 +56,19 @@ class Tfrmbuscacli : public QDialog {
     // The customers of `filtro` (all when empty) by name, on
     // `codigo_cliente_selecionado` (customer 1 when below 1).
     void abre(const FiltroProdutos& filtro, int codigo_cliente_selecionado);
-    int escolhido() const { return escolhido_; }
-
-    void done(int r) override;
-
-  protected:
-    bool eventFilter(QObject* obj, QEvent* e) override;
-    void showEvent(QShowEvent* e) override;
 
   private:
-    void montaTeclas();
-    void ordena(OrdemCliente ordem);
-    void posiciona();
-    void mostraAtual();
-    int atual() const;
-    void escolhe();
-    void novo();
-    void altera();
+    int novo(int atual);
+    int altera(int codigo);
     void filtragem();
     void pagina();
-    void protege(const std::function<void()>& acao);
+    void recusa(const QString& mensagem, const QString& detalhe = QStringLiteral("* * *"));
 
     data::Database& banco_;
     data::OperatorPrompt& prompt_;
     data::Operador& operador_;
     ConfiguracaoBuscaCli cfg_;
     PesquisaClientes logica_;
-    MapaTeclas teclas_;
-    int escolhido_ = 0;
-
-    QLineEdit* edtbusca_;
-    QRadioButton* rbcodigo_;
-    QRadioButton* rbnome_;
-    QRadioButton* rbcnpj_;
-    QTableView* gridclientes_;
     QList<QPair<QString, QLineEdit*>> detalhes_;  // field shown, and its box
 };
 

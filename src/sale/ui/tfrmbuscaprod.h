@@ -24,16 +24,13 @@
 // Thread: user-interface thread only.
 // REQUIRES: the Database and the prompt outlive the screen.
 
-#include <QDialog>
 #include <functional>
 
+#include "sale/pesquisaprodutos.h"
 #include "sale/telasproduto.h"
-#include "sale/ui/gradeqt.h"
-#include "sale/ui/modelopesquisa.h"
+#include "ui/telalista.h"
 
-class QLineEdit;
 class QPlainTextEdit;
-class QRadioButton;
 class QTabWidget;
 
 namespace balcora::data {
@@ -67,9 +64,7 @@ struct ConfiguracaoPesquisa {
     GanchosPesquisa ganchos = {};
 };
 
-class TabelaLinhas;
-
-class Tfrmbuscaprod : public QDialog {
+class Tfrmbuscaprod : public ui::TelaLista {
     Q_OBJECT
   public:
     Tfrmbuscaprod(data::Database& banco, data::OperatorPrompt& prompt,
@@ -78,55 +73,26 @@ class Tfrmbuscaprod : public QDialog {
     // The products of `filtro` (all when empty) in `ordem`, on `atual` when
     // it is one of them.
     void abre(const FiltroProdutos& filtro, Ordem ordem, int atual);
-    int escolhido() const { return escolhido_; }
     Ordem ordem() const { return logica_.ordem(); }
 
-    void done(int r) override;
-
-  protected:
-    bool eventFilter(QObject* obj, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-    void showEvent(QShowEvent* e) override;
-
   private:
-    void montaTeclas();
-    void ordena(Ordem ordem);
-    void posiciona();
     void mostraAtual();
-    void carregaAnteriores();
-    int atual() const;
-    double qtdeAtual() const;
-    void escolhe();
-    void escolheSimilar();
-    void escolheCodigo(int codigo);  // closes on `codigo`, or alerts when none
-    void sai();
+    void similar();
     void etiquetas();
     void observacoes();
     void historico();
     void imagem();
-    bool digitaNaBusca(QObject* obj, QKeyEvent* e);
-    void protege(const std::function<void()>& acao);
-    void falhou(const QString& mensagem);
 
     data::Database& banco_;
     data::OperatorPrompt& prompt_;
     ConfiguracaoPesquisa cfg_;
     PesquisaProdutos logica_;
-    TabelaLinhas* similares_;
-    TabelaLinhas* estoques_;
-    MapaTeclas teclas_;
-    int escolhido_ = 0;
+    busca::TabelaLinhas* similares_;
+    busca::TabelaLinhas* estoques_;
     int mostrado_ = -1;  // the product whose pages are shown
 
-    QLineEdit* edtbusca_;
-    QRadioButton* rbdescricao_;
-    QRadioButton* rbreferencia_;
-    QRadioButton* rbmarca_;
-    QRadioButton* rbsimilar_;
-    QTableView* gridprodutos_;
     QTabWidget* pgpaginas_;
     QTableView* gridsimilares_;
-    QTableView* gridestoques_;
     QPlainTextEdit* memoobs_;
 };
 

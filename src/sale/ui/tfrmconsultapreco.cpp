@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 
 #include "data/valores.h"
-#include "sale/ui/modelopesquisa.h"
+#include "sale/pesquisaprodutos.h"
 
 namespace balcora::sale {
 

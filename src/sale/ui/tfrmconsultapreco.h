@@ -9,7 +9,7 @@
 
 #include <QDialog>
 
-#include "sale/ui/gradeqt.h"
+#include "ui/mapateclas.h"
 
 class QLabel;
 
@@ -32,7 +32,7 @@ class Tfrmconsultapreco : public QDialog {
     void fecha(bool vender);
 
     bool vender_ = false;
-    MapaTeclas teclas_;
+    ui::MapaTeclas teclas_;
 };
 
 }  // namespace balcora::sale

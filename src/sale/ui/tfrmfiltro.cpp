@@ -9,6 +9,7 @@
 #include <QVBoxLayout>
 
 #include "ui/botao.h"
+#include "ui/topobusca.h"
 
 namespace balcora::sale {
 
@@ -62,17 +63,17 @@ Tfrmfiltro::Tfrmfiltro(QWidget* parent) : QDialog(parent) {
     auto* gbclientes = new QGroupBox(QStringLiteral("Cadastro de Clientes"), this);
     gbclientes->setObjectName("rgclientes");
     auto* lc = new QVBoxLayout(gbclientes);
-    rbclientes_ = opcao(QStringLiteral("F2 - Clientes"), "rbclientes", gbclientes);
-    rbnaoclientes_ = opcao(QStringLiteral("F3 - Não clientes"), "rbnaoclientes", gbclientes);
-    rbtodosclientes_ = opcao(QStringLiteral("F5 - Todos"), "rbtodosclientes", gbclientes);
+    rbclientes_ = ui::opcao(QStringLiteral("F2 - Clientes"), "rbclientes", gbclientes);
+    rbnaoclientes_ = ui::opcao(QStringLiteral("F3 - Não clientes"), "rbnaoclientes", gbclientes);
+    rbtodosclientes_ = ui::opcao(QStringLiteral("F5 - Todos"), "rbtodosclientes", gbclientes);
     for (QRadioButton* r : {rbclientes_, rbnaoclientes_, rbtodosclientes_}) lc->addWidget(r);
     rbtodosclientes_->setChecked(true);
     auto* gbfornecedores = new QGroupBox(QStringLiteral("Cadastro de Fornecedores"), this);
     gbfornecedores->setObjectName("rgfornecedores");
     auto* lf = new QVBoxLayout(gbfornecedores);
-    rbfornecedores_ = opcao(QStringLiteral("F6 - Fornecedores"), "rbfornecedores", gbfornecedores);
-    rbnaofornecedores_ = opcao(QStringLiteral("F7 - Não fornecedores"), "rbnaofornecedores", gbfornecedores);
-    rbtodosfornecedores_ = opcao(QStringLiteral("F8 - Todos"), "rbtodosfornecedores", gbfornecedores);
+    rbfornecedores_ = ui::opcao(QStringLiteral("F6 - Fornecedores"), "rbfornecedores", gbfornecedores);
+    rbnaofornecedores_ = ui::opcao(QStringLiteral("F7 - Não fornecedores"), "rbnaofornecedores", gbfornecedores);
+    rbtodosfornecedores_ = ui::opcao(QStringLiteral("F8 - Todos"), "rbtodosfornecedores", gbfornecedores);
     for (QRadioButton* r : {rbfornecedores_, rbnaofornecedores_, rbtodosfornecedores_}) lf->addWidget(r);
     rbtodosfornecedores_->setChecked(true);
     grupos->addWidget(gbclientes);

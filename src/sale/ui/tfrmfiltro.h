@@ -10,7 +10,7 @@
 #include <QDialog>
 
 #include "sale/cliente.h"
-#include "sale/ui/gradeqt.h"
+#include "ui/mapateclas.h"
 
 class QLineEdit;
 class QRadioButton;
@@ -32,7 +32,7 @@ class Tfrmfiltro : public QDialog {
   private:
     QLineEdit* campo(const QString& nome);
 
-    MapaTeclas teclas_;
+    ui::MapaTeclas teclas_;
     Acao acao_ = Acao::Nenhuma;
     QList<QLineEdit*> campos_;
     QRadioButton *rbclientes_, *rbnaoclientes_, *rbtodosclientes_;

@@ -10,39 +10,20 @@
 // Created for one use: exec(), then escolhido() (0: nothing).
 // Thread: user-interface thread only.
 
-#include <QDialog>
-#include <QLabel>
-
 #include "data/database.h"
 #include "data/prompt.h"
-#include "sale/ui/gradeqt.h"
-#include "sale/ui/tabelalinhas.h"
+#include "ui/telalista.h"
 
 namespace balcora::sale {
 
-class Tfrmfuncionarios : public QDialog {
+class Tfrmfuncionarios : public ui::TelaLista {
     Q_OBJECT
   public:
     Tfrmfuncionarios(data::Database& banco, data::OperatorPrompt& prompt, QWidget* parent = nullptr);
-    int escolhido() const { return escolhido_; }
-    QString procura() const { return procura_; }
+    QString procura() const { return textoProcura(); }
 
     // The list shown once; the employee chosen, 0 for none.
     static int escolhe(data::Database& banco, data::OperatorPrompt& prompt, QWidget* parent);
-
-  protected:
-    bool eventFilter(QObject* obj, QEvent* e) override;
-
-  private:
-    void procura(const QString& texto);
-
-    data::OperatorPrompt& prompt_;
-    TabelaLinhas* modelo_;
-    QTableView* grade_;
-    QLabel* edtprocura_;
-    MapaTeclas teclas_;
-    QString procura_;
-    int escolhido_ = 0;
 };
 
 }  // namespace balcora::sale

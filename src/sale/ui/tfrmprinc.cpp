@@ -8,7 +8,7 @@
 #include <QToolBar>
 
 #include "data/valores.h"
-#include "sale/ui/gradeqt.h"
+#include "ui/grade.h"
 #include "sale/ui/tfrmfuncionarios.h"
 #include "ui/protege.h"
 
@@ -54,14 +54,14 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         {"Dev. compra", "Devolução de Compra (para fornecedor)", nullptr},
         {"F6 Dados", "F6 - Acionar a tela de dados da venda", &Tfrmprinc::dados},
         {"F12 Vendedor", "F12 - Selecionar vendedor para a operação", &Tfrmprinc::vendedor},
-        {"Sangria", "Registrar sangria, suprimento ou despesa", nullptr},
+        {"Sangria", "Registrar sangria, suprimento ou despesa", &Tfrmprinc::sangria},
         {"Receitas", "Receitas realizadas", nullptr},
         {"Entrega", "Programar entrega", nullptr},
         {"F4 Conferência", "F4 - Acionar a conferência de pré venda", nullptr},
         {"Histórico", "Ver histórico do produto", nullptr},
         {"Hist. cliente", "Ver histórico do produto por cliente", nullptr},
         {"F5 Finalizar", "F5 - Finalizar operação", &Tfrmprinc::btvistaClick},
-        {"F11 Utilitários", "F11 - Acionar a tela de utilitários adicionais", nullptr},
+        {"F11 Utilitários", "F11 - Acionar a tela de utilitários adicionais", &Tfrmprinc::utilitarios},
     };
     auto* barra = new QToolBar(this);
     barra->setObjectName("barraferramentas");
@@ -223,9 +223,9 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
 
 // The function keys of each focus zone. Keys of commands whose screens
 // come later are not here yet: F4 (pre-sale conference), F7 (archived
-// quotes), F8 (scale), F9 (pre-sales), F11 (utilities) in the code field;
-// F8 (archived quotes), F9, F11 and PageDown (agreement control) in the
-// other fields; F8, F9 and F11 in the grid.
+// quotes), F8 (scale), F9 (pre-sales) in the code field; F8 (archived
+// quotes), F9 and PageDown (agreement control) in the other fields; F8 and
+// F9 in the grid.
 void Tfrmprinc::montaTeclas() {
     const auto faz = [this](void (Tfrmprinc::*acao)()) { return [this, acao](QObject*) { (this->*acao)(); }; };
     const auto nada = [](QObject*) {};
@@ -238,6 +238,7 @@ void Tfrmprinc::montaTeclas() {
         .liga(Qt::Key_F5, faz(&Tfrmprinc::btvistaClick))
         .liga(Qt::Key_F6, faz(&Tfrmprinc::dados))
         .liga(Qt::Key_F10, faz(&Tfrmprinc::consultaPreco))
+        .liga(Qt::Key_F11, faz(&Tfrmprinc::utilitarios))
         .liga(Qt::Key_F12, faz(&Tfrmprinc::vendedor))
         .liga(Qt::Key_L, Qt::ControlModifier, faz(&Tfrmprinc::limpa))
         .liga(Qt::Key_Escape, faz(&Tfrmprinc::paraGrade))
@@ -253,6 +254,7 @@ void Tfrmprinc::montaTeclas() {
         .liga(Qt::Key_F6, faz(&Tfrmprinc::dados))
         .liga(Qt::Key_F7, nada)
         .liga(Qt::Key_F10, nada)
+        .liga(Qt::Key_F11, faz(&Tfrmprinc::utilitarios))
         .liga(Qt::Key_F12, nada)
         .liga(Qt::Key_Escape, faz(&Tfrmprinc::paraGrade))
         .liga(Qt::Key_Up, sobe)
@@ -263,6 +265,7 @@ void Tfrmprinc::montaTeclas() {
         .liga(Qt::Key_F5, faz(&Tfrmprinc::btvistaClick))
         .liga(Qt::Key_F6, faz(&Tfrmprinc::dados))
         .liga(Qt::Key_F10, nada)
+        .liga(Qt::Key_F11, faz(&Tfrmprinc::utilitarios))
         .liga(Qt::Key_F12, faz(&Tfrmprinc::repeteVenda))
         .liga(Qt::Key_Escape, faz(&Tfrmprinc::novoItem))
         .liga(Qt::Key_Insert, faz(&Tfrmprinc::novoItem))
@@ -310,9 +313,9 @@ void Tfrmprinc::pintaTitulo(const QColor& letra, const QColor& fundo) {
                                 "; border-radius: 14px; }");
 }
 
-void Tfrmprinc::carregaLayout(const QString& arquivo) { aplicaLayout(grade_, arquivo); }
+void Tfrmprinc::carregaLayout(const QString& arquivo) { ui::aplicaLayout(grade_, arquivo); }
 
-void Tfrmprinc::salvaLayout(const QString& arquivo) { sale::salvaLayout(grade_, arquivo); }
+void Tfrmprinc::salvaLayout(const QString& arquivo) { ui::salvaLayout(grade_, arquivo); }
 
 void Tfrmprinc::organizatela() {
     const int W = centro_->width(), H = centro_->height();
@@ -585,6 +588,18 @@ void Tfrmprinc::btvistaClick() {
 void Tfrmprinc::dados() {
     if (abreDados) protege(abreDados);
     mostraVenda();
+    atualizaRodape();
+}
+
+void Tfrmprinc::sangria() {
+    if (abreSangria) protege(abreSangria);
+}
+
+// The utilities work on the sale too (losses, service orders): shown again after.
+void Tfrmprinc::utilitarios() {
+    if (abreUtilitarios) protege(abreUtilitarios);
+    mostraVenda();
+    mostraItem();
     atualizaRodape();
 }
 

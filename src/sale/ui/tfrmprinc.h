@@ -22,7 +22,7 @@
 #include "sale/comandos.h"
 #include "sale/localizaproduto.h"
 #include "sale/vendaatual.h"
-#include "sale/ui/gradeqt.h"
+#include "ui/mapateclas.h"
 #include "sale/ui/tfrmprinc_grade.h"
 
 namespace balcora::link {
@@ -62,6 +62,8 @@ public:
     std::function<void()> devolucoes;   // F5 with only returned goods: the returns screen
     std::function<void()> abreDados;    // F6: the sale-data dialog
     std::function<void()> abreBalanca;  // F3 in the other fields, with a scale model set
+    std::function<void()> abreSangria;      // toolbar "Registrar sangria, suprimento ou despesa"
+    std::function<void()> abreUtilitarios;  // F11: "Utilitários diversos"
     // After "Limpar": the terminal clears what it keeps of the sale (the
     // pre-sale conference state).
     std::function<void()> vendaLimpa;
@@ -127,6 +129,8 @@ private:
     void vendedor();          // F12 in the code field
     void repeteVenda();       // F12 in the grid
     void limpa();             // Ctrl+L
+    void sangria();           // toolbar: withdrawals, supplies, expenses
+    void utilitarios();       // F11
     void liberaSerie();
     void paraGrade();         // Esc in the entry fields
     void novoItem();          // Esc and Insert in the grid
@@ -146,7 +150,7 @@ private:
     int numero_os_carregada_ = -1;
     QString idPreVenda_;
     int terminal_cliente_finalizar_ = 0;
-    MapaTeclas teclasCodigo_, teclasCampos_, teclasGrade_;
+    ui::MapaTeclas teclasCodigo_, teclasCampos_, teclasGrade_;
     bool usaLogo_ = false;
     bool mostrada_ = false;  // shown once: the first activation was asked for
     bool encerrando_ = false;  // the window is closing: nothing more is asked

@@ -4,7 +4,7 @@
 #include <QDate>
 
 #include "data/valores.h"
-#include "sale/ui/gradeqt.h"
+#include "ui/grade.h"
 
 namespace balcora::sale {
 
@@ -113,7 +113,7 @@ QVariant ModeloGradeVenda::data(const QModelIndex& index, int role) const {
 QVariant ModeloGradeVenda::headerData(int section, Qt::Orientation orientation, int role) const {
     if (orientation != Qt::Horizontal || section >= columnCount()) return {};
     if (role == Qt::DisplayRole) return QString::fromUtf8(kColunas[section].titulo);
-    if (role == kCampoRole) return QString::fromLatin1(kColunas[section].campo);
+    if (role == ui::kCampoRole) return QString::fromLatin1(kColunas[section].campo);
     return {};
 }
 

@@ -9,41 +9,16 @@
 // Thread: user-interface thread only.
 // REQUIRES: the Database outlives the screen.
 
-#include <QDialog>
-
-#include "sale/ui/gradeqt.h"
-
-namespace balcora::data {
-class Database;
-}
+#include "data/database.h"
+#include "ui/telalista.h"
 
 namespace balcora::sale {
 
-class TabelaLinhas;
-
-class Tfrmsimilares : public QDialog {
+class Tfrmsimilares : public ui::TelaLista {
     Q_OBJECT
   public:
     Tfrmsimilares(data::Database& banco, int codigo, const QString& pastatrabalho,
                   QWidget* parent = nullptr);
-    int escolhido() const { return escolhido_; }
-
-    void done(int r) override;
-
-  protected:
-    bool eventFilter(QObject* obj, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
-
-  private:
-    void escolhe();
-    void sai();
-
-    data::Database& banco_;
-    QString layout_;
-    TabelaLinhas* modelo_;
-    QTableView* grade_;
-    MapaTeclas teclas_;
-    int escolhido_ = 0;
 };
 
 }  // namespace balcora::sale

@@ -7,7 +7,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-#include "sale/ui/pesquisaclientes.h"
+#include "sale/pesquisaclientes.h"
 #include "sale/ui/tfrmbuscacli.h"
 #include "sale/ui/tfrmfiltro.h"
 #include "sale/ui/tfrmfuncionarios.h"
@@ -22,13 +22,13 @@ namespace {
 
 std::vector<int> codigos(QTableView* g) {
     std::vector<int> r;
-    for (const data::Row& l : qobject_cast<sale::TabelaLinhas*>(g->model())->rows()) r.push_back(l.value("codigo").toInt());
+    for (const data::Row& l : qobject_cast<busca::TabelaLinhas*>(g->model())->rows()) r.push_back(l.value("codigo").toInt());
     return r;
 }
 
 int atual(QTableView* g) {
     const QModelIndex i = g->currentIndex();
-    return i.isValid() ? qobject_cast<sale::TabelaLinhas*>(g->model())->codigo(i.row()) : 0;
+    return i.isValid() ? qobject_cast<busca::TabelaLinhas*>(g->model())->codigo(i.row()) : 0;
 }
 
 void digita(QWidget* w, const QString& texto) {
@@ -232,7 +232,7 @@ TEST_P(Clientes, NamesAreInPortugueseOrder) {
     const QStringList esperado = {"ALINE", "ÁLVARO", "EDUARDO", "ÉRICA", "JOANA", "JOÃO", "JORGE", "JOSÉ"};
     const auto nomesDe = [](QTableView* g) {
         QStringList r;
-        for (const data::Row& l : qobject_cast<sale::TabelaLinhas*>(g->model())->rows()) r << l.value("nome").toString();
+        for (const data::Row& l : qobject_cast<busca::TabelaLinhas*>(g->model())->rows()) r << l.value("nome").toString();
         return r;
     };
 

@@ -1,5 +1,5 @@
 // The paged product grid, and the small rules of the product screens.
-#include "sale/ui/gradeprodutos.h"
+#include "busca/gradepaginada.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,12 @@
 
 #include "data/sqltext.h"
 #include "data/transaction.h"
-#include "sale/ui/layoutgrade.h"
-#include "sale/ui/modelopesquisa.h"
+#include "ui/layoutgrade.h"
+#include "sale/pesquisaprodutos.h"
 #include "screens/produtos/produtos.h"
 
 using namespace balcora;
-using sale::GradeProdutos;
+using GradeProdutos = busca::GradePaginada;
 using testsupport::ProdutoTeste;
 
 namespace {
@@ -39,7 +39,8 @@ class GradePaginada : public testsupport::ProdutosFixture {
         }
         t.commit();
         grade_ =
-            std::make_unique<GradeProdutos>(db(), QList<sale::Coluna>{{"descricao", "Descrição"}});
+            std::make_unique<GradeProdutos>(db(), "produtos", QStringList{"ref", "marca", "similar"},
+                                            QList<busca::Coluna>{{"descricao", "Descrição"}});
     }
 
     // Every code in the order of `coluna`: NULLs first, then by value, ties
@@ -176,7 +177,7 @@ TEST(RegrasPesquisa, PictureNamesLoseTheirFolders) {
 }
 
 TEST(RegrasPesquisa, StockColourAndLabelQuantity) {
-    using S = sale::SituacaoEstoque;
+    using S = busca::SituacaoEstoque;
     struct Caso {
         double qtde, minimo;
         S situacao;
@@ -185,7 +186,7 @@ TEST(RegrasPesquisa, StockColourAndLabelQuantity) {
                           {6, 5, S::Normal}, {5, 5, S::Baixo},  {0.5, 1, S::Baixo},
                           {0, 5, S::Zerado}, {-1, 5, S::Zerado}};
     for (const Caso& c : casos)
-        EXPECT_EQ(sale::situacaoEstoque(c.qtde, c.minimo), c.situacao) << c.qtde << " " << c.minimo;
+        EXPECT_EQ(busca::situacaoEstoque(c.qtde, c.minimo), c.situacao) << c.qtde << " " << c.minimo;
     EXPECT_EQ(sale::qtdeEtiqueta(7.8), 7);
     EXPECT_EQ(sale::qtdeEtiqueta(-2.9), -2);
 }
@@ -193,11 +194,11 @@ TEST(RegrasPesquisa, StockColourAndLabelQuantity) {
 TEST(LayoutGrade, RoundTripAndDamagedLines) {
     QTemporaryDir dir;
     const QString arquivo = dir.filePath("gridteste.cnf");
-    EXPECT_TRUE(sale::leLayout(arquivo).isEmpty());  // no file yet
+    EXPECT_TRUE(ui::leLayout(arquivo).isEmpty());  // no file yet
 
-    const QList<sale::ColunaLayout> layout = {{"descricao", 320}, {"ref", 110}, {"qtde", 64}};
-    ASSERT_TRUE(sale::gravaLayout(arquivo, layout));
-    EXPECT_EQ(sale::leLayout(arquivo), layout);
+    const QList<ui::ColunaLayout> layout = {{"descricao", 320}, {"ref", 110}, {"qtde", 64}};
+    ASSERT_TRUE(ui::gravaLayout(arquivo, layout));
+    EXPECT_EQ(ui::leLayout(arquivo), layout);
 
     QFile f(arquivo);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -205,8 +206,8 @@ TEST(LayoutGrade, RoundTripAndDamagedLines) {
         "# comentario\n\ndescricao\t320\nsem largura\nref\t-4\nmarca\tlargo\n\t50\n"
         "qtde\t64\r\nbox 30\n");
     f.close();
-    EXPECT_EQ(sale::leLayout(arquivo),
-              (QList<sale::ColunaLayout>{{"descricao", 320}, {"qtde", 64}}));
+    EXPECT_EQ(ui::leLayout(arquivo),
+              (QList<ui::ColunaLayout>{{"descricao", 320}, {"qtde", 64}}));
 }
 
 }  // namespace

@@ -15,7 +15,7 @@
 
 #include "data/sqltext.h"
 #include "data/transaction.h"
-#include "sale/ui/gradeprodutos.h"
+#include "busca/gradepaginada.h"
 #include "sale/ui/telasprodutoqt.h"
 #include "sale/ui/tfrmbuscaprod.h"
 #include "sale/ui/tfrmimagem.h"
@@ -23,7 +23,7 @@
 
 using namespace balcora;
 using sale::FiltroProdutos;
-using sale::GradeProdutos;
+using GradeProdutos = busca::GradePaginada;
 using sale::Tfrmbuscaprod;
 using testsupport::enquantoAberto;
 using testsupport::ProdutoTeste;
@@ -36,7 +36,7 @@ QTableView* grade(QWidget& tela, const char* nome = "gridprodutos") {
 
 // The descriptions in the grid, in order.
 QStringList descricoes(QTableView* g) {
-    auto* m = qobject_cast<sale::TabelaLinhas*>(g->model());
+    auto* m = qobject_cast<busca::TabelaLinhas*>(g->model());
     QStringList d;
     for (const data::Row& r : m->rows()) d << r.value("descricao").toString();
     return d;
@@ -45,7 +45,7 @@ QStringList descricoes(QTableView* g) {
 QString descricaoAtual(QTableView* g) {
     const QModelIndex i = g->currentIndex();
     if (!i.isValid()) return {};
-    return qobject_cast<sale::TabelaLinhas*>(g->model())
+    return qobject_cast<busca::TabelaLinhas*>(g->model())
         ->rows()
         .at(i.row())
         .value("descricao")

@@ -6,7 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "sale/ui/tabelalinhas.h"
+#include "busca/tabelalinhas.h"
 #include "sale/ui/telasprodutoqt.h"
 #include "sale/ui/tfrmconsultapreco.h"
 #include "sale/ui/tfrmsimilares.h"
@@ -56,7 +56,7 @@ TEST_P(TelasProduto, SimilarProductsListTheGroupAndChooseOne) {
             [&](sale::Tfrmsimilares& t) {
                 EXPECT_EQ(t.windowTitle(), "Tabela de Similaridade");
                 auto* g = t.findChild<QTableView*>("gridsimilares");
-                auto* m = qobject_cast<sale::TabelaLinhas*>(g->model());
+                auto* m = qobject_cast<busca::TabelaLinhas*>(g->model());
                 QStringList refs;
                 for (int i = 0; i < m->rowCount(); ++i) refs << m->index(i, 1).data().toString();
                 EXPECT_EQ(refs, *c.de == sem_ ? QStringList{} : QStringList({"FO1", "FO2", "FO3"}));

@@ -14,6 +14,9 @@
 
 #include "app/tdm.h"
 #include "app/terminal.h"
+#include "cash/ui/tfrmfiscal.h"
+#include "cash/ui/tfrmresumo.h"
+#include "cash/ui/tfrmsuprimento.h"
 #include "closing/ui/tfrmdadosvenda.h"
 #include "closing/ui/tfrmfimg.h"
 #include "data/schemabuilder.h"
@@ -63,6 +66,7 @@ protected:
     // not wired says so in an alert, which would otherwise wait forever.
     struct Alertas {
         QStringList textos;
+        QStringList confirma;  // alerts answered yes (by a part of their text)
         QTimer timer;
         Alertas() {
             timer.setInterval(1);
@@ -71,7 +75,12 @@ protected:
                     QStringList t;
                     for (QLabel* l : a->findChildren<QLabel*>()) t << l->text();
                     textos << t.join(" / ");
-                    a->reject();
+                    bool sim = false;
+                    for (const QString& c : confirma) sim = sim || textos.last().contains(c);
+                    if (sim)
+                        a->accept();
+                    else
+                        a->reject();
                 }
             });
             timer.start();
@@ -168,6 +177,53 @@ TEST_F(TerminalTela, TheClosingScreenSearchesCustomersAndTheSaleKeepsItsCustomer
     EXPECT_EQ(dados.vezes(), 1);
     EXPECT_EQ(buscas, 2);
     EXPECT_EQ(alertas.textos, QStringList());
+}
+
+// The cash day from the sale screen: the toolbar's "Sangria" records a
+// withdrawal; F11, "J" and F6 close the shift, and the terminal ends.
+TEST_F(TerminalTela, AWithdrawalAndTheShiftClosedFromTheSaleScreen) {
+    Alertas alertas;
+    alertas.confirma << "Deseja fechar o caixa ?!";
+    app::Terminal t(work_.path());
+    sale::Tfrmprinc& tela = t.tela();
+    tela.show();
+    espera();
+
+    QAction* sangria = nullptr;
+    for (QAction* a : tela.findChildren<QAction*>())
+        if (a->toolTip() == "Registrar sangria, suprimento ou despesa") sangria = a;
+    ASSERT_TRUE(sangria);
+    ASSERT_TRUE(sangria->isEnabled());
+    QuandoAbrir<cash::ui::Tfrmsuprimento> suprimento([](cash::ui::Tfrmsuprimento& s) {
+        s.valor()->setText("7,25");
+        s.forma()->setText("DINHEIRO");
+        s.findChild<QPushButton*>("btsangria")->click();
+    });
+    sangria->trigger();
+    espera();
+    ASSERT_EQ(suprimento.vezes(), 1);
+    auto* codigo = tela.findChild<QLineEdit*>("edtref");
+    ASSERT_TRUE(codigo);
+
+    QuandoAbrir<cash::ui::Tfrmfiscal> menu([](cash::ui::Tfrmfiscal& m) {
+        QuandoAbrir<cash::ui::Tfrmresumo> resumo([](cash::ui::Tfrmresumo& r) {
+            EXPECT_EQ(r.valor("lbsaidas")->text(), "7,25");
+            QTest::keyClick(&r, Qt::Key_F6);
+        });
+        QTest::keyClick(&m, Qt::Key_J);
+        espera();
+        EXPECT_EQ(resumo.vezes(), 1);
+    });
+    codigo->setFocus();
+    QTest::keyClick(codigo, Qt::Key_F11);
+    espera();
+    EXPECT_EQ(menu.vezes(), 1);
+    EXPECT_FALSE(tela.isVisible());  // the terminal ended
+
+    data::Database* banco = &t.inicio().tdm().banco();
+    EXPECT_TRUE(banco->scalar("SELECT fechou FROM pdv").toBool());
+    EXPECT_EQ(banco->scalar("SELECT count(*) FROM pdv1 WHERE status=21").toInt(), 1);
+    EXPECT_TRUE(alertas.textos.filter("Deseja fechar o caixa ?!").size() == 1) << alertas.textos.join("\n").toStdString();
 }
 
 }  // namespace

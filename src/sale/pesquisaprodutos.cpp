@@ -1,4 +1,4 @@
-#include "sale/ui/modelopesquisa.h"
+#include "sale/pesquisaprodutos.h"
 
 #include <cmath>
 
@@ -18,25 +18,6 @@ QString colunaOrdem(Ordem ordem) {
             return QStringLiteral("similar");
     }
     return QStringLiteral("descricao");
-}
-
-QString padraobusca(const QString& texto) {
-    QString p;
-    for (QChar c : texto) {
-        if (c == u' ')
-            p += QStringLiteral("* ");
-        else if (c != u'*')
-            p += c;
-    }
-    p = p.trimmed();
-    if (!p.isEmpty() && !p.endsWith(u'*')) p += u'*';
-    return p;
-}
-
-FiltroProdutos combina(const FiltroProdutos& base, const FiltroProdutos& mais) {
-    if (base.vazio()) return mais;
-    if (mais.vazio()) return base;
-    return {'(' + base.condicao + ") AND (" + mais.condicao + ')', base.params + mais.params};
 }
 
 QString nomeBase(const QString& arquivo) {
@@ -109,44 +90,18 @@ ImagemProduto buscaImagem(data::Database& banco, int codigo,
     return img;
 }
 
-PesquisaProdutos::PesquisaProdutos(data::Database& banco, QList<Coluna> colunas)
-    : banco_(banco), grade_(banco, std::move(colunas)) {}
-
-void PesquisaProdutos::abre(const FiltroProdutos& base, Ordem ordem, int atual) {
-    base_ = base;
-    ordem_ = ordem;
-    grade_.define(base_, colunaOrdem(ordem_));
-    if (atual > 0)
-        grade_.posicionaCodigo(atual);
-    else
-        grade_.primeiro();
-}
-
-void PesquisaProdutos::ordena(Ordem ordem, int atual) {
-    ordem_ = ordem;
-    grade_.define(grade_.filtro(), colunaOrdem(ordem_));
-    if (atual > 0)
-        grade_.posicionaCodigo(atual);
-    else
-        grade_.primeiro();
-}
-
-void PesquisaProdutos::busca(const QString& texto) {
-    const QString coluna = colunaOrdem(ordem_);
-    if (texto.isEmpty()) {
-        grade_.define(base_, coluna);
-        grade_.primeiro();
-        return;
-    }
-    if (auto chave = grade_.localiza(texto)) {
-        grade_.posiciona(*chave);
-        return;
-    }
-    const data::BoundStatement palavras =
-        data::wordSearch(banco_.backend(), QStringLiteral("produtos"), QStringLiteral("produto"),
-                         padraobusca(texto));
-    grade_.define(combina(base_, {palavras.sql, palavras.params}), coluna);
-    grade_.primeiro();
-}
+PesquisaProdutos::PesquisaProdutos(data::Database& banco, QList<busca::Coluna> colunas)
+    : Pesquisa(banco, {QStringLiteral("produtos"),
+                       std::move(colunas),
+                       {QStringLiteral("qtde"), QStringLiteral("minimo")},
+                       {colunaOrdem(Ordem::Descricao), colunaOrdem(Ordem::Referencia), colunaOrdem(Ordem::Marca),
+                        colunaOrdem(Ordem::Similar)},
+                       {},
+                       {},
+                       [](data::Backend backend, const QString& texto) {
+                           const data::BoundStatement b = data::wordSearch(
+                               backend, QStringLiteral("produtos"), QStringLiteral("produto"), padraobusca(texto));
+                           return busca::Filtro{b.sql, b.params};
+                       }}) {}
 
 }  // namespace balcora::sale

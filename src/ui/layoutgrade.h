@@ -19,7 +19,7 @@
 #include <QList>
 #include <QString>
 
-namespace balcora::sale {
+namespace balcora::ui {
 
 struct ColunaLayout {
     QString campo;
@@ -32,4 +32,4 @@ QList<ColunaLayout> leLayout(const QString& arquivo);
 // Writes the layout (replacing the file); false when it could not be written.
 bool gravaLayout(const QString& arquivo, const QList<ColunaLayout>& colunas);
 
-}  // namespace balcora::sale
+}  // namespace balcora::ui

@@ -10,44 +10,32 @@
 // Qt Core and Sql only. Thread: user-interface thread.
 // REQUIRES: the Database outlives the object.
 
+#include "busca/pesquisa.h"
 #include "sale/telasproduto.h"
-#include "sale/ui/gradeprodutos.h"
 
 namespace balcora::sale {
 
 // "F7 - Código", "F8 - Nome", "F9 - CPF / CNPJ".
 enum class OrdemCliente { Codigo, Nome, Cnpj };
 
-class PesquisaClientes {
+class PesquisaClientes : public busca::Pesquisa {
   public:
     explicit PesquisaClientes(data::Database& banco);
 
-    GradeProdutos& grade() { return grade_; }
-    const GradeProdutos& grade() const { return grade_; }
-    OrdemCliente ordem() const { return ordem_; }
+    OrdemCliente ordem() const { return OrdemCliente(indiceOrdem()); }
 
     // The customers of the caller's `filtro` (all when empty) by name, on
     // `atual`, or on customer 1 when `atual` is below 1 (the first row when
     // that one is not shown).
     void abre(const FiltroProdutos& filtro, int atual);
-    void ordena(OrdemCliente ordem, int atual);
+    void ordena(OrdemCliente ordem, int atual) { Pesquisa::ordena(int(ordem), atual); }
     // "F10 - Filtragem": the filter dialog's condition on top of the
     // caller's. "F11 - Desfiltrar": no filter at all.
     void filtra(const FiltroProdutos& filtro, int atual);
     void desfiltra(int atual);
-    // The search text changed (see above); an empty text shows the filter
-    // again. Afterwards the grid's linhaAtual() is the customer to show.
-    void busca(const QString& texto);
 
   private:
-    void mostra(const FiltroProdutos& filtro, int atual);
-
-    data::Database& banco_;
-    GradeProdutos grade_;
-    GradeProdutos nomes_;  // only locates names; never loads rows
-    FiltroProdutos base_;  // the caller's filter and the dialog's
     FiltroProdutos chamador_;
-    OrdemCliente ordem_ = OrdemCliente::Nome;
 };
 
 // The word condition of a search text over the searched customer columns.

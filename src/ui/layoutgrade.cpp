@@ -1,10 +1,10 @@
-#include "sale/ui/layoutgrade.h"
+#include "ui/layoutgrade.h"
 
 #include <QFile>
 #include <QSaveFile>
 #include <QTextStream>
 
-namespace balcora::sale {
+namespace balcora::ui {
 
 QList<ColunaLayout> leLayout(const QString& arquivo) {
     QList<ColunaLayout> colunas;
@@ -37,4 +37,4 @@ bool gravaLayout(const QString& arquivo, const QList<ColunaLayout>& colunas) {
     return f.commit();
 }
 
-}  // namespace balcora::sale
+}  // namespace balcora::ui

@@ -11,8 +11,8 @@
 #include <functional>
 #include <optional>
 
+#include "busca/pesquisa.h"
 #include "sale/telasproduto.h"
-#include "sale/ui/gradeprodutos.h"
 
 namespace balcora::sale {
 
@@ -20,13 +20,8 @@ namespace balcora::sale {
 enum class Ordem { Descricao, Referencia, Marca, Similar };
 QString colunaOrdem(Ordem ordem);
 
-// The search text as a word pattern: every space becomes "* ", typed "*"
-// are dropped, the result is trimmed and ends in "*" ("CABO USB" gives
-// "CABO* USB*"). An empty text gives an empty pattern.
-QString padraobusca(const QString& texto);
-
-// `base` and `mais` together ("and"); either may be empty.
-FiltroProdutos combina(const FiltroProdutos& base, const FiltroProdutos& mais);
+using busca::combina;
+using busca::padraobusca;
 
 // A file name as stored by the back office, reduced to its last part: no
 // folder, whichever separator, and never "." or "..".
@@ -69,35 +64,19 @@ struct ImagemProduto {
 ImagemProduto buscaImagem(data::Database& banco, int codigo,
                           const std::function<QString(const QString&)>& baixa);
 
-// The search screen's state: the base filter it was opened with, the
-// ordering and the search text, over the product grid's model.
-class PesquisaProdutos {
+// The search screen's rule (busca::Pesquisa) over the catalogue: the
+// base filter it was opened with, the ordering (by its column's index) and
+// the search text, which locates on the ordering column or else searches
+// the products' words (`produtos.produto`).
+class PesquisaProdutos : public busca::Pesquisa {
   public:
-    PesquisaProdutos(data::Database& banco, QList<Coluna> colunas);
-
-    GradeProdutos& grade() { return grade_; }
-    const GradeProdutos& grade() const { return grade_; }
+    PesquisaProdutos(data::Database& banco, QList<busca::Coluna> colunas);
 
     // Shows the products of `base` (all when empty) in `ordem`, positioned
     // on `atual` when it is one of them, else on the first.
-    void abre(const FiltroProdutos& base, Ordem ordem, int atual);
-    // Another ordering, the filter and the current product `atual` kept.
-    void ordena(Ordem ordem, int atual);
-    Ordem ordem() const { return ordem_; }
-    const FiltroProdutos& base() const { return base_; }
-
-    // The search text changed. Empty: the base filter again. Otherwise the
-    // first product (in the grid's filter) whose ordering column begins with
-    // the text, case-sensitively; when there is none, the products whose
-    // search text has a word beginning with each typed word, within the base
-    // filter. Afterwards the grid's linhaAtual() is the product to show.
-    void busca(const QString& texto);
-
-  private:
-    data::Database& banco_;
-    GradeProdutos grade_;
-    FiltroProdutos base_;
-    Ordem ordem_ = Ordem::Descricao;
+    void abre(const FiltroProdutos& base, Ordem ordem, int atual) { Pesquisa::abre(base, int(ordem), atual); }
+    void ordena(Ordem ordem, int atual) { Pesquisa::ordena(int(ordem), atual); }
+    Ordem ordem() const { return Ordem(indiceOrdem()); }
 };
 
 }  // namespace balcora::sale

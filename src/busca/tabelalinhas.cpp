@@ -1,11 +1,11 @@
-#include "sale/ui/tabelalinhas.h"
+#include "busca/tabelalinhas.h"
 
 #include <QDate>
 #include <QDateTime>
 
 #include "data/valores.h"
 
-namespace balcora::sale {
+namespace balcora::busca {
 
 SituacaoEstoque situacaoEstoque(double qtde, double minimo) {
     if (minimo <= 0) return SituacaoEstoque::Normal;
@@ -100,4 +100,4 @@ QVariant TabelaLinhas::headerData(int section, Qt::Orientation orientation, int 
     return colunas_[section].titulo;
 }
 
-}  // namespace balcora::sale
+}  // namespace balcora::busca

@@ -1,21 +1,12 @@
-#include "sale/ui/gradeprodutos.h"
+#include "busca/gradepaginada.h"
 
 #include <algorithm>
 
 #include "data/sqltext.h"
 
-namespace balcora::sale {
+namespace balcora::busca {
 
 namespace {
-
-const char* const kCamposSempre[] = {"codigo", "qtde",  "minimo", "descricao",
-                                     "ref",    "marca", "similar"};
-
-QStringList camposProdutos() {
-    QStringList campos;
-    for (const char* c : kCamposSempre) campos << QString::fromLatin1(c);
-    return campos;
-}
 
 void acrescenta(data::Rows& a, data::Rows&& b) {
     a.insert(a.end(), std::make_move_iterator(b.begin()), std::make_move_iterator(b.end()));
@@ -23,12 +14,10 @@ void acrescenta(data::Rows& a, data::Rows&& b) {
 
 }  // namespace
 
-GradeProdutos::GradeProdutos(data::Database& banco, QList<Coluna> colunas, QObject* parent)
-    : GradeProdutos(banco, QStringLiteral("produtos"), camposProdutos(), std::move(colunas), parent) {}
-
-GradeProdutos::GradeProdutos(data::Database& banco, QString tabela, QStringList campos,
+GradePaginada::GradePaginada(data::Database& banco, QString tabela, QStringList campos,
                              QList<Coluna> colunas, QObject* parent)
     : TabelaLinhas(colunas, parent), banco_(banco), tabela_(std::move(tabela)) {
+    campos.removeDuplicates();
     if (!campos.contains(QStringLiteral("codigo"))) campos.prepend(QStringLiteral("codigo"));
     for (const Coluna& c : colunas)
         if (!c.valor && !campos.contains(c.campo)) campos << c.campo;
@@ -37,12 +26,12 @@ GradeProdutos::GradeProdutos(data::Database& banco, QString tabela, QStringList 
     lista_ = nomes.join(QStringLiteral(", "));
 }
 
-void GradeProdutos::define(const FiltroProdutos& filtro, const QString& colunaOrdem) {
+void GradePaginada::define(const Filtro& filtro, const QString& colunaOrdem) {
     filtro_ = filtro;
     coluna_ = colunaOrdem;
 }
 
-ChaveGrade GradeProdutos::chaveDe(const data::Row& row) const {
+ChaveGrade GradePaginada::chaveDe(const data::Row& row) const {
     return {row.value(coluna_), row.value(QStringLiteral("codigo")).toInt()};
 }
 
@@ -52,12 +41,12 @@ ChaveGrade GradeProdutos::chaveDe(const data::Row& row) const {
 // before a page is found (PostgreSQL chooses so when the matches cluster in
 // the order, as "PARAFUSO" does among descriptions); the filter's own index
 // and a sort cost only as much as the rows that match.
-QString GradeProdutos::chave() const {
+QString GradePaginada::chave() const {
     const QString col = data::sqlName(coluna_);
     return portuguesas_.contains(coluna_) ? banco_.ordemTexto(col) : col;
 }
 
-QString GradeProdutos::ordem(Ordenacao o) const {
+QString GradePaginada::ordem(Ordenacao o) const {
     const bool filtrado = !filtro_.vazio();
     const QString codigo = filtrado ? QStringLiteral("codigo + 0") : QStringLiteral("codigo");
     // Ordered by the key itself, the rows keep a numeric order. A
@@ -79,7 +68,7 @@ QString GradeProdutos::ordem(Ordenacao o) const {
     return codigo;
 }
 
-data::Rows GradeProdutos::le(const QString& condicao, const QVariantList& params, Ordenacao o,
+data::Rows GradePaginada::le(const QString& condicao, const QVariantList& params, Ordenacao o,
                              int limite) {
     QString onde = condicao;
     QVariantList valores = params;
@@ -92,7 +81,7 @@ data::Rows GradeProdutos::le(const QString& condicao, const QVariantList& params
                          valores);
 }
 
-data::Rows GradeProdutos::depois(const std::optional<ChaveGrade>& chave, bool inclusive, int n) {
+data::Rows GradePaginada::depois(const std::optional<ChaveGrade>& chave, bool inclusive, int n) {
     const QString col = this->chave();
     const QString op = inclusive ? QStringLiteral(">=") : QStringLiteral(">");
     if (chave && !chave->valor.isNull()) {
@@ -109,7 +98,7 @@ data::Rows GradeProdutos::depois(const std::optional<ChaveGrade>& chave, bool in
     return r;
 }
 
-data::Rows GradeProdutos::antes(const std::optional<ChaveGrade>& chave, int n) {
+data::Rows GradePaginada::antes(const std::optional<ChaveGrade>& chave, int n) {
     const QString col = this->chave();
     data::Rows r;
     if (chave && chave->valor.isNull()) {
@@ -125,7 +114,7 @@ data::Rows GradeProdutos::antes(const std::optional<ChaveGrade>& chave, int n) {
     return r;
 }
 
-void GradeProdutos::carrega(const std::optional<ChaveGrade>& chave) {
+void GradePaginada::carrega(const std::optional<ChaveGrade>& chave) {
     data::Rows linhas = chave ? antes(chave, kRecuo) : data::Rows{};
     temAnteriores_ = int(linhas.size()) == kRecuo;
     const int anteriores = int(linhas.size());
@@ -137,9 +126,9 @@ void GradeProdutos::carrega(const std::optional<ChaveGrade>& chave) {
     setRows(std::move(linhas));
 }
 
-void GradeProdutos::primeiro() { carrega(std::nullopt); }
+void GradePaginada::primeiro() { carrega(std::nullopt); }
 
-void GradeProdutos::ultimo() {
+void GradePaginada::ultimo() {
     data::Rows linhas = antes(std::nullopt, kPagina);
     temAnteriores_ = int(linhas.size()) == kPagina;
     temPosteriores_ = false;
@@ -147,9 +136,9 @@ void GradeProdutos::ultimo() {
     setRows(std::move(linhas));
 }
 
-void GradeProdutos::posiciona(const ChaveGrade& chave) { carrega(chave); }
+void GradePaginada::posiciona(const ChaveGrade& chave) { carrega(chave); }
 
-bool GradeProdutos::posicionaCodigo(int codigo) {
+bool GradePaginada::posicionaCodigo(int codigo) {
     const data::Rows r = le(QStringLiteral("codigo = ?"), {codigo}, Ordenacao::Codigo, 1);
     if (r.empty()) {
         primeiro();
@@ -159,7 +148,7 @@ bool GradeProdutos::posicionaCodigo(int codigo) {
     return true;
 }
 
-std::optional<ChaveGrade> GradeProdutos::localiza(const QString& prefixo) {
+std::optional<ChaveGrade> GradePaginada::localiza(const QString& prefixo) {
     if (prefixo.isEmpty()) return std::nullopt;
     const QString col = data::sqlName(coluna_);
     // The texts that begin with the prefix lie between it and the prefix
@@ -181,11 +170,11 @@ std::optional<ChaveGrade> GradeProdutos::localiza(const QString& prefixo) {
     return chaveDe(r.front());
 }
 
-bool GradeProdutos::canFetchMore(const QModelIndex& parent) const {
+bool GradePaginada::canFetchMore(const QModelIndex& parent) const {
     return !parent.isValid() && temPosteriores_ && !rows_.empty();
 }
 
-void GradeProdutos::fetchMore(const QModelIndex& parent) {
+void GradePaginada::fetchMore(const QModelIndex& parent) {
     if (!canFetchMore(parent)) return;
     data::Rows mais;
     try {
@@ -203,7 +192,7 @@ void GradeProdutos::fetchMore(const QModelIndex& parent) {
     endInsertRows();
 }
 
-void GradeProdutos::buscaAnteriores() {
+void GradePaginada::buscaAnteriores() {
     if (!temAnteriores_ || rows_.empty()) return;
     data::Rows mais = antes(chaveDe(rows_.front()), kRecuo);
     temAnteriores_ = int(mais.size()) == kRecuo;
@@ -215,4 +204,4 @@ void GradeProdutos::buscaAnteriores() {
     if (linhaAtual_ >= 0) linhaAtual_ += int(mais.size());
 }
 
-}  // namespace balcora::sale
+}  // namespace balcora::busca

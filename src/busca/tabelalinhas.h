@@ -1,7 +1,7 @@
 #pragma once
-// The rows of a product grid as a Qt item model: declared columns (the field
-// each one shows, its title and its number format) over rows read from the
-// database. Texts come out in the Brazilian forms (decimal comma, thousands
+// The rows of a list as a Qt item model: declared columns (the field each
+// one shows, its title, its number format and its width) over rows read
+// from the database. Texts come out in the Brazilian forms (decimal comma, thousands
 // point, dd/mm/yyyy); numbers align right.
 //
 // The model also tells how a row's stock stands (SituacaoRole), so that a
@@ -15,7 +15,7 @@
 
 #include "data/database.h"
 
-namespace balcora::sale {
+namespace balcora::busca {
 
 enum class Formato { Texto, Inteiro, Valor2d, Valor3d, Data };
 
@@ -25,6 +25,8 @@ struct Coluna {
     Formato formato = Formato::Texto;
     // A column worked out from the whole row instead of one field.
     std::function<QVariant(const data::Row&)> valor = {};
+    // The width in characters; 0: worked out from the title and the field.
+    int largura = 0;
 };
 
 // How a product's stock stands against its minimum. With a minimum above
@@ -68,4 +70,4 @@ class TabelaLinhas : public QAbstractTableModel {
     QList<Coluna> colunas_;
 };
 
-}  // namespace balcora::sale
+}  // namespace balcora::busca

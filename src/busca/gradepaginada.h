@@ -1,8 +1,8 @@
 #pragma once
-// The product grid of the search screen over a catalogue of any size: the
-// model holds a window of rows around the current one and reads more, a
-// page at a time, as the operator scrolls towards either end. Nothing ever
-// counts or reads the whole table.
+// The grid of a search screen over a register of any size (a catalogue of a
+// million products): the model holds a window of rows around the current
+// one and reads more, a page at a time, as the operator scrolls towards
+// either end. Nothing ever counts or reads the whole table.
 //
 // Paging is by key, not by offset: the rows are in the order (ordering
 // column, codigo), and a page is "the next N rows after this key" or "the N
@@ -11,18 +11,19 @@
 // NULL come first on both databases (SQLite puts NULLs first, PostgreSQL
 // last, so the NULL rows are read as a segment of their own, by codigo).
 //
-// The filter is a bound condition on `produtos` (SQL with `?`, values
-// apart); the grid adds its key conditions to it.
+// The rows are keyed by an integer `codigo`. The filter is a bound
+// condition on the table (SQL with `?`, values apart); the grid adds its
+// key conditions to it.
 //
 // Qt Core only. Thread: user-interface thread.
 // REQUIRES: the Database outlives the model.
 
 #include <optional>
 
-#include "sale/telasproduto.h"
-#include "sale/ui/tabelalinhas.h"
+#include "busca/filtro.h"
+#include "busca/tabelalinhas.h"
 
-namespace balcora::sale {
+namespace balcora::busca {
 
 // A row's place in the order: the ordering column's value (NULL allowed)
 // and the product code.
@@ -31,24 +32,20 @@ struct ChaveGrade {
     int codigo = 0;
 };
 
-class GradeProdutos : public TabelaLinhas {
+class GradePaginada : public TabelaLinhas {
     Q_OBJECT
   public:
     static constexpr int kPagina = 100;  // rows read after a key
     static constexpr int kRecuo = 50;    // rows read before it
 
-    // Reads the fields of `colunas`, and codigo, qtde, minimo and the four
-    // ordering columns.
-    GradeProdutos(data::Database& banco, QList<Coluna> colunas, QObject* parent = nullptr);
-    // The same grid over another register whose rows are keyed by an
-    // integer `codigo` (the customers): `tabela`, and `campos` read besides
-    // the fields of `colunas`.
-    GradeProdutos(data::Database& banco, QString tabela, QStringList campos, QList<Coluna> colunas,
+    // The rows of `tabela`: `codigo`, the fields of `colunas` and `campos`
+    // (the ordering columns, what the screen shows beside the grid).
+    GradePaginada(data::Database& banco, QString tabela, QStringList campos, QList<Coluna> colunas,
                   QObject* parent = nullptr);
 
     // The rows to show and their order; takes effect at the next load.
-    void define(const FiltroProdutos& filtro, const QString& colunaOrdem);
-    const FiltroProdutos& filtro() const { return filtro_; }
+    void define(const Filtro& filtro, const QString& colunaOrdem);
+    const Filtro& filtro() const { return filtro_; }
     const QString& colunaOrdem() const { return coluna_; }
     // Text columns ordered as a Brazilian reads them (Database::ordemTexto)
     // rather than by their index (people's names; the catalogue keeps the
@@ -96,8 +93,8 @@ class GradeProdutos : public TabelaLinhas {
     data::Database& banco_;
     QString tabela_;
     QString lista_;  // the select list
-    FiltroProdutos filtro_;
-    QString coluna_ = QStringLiteral("descricao");
+    Filtro filtro_;
+    QString coluna_ = QStringLiteral("codigo");
     QStringList portuguesas_;
     // The ordering column as it is compared and sorted.
     QString chave() const;
@@ -106,4 +103,4 @@ class GradeProdutos : public TabelaLinhas {
     bool temPosteriores_ = false;
 };
 
-}  // namespace balcora::sale
+}  // namespace balcora::busca

@@ -1,19 +1,20 @@
-#include "sale/ui/gradeqt.h"
+#include "ui/grade.h"
 
-#include <QCoreApplication>
+#include <QEvent>
 #include <QHash>
 #include <QHeaderView>
-#include <QLabel>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
-#include <QVBoxLayout>
 #include <algorithm>
 
-#include "sale/ui/gradeprodutos.h"
-#include "sale/ui/layoutgrade.h"
-#include "sale/ui/tabelalinhas.h"
+#include "busca/gradepaginada.h"
+#include "ui/layoutgrade.h"
 
-namespace balcora::sale {
+namespace balcora::ui {
+
+using busca::GradePaginada;
+using busca::SituacaoEstoque;
+using busca::TabelaLinhas;
 
 namespace {
 
@@ -119,7 +120,12 @@ QTableView* criaGrade(TabelaLinhas* modelo, const QString& nome, bool cores, QWi
     const QFontMetrics letras(g->font()), titulos(g->horizontalHeader()->font());
     for (int c = 0; c < modelo->columnCount(); ++c) {
         const int titulo = titulos.horizontalAdvance(modelo->headerData(c, Qt::Horizontal).toString()) + 24;
-        const int usual = caracteresUsuais(modelo->colunas().at(c).campo) * letras.averageCharWidth() + 12;
+        const busca::Coluna& coluna = modelo->colunas().at(c);
+        if (coluna.largura > 0) {
+            g->setColumnWidth(c, std::max(titulo, coluna.largura * letras.averageCharWidth() + 12));
+            continue;
+        }
+        const int usual = caracteresUsuais(coluna.campo) * letras.averageCharWidth() + 12;
         g->setColumnWidth(c, std::max({titulo, usual, 60}));
     }
     if (const int principal = colunaPrincipal(modelo); principal >= 0) new PreencheLargura(g, principal);
@@ -151,47 +157,7 @@ void salvaLayout(QTableView* grade, const QString& arquivo) {
     gravaLayout(arquivo, colunas);
 }
 
-MapaTeclas& MapaTeclas::liga(int tecla, Qt::KeyboardModifiers mods, Acao acao) {
-    atalhos_.push_back({tecla, mods, std::move(acao)});
-    return *this;
-}
-
-bool MapaTeclas::trata(QObject* origem, const QKeyEvent& e) const {
-    int tecla = e.key();
-    if (tecla == Qt::Key_Enter) tecla = Qt::Key_Return;
-    const Qt::KeyboardModifiers mods = e.modifiers() & ~Qt::KeypadModifier;
-    for (const Atalho& a : atalhos_) {
-        if (a.tecla == tecla && a.mods == mods) {
-            a.acao(origem);
-            return true;
-        }
-    }
-    return false;
-}
-
-bool digitaNaBusca(QLineEdit* busca, QTableView* grade, QObject* origem, const QKeyEvent& e) {
-    if (origem == busca) {
-        switch (e.key()) {
-            case Qt::Key_Up:
-            case Qt::Key_Down:
-            case Qt::Key_PageUp:
-            case Qt::Key_PageDown: {
-                QKeyEvent copia(e.type(), e.key(), e.modifiers(), e.text());
-                QCoreApplication::sendEvent(grade, &copia);
-                return true;
-            }
-            default:
-                return false;
-        }
-    }
-    const QString texto = e.text();
-    const Qt::KeyboardModifiers mods = e.modifiers() & ~(Qt::ShiftModifier | Qt::KeypadModifier);
-    if (mods != Qt::NoModifier || texto.isEmpty() || !texto.at(0).isPrint()) return false;
-    busca->setText(busca->text() + texto.toUpper());
-    return true;
-}
-
-void carregaAnteriores(GradeProdutos& g, QTableView* grade) {
+void carregaAnteriores(GradePaginada& g, QTableView* grade) {
     if (!g.temAnteriores()) return;
     QScrollBar* barra = grade->verticalScrollBar();
     const int antes = g.rowCount();
@@ -201,7 +167,7 @@ void carregaAnteriores(GradeProdutos& g, QTableView* grade) {
     barra->setValue(posicao + g.rowCount() - antes);
 }
 
-void mostraLinhaAtual(GradeProdutos& g, QTableView* grade) {
+void mostraLinhaAtual(GradePaginada& g, QTableView* grade) {
     const int linha = g.linhaAtual();
     if (linha < 0) {
         grade->selectionModel()->clear();
@@ -212,30 +178,4 @@ void mostraLinhaAtual(GradeProdutos& g, QTableView* grade) {
     grade->scrollTo(i, QAbstractItemView::PositionAtCenter);
 }
 
-QRadioButton* opcao(const QString& texto, const QString& nome, QWidget* parent) {
-    auto* r = new QRadioButton(texto, parent);
-    r->setObjectName(nome);
-    r->setFocusPolicy(Qt::NoFocus);
-    return r;
-}
-
-TopoBusca topoBusca(const QString& legenda, QWidget* parent) {
-    TopoBusca t;
-    t.topo = new QHBoxLayout;
-    auto* busca = new QVBoxLayout;
-    auto* lblbusca = new QLabel(legenda, parent);
-    lblbusca->setObjectName("lblbusca");
-    t.busca = new QLineEdit(parent);
-    t.busca->setObjectName("edtbusca");
-    lblbusca->setBuddy(t.busca);
-    busca->addWidget(lblbusca);
-    busca->addWidget(t.busca);
-    t.topo->addLayout(busca, 1);
-    t.ordem = new QGroupBox(QStringLiteral("Ordenação"), parent);
-    t.ordem->setObjectName("rgordem");
-    t.ordens = new QHBoxLayout(t.ordem);
-    t.topo->addWidget(t.ordem);
-    return t;
-}
-
-}  // namespace balcora::sale
+}  // namespace balcora::ui
