@@ -407,6 +407,15 @@ TEST_P(Geranfce, EveryNoteSaysWhatTheSaleCharged) {
         EXPECT_EQ(vDesc, proprio + std::llround(c.descontoVenda * 100));
         EXPECT_EQ(vOutro, std::llround(c.encargos * 100));
         EXPECT_EQ(vProd - vDesc + vOutro, std::llround(c.vNF * 100));
+        // The approximate taxes (10 % here): each item's, their sum in the
+        // total, and the same figure in the text for the consumer.
+        qint64 tributos = 0;
+        for (const auto& d : n.det) tributos += std::llround(d.vTotTrib * 100);
+        EXPECT_EQ(tributos, std::llround(n.total.vTotTrib * 100));
+        EXPECT_NEAR(double(tributos), c.vNF * 10, n.det.size());
+        EXPECT_TRUE(n.infCpl.startsWith(QStringLiteral("Vl.Aproximado tributos R$ ") +
+                                        data::Valor2d(n.total.vTotTrib).trimmed() + u' '))
+            << qPrintable(n.infCpl);
         f.confere(n, c.nome);
     }
 }
