@@ -139,6 +139,7 @@ struct DetPag {
     QString xPag;             // only with tPag 99
     double vPag = 0;
     std::optional<Cartao> card;
+    bool troco = false;       // not written: the sale gave change out of this payment
 };
 
 struct Pag {

@@ -48,7 +48,7 @@ void totalizanfce(Nota& nota) {
     qint64 pago = 0, emDinheiro = 0;
     for (const DetPag& p : nota.pag.detPag) {
         pago += centavos(p.vPag);
-        if (daTroco(p.tPag)) emDinheiro += centavos(p.vPag);
+        if (daTroco(p.tPag) || p.troco) emDinheiro += centavos(p.vPag);
     }
     nota.pag.vTroco = 0;
     if (pago > vNF) {
@@ -60,7 +60,7 @@ void totalizanfce(Nota& nota) {
         qint64 sobra = pago - vNF - troco;
         for (qsizetype i = nota.pag.detPag.size(); i-- > 0 && sobra > 0;) {
             DetPag& p = nota.pag.detPag[i];
-            if (daTroco(p.tPag)) continue;
+            if (daTroco(p.tPag) || p.troco) continue;
             const qint64 tira = std::min(sobra, centavos(p.vPag));
             p.vPag = reais(centavos(p.vPag) - tira);
             sobra -= tira;

@@ -651,6 +651,10 @@ void GeradorNfce::pag(NotaEmGeracao& g) {
         const QString forma = texto(pg["forma"]);
         dp.tPag = formanfce(forma);
         dp.vPag = numero(pg["valor"]);
+        // The recording took the change out of this line (its net value is
+        // below what was given): the note's change comes out of it too.
+        dp.troco = !pg["vl_pgto_liquido"].isNull() &&
+                   centavos(numero(pg["vl_pgto_liquido"])) < centavos(dp.vPag);
         if (dp.tPag == u"99") dp.xPag = forma;
         fiscal::Cartao card;
         const int integra = inteiro(pg["tpIntegra"]);
