@@ -86,14 +86,14 @@ std::pair<double, double> mede(const data::ConnectionSettings& s, const QString&
         vendaLocal(*local, itens);
         const int numero = data::proximonumero(*banco, data::Contador::Cupom);
         const double movimento = data::proximomovimento(*banco);
-        const closing::LoteGravacao lote = g.montaVenda(d, numero, movimento, {});
+        const data::StatementBatch lote = g.montaVenda(d, numero, movimento, {});
         t.restart();
         nua.transaction();
-        for (const auto& i : lote.instrucoes()) {
+        for (const auto& i : lote.statements()) {
             QSqlQuery q(nua);
-            q.prepare(i.instrucao.sql);
-            for (int k = 0; k < i.instrucao.params.size(); ++k)
-                q.bindValue(k, banco->toDriver(i.instrucao.params[k]));
+            q.prepare(i.statement.sql);
+            for (int k = 0; k < i.statement.params.size(); ++k)
+                q.bindValue(k, banco->toDriver(i.statement.params[k]));
             if (!q.exec()) qFatal("bare: %s", qPrintable(q.lastError().text()));
         }
         nua.commit();

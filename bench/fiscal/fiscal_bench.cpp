@@ -120,7 +120,7 @@ int main(int argc, char** argv) {
         std::cerr << "fiscal_bench: " << (pastas.isEmpty() ? "no schema folder" : qPrintable(c.erro)) << "\n";
         return 1;
     }
-    const CargaCertificado carga = CertificadoA1::carregaArquivo(c.pfxModerno, c.senha);
+    const CargaCertificado carga = CertificadoLoja::carregaArquivo(c.pfxModerno, c.senha);
     parametros.certificado = carga.certificado;
     parametros.csc = {QStringLiteral("000001"), QStringLiteral("0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ")};
     parametros.urlQrCode = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode");

@@ -307,12 +307,12 @@ void Terminal::abreUtilitarios() {
         const int filial = dm.banco().scalar("SELECT filial FROM sistema").toInt();
         const cash::Perdas perdas{dm.banco(), dm.dblocal(), *prompt_, acesso, inicio_->operador(),
                                   [this, filial](int codigo, double qtde) {
-                                      closing::LoteGravacao lote;
+                                      data::StatementBatch lote;
                                       closing::atualizaestoquevenda(inicio_->tdm().banco(), codigo, filial,
                                                                     closing::SubtraiEstoque, lote, agora().date(),
                                                                     qtde, closing::ModoNenhum);
                                       std::vector<data::BoundStatement> v;
-                                      for (const auto& i : lote.instrucoes()) v.push_back(i.instrucao);
+                                      for (const auto& i : lote.statements()) v.push_back(i.statement);
                                       return v;
                                   }};
         if (!cash::lancaperdas(perdas, tela_->numero_os_carregada(), agora())) return false;

@@ -19,29 +19,29 @@ std::vector<std::pair<int, double>> afetados(data::Database& banco, int codigo, 
     return r;
 }
 
-void instrucoes(data::Database& banco, int codigo, int tipo, const QDate& data, double qtde,
-                int modo, LoteGravacao& lote) {
+void instrucoes(data::Database& banco, int codigo, int tipo, const QDate& dia, double qtde,
+                int modo, data::StatementBatch& lote) {
     for (const auto& [c, q] : afetados(banco, codigo, qtde)) {
         lote.add("update produtos set qtde=0 where codigo=? and qtde is null", {c});
         switch (tipo) {
             case SubtraiEstoque:
                 if (modo == ModoVenda)
                     lote.add("update produtos set qtde=qtde-?,data_ultima_venda=? where codigo=?",
-                             {q, data, c});
+                             {q, dia, c});
                 else
                     lote.add("update produtos set qtde=qtde-? where codigo=?", {q, c});
                 break;
             case SomaEstoque:
                 if (modo == ModoCompra)
                     lote.add("update produtos set qtde=qtde+?,data_ultima_compra=? where codigo=?",
-                             {q, data, c});
+                             {q, dia, c});
                 else
                     lote.add("update produtos set qtde=qtde+? where codigo=?", {q, c});
                 break;
             case DefineEstoque:
             case DefineEstoque3:
                 lote.add("update produtos set qtde=?,data_ultima_atualizacao=? where codigo=?",
-                         {q, data, c});
+                         {q, dia, c});
                 break;
             default: break;
         }
@@ -51,14 +51,14 @@ void instrucoes(data::Database& banco, int codigo, int tipo, const QDate& data, 
 }  // namespace
 
 void atualizaestoquevenda(data::Database& banco, int codigo, int /*filial*/, int tipo,
-                          LoteGravacao& lote, const QDate& data, double qtde, int modo) {
+                          data::StatementBatch& lote, const QDate& data, double qtde, int modo) {
     instrucoes(banco, codigo, tipo, data, qtde, modo, lote);
 }
 
-void atualizaestoque(data::Database& banco, int codigo, int /*filial*/, int tipo, const QDate& data,
+void atualizaestoque(data::Database& banco, int codigo, int /*filial*/, int tipo, const QDate& dia,
                      double qtde, int modo) {
-    LoteGravacao lote;
-    instrucoes(banco, codigo, tipo, data, qtde, modo, lote);
+    data::StatementBatch lote;
+    instrucoes(banco, codigo, tipo, dia, qtde, modo, lote);
     lote.run(banco, {});
 }
 

@@ -8,7 +8,7 @@
 
 #include <QDate>
 
-#include "closing/lotegravacao.h"
+#include "data/statementbatch.h"
 #include "data/database.h"
 
 namespace balcora::closing {
@@ -23,7 +23,7 @@ enum ModoEstoque : int { ModoVenda = 0, ModoCompra = 1, ModoNenhum = -1 };
 // composition from `banco` now. `filial` is accepted and not used: stock
 // is one figure per product.
 void atualizaestoquevenda(data::Database& banco, int codigo, int filial, int tipo,
-                          LoteGravacao& lote, const QDate& data, double qtde, int modo);
+                          data::StatementBatch& lote, const QDate& data, double qtde, int modo);
 
 // The same statements run at once, in one transaction of their own.
 // REQUIRES: no transaction open on `banco`.

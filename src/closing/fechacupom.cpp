@@ -135,7 +135,7 @@ struct Montagem {
     std::optional<data::Row> path;  // the terminal's `path`
     QString terminal;
     cash::Caixa caixa;
-    LoteGravacao lote;
+    data::StatementBatch lote;
 
     QString doPath(const char* coluna) const {
         return path ? path->value(coluna).toString() : QString();
@@ -581,8 +581,9 @@ QString GravacaoVenda::arquivoVenda(int numero) const {
     return QDir(pasta_).filePath("temp/cupom_" + pad(numero, 9) + ".txt");
 }
 
-LoteGravacao GravacaoVenda::montaVenda(const DadosFechamento& d, int numero, double movimento,
-                                       const std::vector<int>& crs) const {
+data::StatementBatch GravacaoVenda::montaVenda(const DadosFechamento& d, int numero,
+                                               double movimento,
+                                               const std::vector<int>& crs) const {
     Montagem m(banco_, d, numero, movimento, relogio_());
     m.terminal = terminal_;
     m.caixa = cash::Caixa{terminal_, endereco_, d.turno_numero};
@@ -623,7 +624,7 @@ VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
     for (int i = 0; i < instalments; ++i)
         crs.push_back(data::proximonumero(banco_, data::Contador::CR));
 
-    LoteGravacao lote = montaVenda(d, numero, movimento, crs);
+    data::StatementBatch lote = montaVenda(d, numero, movimento, crs);
     if (antesDeGravar) antesDeGravar(lote);
 
     dblocal_.exec("DELETE FROM vendapendente");

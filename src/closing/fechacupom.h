@@ -26,9 +26,9 @@
 #include <optional>
 
 #include "cash/movimento.h"
-#include "closing/lotegravacao.h"
 #include "data/database.h"
 #include "data/prompt.h"
+#include "data/statementbatch.h"
 #include "link/cadastros.h"
 
 namespace balcora::sale {
@@ -118,16 +118,16 @@ public:
     // Records the sale in progress. Resolves a pending mark first: a sale
     // already recorded is not written again (jaGravada). On success the
     // local sale (`venda`, `venda1`, `venda2`) is empty. Raises
-    // DatabaseError (ContagemInesperada for a voucher or a title no longer
-    // open) with nothing of the sale written and the local sale untouched.
+    // DatabaseError (data::UnexpectedRowCount for a voucher or a title no
+    // longer open) with nothing of the sale written and the local sale untouched.
     // REQUIRES: dados.tipo_operacao is 0 or 4; no transaction open.
     VendaGravada fechacupom(const DadosFechamento& dados);
 
     // The statements of the sale with its numbers already drawn (receivable
     // numbers in `crs`, one per instalment line). Reads `banco` and
     // `dblocal`; writes nothing.
-    LoteGravacao montaVenda(const DadosFechamento& dados, int numero, double movimento,
-                            const std::vector<int>& crs) const;
+    data::StatementBatch montaVenda(const DadosFechamento& dados, int numero, double movimento,
+                                    const std::vector<int>& crs) const;
 
     // At start-up and at F12: a leftover mark whose sale is in `banco`
     // empties the local sale; one whose sale is not keeps it. The mark goes
@@ -141,7 +141,7 @@ public:
 
     // Seam for the tests: sees (and may change) the batch just before it
     // runs.
-    std::function<void(LoteGravacao&)> antesDeGravar;
+    std::function<void(data::StatementBatch&)> antesDeGravar;
 
 private:
     void limpaVendaLocal();

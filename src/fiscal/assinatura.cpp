@@ -29,42 +29,32 @@ namespace {
 bool registraId(xmlDoc* doc, xmlNode* infNFe, QString* id) {
     xmlAttr* attr = xmlHasProp(infNFe, BAD_CAST "Id");
     if (!attr) return false;
-    xmlChar* valor = xmlNodeListGetString(doc, attr->children, 1);
-    *id = QString::fromUtf8(reinterpret_cast<const char*>(valor));
-    if (!xmlGetID(doc, valor)) xmlAddID(nullptr, doc, valor, attr);
-    xmlFree(valor);
-    return !id->isEmpty();
+    *id = copiaTextoXml(xmlNodeListGetString(doc, attr->children, 1));
+    if (id->isEmpty()) return false;
+    const QByteArray valor = id->toUtf8();
+    if (!xmlGetID(doc, BAD_CAST valor.constData()))
+        xmlAddID(nullptr, doc, BAD_CAST valor.constData(), attr);
+    return true;
 }
 
 // `par` with `certificado` as the key's own certificate, and it alone in
 // the list KeyInfo is written from.
-xmlSecKeyPtr chaveXmlsec(EVP_PKEY* par, X509* certificado) {
+Posse<xmlSecKey> chaveXmlsec(EVP_PKEY* par, X509* certificado) {
     EVP_PKEY_up_ref(par);
-    xmlSecKeyDataPtr valor = xmlSecOpenSSLEvpKeyAdopt(par);
-    if (!valor) {
-        EVP_PKEY_free(par);
-        return nullptr;
-    }
-    xmlSecKeyPtr chave = xmlSecKeyCreate();
-    if (!chave || xmlSecKeySetValue(chave, valor) < 0) {
-        xmlSecKeyDataDestroy(valor);
-        if (chave) xmlSecKeyDestroy(chave);
-        return nullptr;
-    }
-    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(chave, xmlSecOpenSSLKeyDataX509Id);
-    X509* daChave = X509_dup(certificado);
-    X509* daLista = X509_dup(certificado);
-    if (!x509 || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, daChave) < 0) {
-        X509_free(daChave);
-        X509_free(daLista);
-        xmlSecKeyDestroy(chave);
-        return nullptr;
-    }
-    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, daLista) < 0) {
-        X509_free(daLista);
-        xmlSecKeyDestroy(chave);
-        return nullptr;
-    }
+    Posse<EVP_PKEY> propria(par);
+    Posse<xmlSecKeyData> valor(xmlSecOpenSSLEvpKeyAdopt(propria.get()));
+    if (!valor) return nullptr;
+    propria.release();  // adopted by `valor`
+    Posse<xmlSecKey> chave(xmlSecKeyCreate());
+    if (!chave || xmlSecKeySetValue(chave.get(), valor.get()) < 0) return nullptr;
+    valor.release();  // adopted by the key
+    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(chave.get(), xmlSecOpenSSLKeyDataX509Id);
+    Posse<X509> daChave(X509_dup(certificado));
+    Posse<X509> daLista(X509_dup(certificado));
+    if (!x509 || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, daChave.get()) < 0) return nullptr;
+    daChave.release();  // adopted by the key's data
+    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, daLista.get()) < 0) return nullptr;
+    daLista.release();
     return chave;
 }
 
@@ -83,25 +73,23 @@ EVP_PKEY* chaveSubstituta() {
 bool reassina(xmlSecDSigCtxPtr ctx, EVP_PKEY* chave) {
     xmlSecBufferPtr signedInfo = xmlSecDSigCtxGetPreSignBuffer(ctx);
     if (!signedInfo || !ctx->signValueNode) return false;
-    EVP_MD_CTX* md = EVP_MD_CTX_new();
+    const Posse<EVP_MD_CTX> md(EVP_MD_CTX_new());
     size_t n = 0;
     QByteArray valor;
-    bool ok = md && EVP_DigestSignInit(md, nullptr, EVP_sha1(), nullptr, chave) == 1 &&
-              EVP_DigestSign(md, nullptr, &n, xmlSecBufferGetData(signedInfo),
+    bool ok = md && EVP_DigestSignInit(md.get(), nullptr, EVP_sha1(), nullptr, chave) == 1 &&
+              EVP_DigestSign(md.get(), nullptr, &n, xmlSecBufferGetData(signedInfo),
                              xmlSecBufferGetSize(signedInfo)) == 1;
     if (ok) {
         valor.resize(static_cast<qsizetype>(n));
-        ok = EVP_DigestSign(md, reinterpret_cast<unsigned char*>(valor.data()), &n,
+        ok = EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(valor.data()), &n,
                             xmlSecBufferGetData(signedInfo), xmlSecBufferGetSize(signedInfo)) == 1;
     }
-    EVP_MD_CTX_free(md);
     if (!ok) return false;
-    xmlChar* base64 = xmlSecBase64Encode(reinterpret_cast<const xmlSecByte*>(valor.constData()),
-                                         static_cast<xmlSecSize>(n),
-                                         xmlSecBase64GetDefaultLineSize());
-    if (!base64) return false;
-    xmlNodeSetContent(ctx->signValueNode, base64);
-    xmlFree(base64);
+    const QString base64 = copiaTextoXml(
+        xmlSecBase64Encode(reinterpret_cast<const xmlSecByte*>(valor.constData()),
+                           static_cast<xmlSecSize>(n), xmlSecBase64GetDefaultLineSize()));
+    if (base64.isNull()) return false;
+    xmlNodeSetContent(ctx->signValueNode, BAD_CAST base64.toUtf8().constData());
     return true;
 }
 
@@ -118,7 +106,7 @@ namespace {
 // the last child of the element's parent. `pai`, when given, is the name
 // that parent must have.
 ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, const char* pai,
-                           const CertificadoA1& certificado) {
+                           const CertificadoLoja& certificado) {
     ResultadoAssinatura r;
     if (!xml::inicia()) {
         r.erro = QStringLiteral("A biblioteca de assinatura XML não pôde ser iniciada.");
@@ -161,28 +149,24 @@ ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, cons
         return r;
     }
 
-    xmlSecKeyPtr chave = chaveXmlsec(certificado.chave(), certificado.x509());
+    Posse<xmlSecKey> chave = chaveXmlsec(certificado.chave(), certificado.x509());
     const bool substituta =
-        chave && (xmlSecKeyGetType(chave) & xmlSecKeyDataTypePrivate) == 0;
-    if (substituta) {
-        xmlSecKeyDestroy(chave);
+        chave && (xmlSecKeyGetType(chave.get()) & xmlSecKeyDataTypePrivate) == 0;
+    if (substituta)
         chave = chaveSubstituta() ? chaveXmlsec(chaveSubstituta(), certificado.x509()) : nullptr;
-    }
     if (!chave) {
         r.erro = comDetalhe(QStringLiteral("A chave do certificado não pôde ser usada."));
         return r;
     }
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(nullptr);
+    const Posse<xmlSecDSigCtx> ctx(xmlSecDSigCtxCreate(nullptr));
     if (!ctx) {
-        xmlSecKeyDestroy(chave);
         r.erro = comDetalhe(QStringLiteral("Falha ao montar a assinatura."));
         return r;
     }
-    ctx->signKey = chave;  // owned by the context from here on
+    ctx->signKey = chave.release();  // owned by the context from here on
     if (substituta) ctx->flags |= XMLSEC_DSIG_FLAGS_STORE_SIGNATURE;
-    const bool assinou = xmlSecDSigCtxSign(ctx, sig) >= 0 &&
-                         (!substituta || reassina(ctx, certificado.chave()));
-    xmlSecDSigCtxDestroy(ctx);
+    const bool assinou = xmlSecDSigCtxSign(ctx.get(), sig) >= 0 &&
+                         (!substituta || reassina(ctx.get(), certificado.chave()));
     if (!assinou) {
         r.erro = comDetalhe(pai ? QStringLiteral("Falha ao assinar a NFC-e.")
                                 : QStringLiteral("Falha ao assinar o XML."));
@@ -195,12 +179,12 @@ ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, cons
 
 }  // namespace
 
-ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoA1& certificado) {
+ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoLoja& certificado) {
     return assina(xml, "infNFe", "NFe", certificado);
 }
 
 ResultadoAssinatura assinaXml(const QByteArray& xml, const char* elemento,
-                              const CertificadoA1& certificado) {
+                              const CertificadoLoja& certificado) {
     return assina(xml, elemento, nullptr, certificado);
 }
 
@@ -233,7 +217,8 @@ QString verificaUma(xmlDoc* doc, xmlNode* nfe, const char* elemento, xmlSecKeysM
         for (xmlNode* c = x509Data->children; c; c = c->next)
             if (xml::eh(c, "X509Certificate", xml::kNsDsig)) ++r->certificadosNaKeyInfo;
 
-    xmlSecDSigCtxPtr ctx = xmlSecDSigCtxCreate(gerente);
+    const Posse<xmlSecDSigCtx> dono(xmlSecDSigCtxCreate(gerente));
+    xmlSecDSigCtxPtr ctx = dono.get();
     if (!ctx) return comDetalhe(QStringLiteral("falha ao preparar a verificação"));
     if (!confiaCadeia) ctx->keyInfoReadCtx.flags |= XMLSEC_KEYINFO_FLAGS_X509DATA_DONT_VERIFY_CERTS;
     ctx->enabledReferenceUris = xmlSecTransformUriTypeSameDocument;
@@ -257,17 +242,10 @@ QString verificaUma(xmlDoc* doc, xmlNode* nfe, const char* elemento, xmlSecKeysM
                    ? QStringLiteral("o valor da assinatura de %1 não confere").arg(id)
                    : QStringLiteral("o conteúdo de %1 mudou depois de assinado").arg(id);
     }
-    if (ctx->signKey) {
-        if (xmlSecKeyDataPtr x509 = xmlSecKeyGetData(ctx->signKey, xmlSecOpenSSLKeyDataX509Id)) {
-            if (X509* cert = xmlSecOpenSSLKeyDataX509GetKeyCert(x509)) {
-                unsigned char* buf = nullptr;
-                const int n = i2d_X509(cert, &buf);
-                if (n > 0) r->certificadoDer = QByteArray(reinterpret_cast<const char*>(buf), n);
-                OPENSSL_free(buf);
-            }
-        }
-    }
-    xmlSecDSigCtxDestroy(ctx);
+    if (ctx->signKey)
+        if (xmlSecKeyDataPtr x509 = xmlSecKeyGetData(ctx->signKey, xmlSecOpenSSLKeyDataX509Id))
+            if (X509* cert = xmlSecOpenSSLKeyDataX509GetKeyCert(x509))
+                r->certificadoDer = derDe(cert);
     return erro;
 }
 
@@ -283,9 +261,9 @@ ResultadoVerificacao verifica(const QByteArray& entrada, const char* elemento, c
     xml::Doc doc = xml::le(entrada, false, &r.erro);
     if (!doc) return r;
 
-    xmlSecKeysMngrPtr gerente = xmlSecKeysMngrCreate();
+    const Posse<xmlSecKeysMngr> dono(xmlSecKeysMngrCreate());
+    xmlSecKeysMngrPtr gerente = dono.get();
     if (!gerente || xmlSecCryptoAppDefaultKeysMngrInit(gerente) < 0) {
-        if (gerente) xmlSecKeysMngrDestroy(gerente);
         r.erro = comDetalhe(QStringLiteral("falha ao preparar a verificação"));
         return r;
     }
@@ -294,7 +272,6 @@ ResultadoVerificacao verifica(const QByteArray& entrada, const char* elemento, c
                 gerente, reinterpret_cast<const xmlSecByte*>(pem.constData()),
                 static_cast<xmlSecSize>(pem.size()), xmlSecKeyDataFormatPem,
                 xmlSecKeyDataTypeTrusted) < 0) {
-            xmlSecKeysMngrDestroy(gerente);
             r.erro = comDetalhe(QStringLiteral("certificado de autoridade ilegível"));
             return r;
         }
@@ -315,7 +292,6 @@ ResultadoVerificacao verifica(const QByteArray& entrada, const char* elemento, c
         }
     };
     percorre(xmlDocGetRootElement(doc.get()));
-    xmlSecKeysMngrDestroy(gerente);
     if (r.erro.isEmpty() && achados == 0)
         r.erro = pai ? QStringLiteral("o XML não contém nenhuma %1").arg(QString::fromLatin1(pai))
                      : QStringLiteral("o XML não contém %1").arg(QString::fromLatin1(elemento));

@@ -13,7 +13,7 @@
 
 namespace balcora::fiscal {
 
-class CertificadoA1;
+class CertificadoLoja;
 
 struct ResultadoAssinatura {
     QByteArray xml;       // the signed document, UTF-8, no formatting whitespace
@@ -25,14 +25,14 @@ struct ResultadoAssinatura {
 // Signs the first `infNFe` of `xml` (a document whose root is `NFe`). Any
 // Signature already in that `NFe` is replaced, and indentation between
 // elements is dropped first.
-ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoA1& certificado);
+ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoLoja& certificado);
 
 // The same signature over another signed group of the layout: `elemento`
 // is "infInut" (voiding, inside inutNFe) or "infEvento" (inside evento).
 // The first such element with an Id is signed and the Signature becomes the
 // last child of its parent.
 ResultadoAssinatura assinaXml(const QByteArray& xml, const char* elemento,
-                              const CertificadoA1& certificado);
+                              const CertificadoLoja& certificado);
 
 struct ResultadoVerificacao {
     bool valida = false;

@@ -77,12 +77,8 @@ QString serieNormalizada(const QString& serie) {
 }
 
 QString serieDe(X509* x509) {
-    BIGNUM* bn = ASN1_INTEGER_to_BN(X509_get0_serialNumber(x509), nullptr);
-    char* hex = bn ? BN_bn2hex(bn) : nullptr;
-    const QString texto = hex ? QString::fromLatin1(hex) : QString();
-    OPENSSL_free(hex);
-    BN_free(bn);
-    return texto;
+    const Posse<BIGNUM> bn(ASN1_INTEGER_to_BN(X509_get0_serialNumber(x509), nullptr));
+    return bn ? copiaTextoOpenssl(BN_bn2hex(bn.get())) : QString();
 }
 
 // CKR_PIN_LOCKED, the PKCS#11 return value libp11 leaves as its error's reason.
@@ -90,7 +86,7 @@ constexpr int kCkrPinLocked = 0xA4;
 
 }  // namespace
 
-CargaCertificado CertificadoA1::carregaToken(const QString& modulo, const QString& numeroSerie,
+CargaCertificado CertificadoLoja::carregaToken(const QString& modulo, const QString& numeroSerie,
                                             const QByteArray& pin) {
     carregaProvedores();
     ERR_clear_error();
@@ -165,26 +161,25 @@ CargaCertificado CertificadoA1::carregaToken(const QString& modulo, const QStrin
     }
 
     PKCS11_KEY* chaveToken = PKCS11_find_key(certAchado);
-    EVP_PKEY* chave = chaveToken && chaveToken->isPrivate ? PKCS11_get_private_key(chaveToken)
-                                                          : nullptr;
+    Posse<EVP_PKEY> chave(chaveToken && chaveToken->isPrivate ? PKCS11_get_private_key(chaveToken)
+                                                              : nullptr);
     if (!chave)
         return falha(CargaCertificado::SemChave,
                      QStringLiteral("O token não contém a chave privada do certificado de "
                                     "número de série %1.")
                          .arg(numeroSerie.trimmed()));
-    if (!EVP_PKEY_is_a(chave, "RSA")) {
-        EVP_PKEY_free(chave);
+    if (!EVP_PKEY_is_a(chave.get(), "RSA"))
         return falha(CargaCertificado::ChaveNaoRsa,
                      QStringLiteral("A chave do certificado não é RSA."));
-    }
     X509_up_ref(certAchado->x509);
+    Posse<X509> x509(certAchado->x509);
     ERR_clear_error();
     CargaCertificado c;
-    c.certificado.reset(new CertificadoA1(chave, certAchado->x509, m));
+    c.certificado.reset(new CertificadoLoja(std::move(chave), std::move(x509), m));
     return c;
 }
 
-CargaCertificado CertificadoA1::carregaArquivo(const QString& caminho, const QByteArray& senha) {
+CargaCertificado CertificadoLoja::carregaArquivo(const QString& caminho, const QByteArray& senha) {
     QFile arquivo(caminho);
     if (caminho.isEmpty() || !arquivo.open(QIODevice::ReadOnly))
         return falha(CargaCertificado::ArquivoAusente,
@@ -192,16 +187,17 @@ CargaCertificado CertificadoA1::carregaArquivo(const QString& caminho, const QBy
     return carregaDados(arquivo.readAll(), senha);
 }
 
-CargaCertificado CertificadoA1::carregaDados(const QByteArray& pfx, const QByteArray& senha) {
+CargaCertificado CertificadoLoja::carregaDados(const QByteArray& pfx, const QByteArray& senha) {
     carregaProvedores();
     ERR_clear_error();
     const QString invalido = QStringLiteral("O arquivo não é um certificado A1 (PKCS#12) válido.");
 
-    BIO* bio = BIO_new_mem_buf(pfx.constData(), static_cast<int>(pfx.size()));
-    PKCS12* p12 = bio ? d2i_PKCS12_bio(bio, nullptr) : nullptr;
-    BIO_free(bio);
+    const Posse<PKCS12> guarda([&]() -> PKCS12* {
+        const Posse<BIO> bio(BIO_new_mem_buf(pfx.constData(), static_cast<int>(pfx.size())));
+        return bio ? d2i_PKCS12_bio(bio.get(), nullptr) : nullptr;
+    }());
+    PKCS12* p12 = guarda.get();
     if (!p12) return falha(CargaCertificado::ArquivoInvalido, invalido);
-    std::unique_ptr<PKCS12, decltype(&PKCS12_free)> guarda(p12, PKCS12_free);
 
     // An empty password may have been written as "no password" or as "".
     QByteArray copia = senha;  // a NUL-terminated buffer of our own
@@ -215,10 +211,13 @@ CargaCertificado CertificadoA1::carregaDados(const QByteArray& pfx, const QByteA
         }
     }
 
-    EVP_PKEY* chave = nullptr;
-    X509* folha = nullptr;
-    STACK_OF(X509)* cadeia = nullptr;
-    const int parsed = PKCS12_parse(p12, pass, &chave, &folha, &cadeia);
+    EVP_PKEY* chaveLida = nullptr;
+    X509* folhaLida = nullptr;
+    STACK_OF(X509)* cadeiaLida = nullptr;
+    const int parsed = PKCS12_parse(p12, pass, &chaveLida, &folhaLida, &cadeiaLida);
+    Posse<EVP_PKEY> chave(chaveLida);
+    Posse<X509> folha(folhaLida);
+    const Posse<stack_st_X509> cadeia(cadeiaLida);
     copia.fill('\0');
     if (parsed != 1) {
         const unsigned long e = ERR_peek_last_error();
@@ -230,69 +229,54 @@ CargaCertificado CertificadoA1::carregaDados(const QByteArray& pfx, const QByteA
                                      .arg(QString::fromLatin1(ERR_reason_error_string(e)))
                                : invalido);
     }
-    if (!chave) {
-        X509_free(folha);
-        sk_X509_pop_free(cadeia, X509_free);
+    if (!chave)
         return falha(CargaCertificado::SemChave,
                      QStringLiteral("O certificado não contém a chave privada."));
-    }
     // Some tools leave the leaf among the others; pick the one of the key.
     if (!folha && cadeia) {
-        for (int i = 0; i < sk_X509_num(cadeia); ++i) {
-            X509* c = sk_X509_value(cadeia, i);
-            if (X509_check_private_key(c, chave) == 1) {
-                folha = X509_dup(c);
+        for (int i = 0; i < sk_X509_num(cadeia.get()); ++i) {
+            X509* c = sk_X509_value(cadeia.get(), i);
+            if (X509_check_private_key(c, chave.get()) == 1) {
+                folha.reset(X509_dup(c));
                 break;
             }
         }
     }
-    sk_X509_pop_free(cadeia, X509_free);
-    if (!folha) {
-        EVP_PKEY_free(chave);
+    if (!folha)
         return falha(CargaCertificado::SemChave,
                      QStringLiteral("O arquivo não contém o certificado da chave privada."));
-    }
-    if (!EVP_PKEY_is_a(chave, "RSA")) {
-        EVP_PKEY_free(chave);
-        X509_free(folha);
+    if (!EVP_PKEY_is_a(chave.get(), "RSA"))
         return falha(CargaCertificado::ChaveNaoRsa,
                      QStringLiteral("A chave do certificado não é RSA."));
-    }
     ERR_clear_error();
     CargaCertificado c;
-    c.certificado.reset(new CertificadoA1(chave, folha));
+    c.certificado.reset(new CertificadoLoja(std::move(chave), std::move(folha)));
     return c;
 }
 
-CertificadoA1::~CertificadoA1() {
-    EVP_PKEY_free(chave_);
-    X509_free(x509_);
-}
+CertificadoLoja::CertificadoLoja(Posse<EVP_PKEY> chave, Posse<X509> x509,
+                                 std::shared_ptr<void> token)
+    : token_(std::move(token)), chave_(std::move(chave)), x509_(std::move(x509)) {}
 
-QString CertificadoA1::titular() const {
-    X509_NAME* nome = X509_get_subject_name(x509_);
+CertificadoLoja::~CertificadoLoja() = default;
+
+QString CertificadoLoja::titular() const {
+    X509_NAME* nome = X509_get_subject_name(x509_.get());
     const int i = X509_NAME_get_index_by_NID(nome, NID_commonName, -1);
     if (i < 0) return {};
     unsigned char* utf8 = nullptr;
     const int n = ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, i)));
     if (n < 0) return {};
-    const QString texto = QString::fromUtf8(reinterpret_cast<const char*>(utf8), n);
-    OPENSSL_free(utf8);
-    return texto;
+    return QString::fromUtf8(copiaBytesOpenssl(utf8, n));
 }
 
-QString CertificadoA1::numeroSerie() const { return serieDe(x509_); }
+QString CertificadoLoja::numeroSerie() const { return serieDe(x509_.get()); }
 
-QDateTime CertificadoA1::validoDesde() const { return dataAsn1(X509_get0_notBefore(x509_)); }
-QDateTime CertificadoA1::validoAte() const { return dataAsn1(X509_get0_notAfter(x509_)); }
-
-QByteArray CertificadoA1::der() const {
-    unsigned char* buf = nullptr;
-    const int n = i2d_X509(x509_, &buf);
-    if (n <= 0) return {};
-    QByteArray saida(reinterpret_cast<const char*>(buf), n);
-    OPENSSL_free(buf);
-    return saida;
+QDateTime CertificadoLoja::validoDesde() const {
+    return dataAsn1(X509_get0_notBefore(x509_.get()));
 }
+QDateTime CertificadoLoja::validoAte() const { return dataAsn1(X509_get0_notAfter(x509_.get())); }
+
+QByteArray CertificadoLoja::der() const { return derDe(x509_.get()); }
 
 }  // namespace balcora::fiscal

@@ -1,5 +1,7 @@
 #pragma once
-// The shop's A1 certificate: a PKCS#12 (.pfx) file and its password.
+// The shop's certificate, the one that signs its notes and opens the TLS
+// connections to the authority, wherever it lives: an A1 certificate from a
+// PKCS#12 (.pfx) file and its password, or an A3 one on a token.
 //
 // OpenSSL 3 loads it with the default and the legacy providers, so files
 // made by older tools (RC2 or 3DES encrypted) load as well as AES ones. Only
@@ -21,12 +23,11 @@
 #include <QString>
 #include <memory>
 
-typedef struct evp_pkey_st EVP_PKEY;
-typedef struct x509_st X509;
+#include "fiscal/posse.h"
 
 namespace balcora::fiscal {
 
-class CertificadoA1;
+class CertificadoLoja;
 
 struct CargaCertificado {
     enum Falha {
@@ -36,11 +37,11 @@ struct CargaCertificado {
     };
     Falha falha = Nenhuma;
     QString erro;  // for the operator
-    std::shared_ptr<const CertificadoA1> certificado;
+    std::shared_ptr<const CertificadoLoja> certificado;
     bool ok() const { return falha == Nenhuma; }
 };
 
-class CertificadoA1 {
+class CertificadoLoja {
 public:
     static CargaCertificado carregaArquivo(const QString& caminho, const QByteArray& senha);
     static CargaCertificado carregaDados(const QByteArray& pfx, const QByteArray& senha);
@@ -50,9 +51,9 @@ public:
     static CargaCertificado carregaToken(const QString& modulo, const QString& numeroSerie,
                                          const QByteArray& pin);
 
-    ~CertificadoA1();
-    CertificadoA1(const CertificadoA1&) = delete;
-    CertificadoA1& operator=(const CertificadoA1&) = delete;
+    ~CertificadoLoja();
+    CertificadoLoja(const CertificadoLoja&) = delete;
+    CertificadoLoja& operator=(const CertificadoLoja&) = delete;
 
     QString titular() const;       // the subject's common name
     QString numeroSerie() const;   // upper-case hex
@@ -61,16 +62,16 @@ public:
     QByteArray der() const;        // the leaf certificate, DER
 
     // Borrowed; valid while this object lives.
-    EVP_PKEY* chave() const { return chave_; }
-    X509* x509() const { return x509_; }
+    EVP_PKEY* chave() const { return chave_.get(); }
+    X509* x509() const { return x509_.get(); }
 
 private:
-    CertificadoA1(EVP_PKEY* chave, X509* x509, std::shared_ptr<void> token = {})
-        : chave_(chave), x509_(x509), token_(std::move(token)) {}
-    EVP_PKEY* chave_;
-    X509* x509_;
-    // The PKCS#11 module the key lives in; released after the key.
+    CertificadoLoja(Posse<EVP_PKEY> chave, Posse<X509> x509, std::shared_ptr<void> token = {});
+    // The PKCS#11 module the key lives in: declared first, so it is released
+    // after the key.
     std::shared_ptr<void> token_;
+    Posse<EVP_PKEY> chave_;
+    Posse<X509> x509_;
 };
 
 }  // namespace balcora::fiscal

@@ -15,10 +15,10 @@
 
 namespace balcora::fiscal {
 
-class CertificadoA1;
+class CertificadoLoja;
 
 struct ParametrosEmissao {
-    std::shared_ptr<const CertificadoA1> certificado;
+    std::shared_ptr<const CertificadoLoja> certificado;
     Csc csc;
     QString urlQrCode;      // the state's QR code address (without "?p=")
     QString urlChave;       // the state's consult-by-key address

@@ -68,7 +68,7 @@ QByteArray elementoBruto(xmlDoc* doc, xmlNode* no) {
 }
 
 MensagemAssinada assinaGrupo(const QByteArray& documento, const char* grupo, const QString& id,
-                             const CertificadoA1& certificado) {
+                             const CertificadoLoja& certificado) {
     MensagemAssinada m;
     m.id = id;
     const ResultadoAssinatura a = assinaXml(documento, grupo, certificado);
@@ -152,7 +152,7 @@ QString idInutilizacao(const PedidoInutilizacao& p) {
         .arg(p.nNFFin, 9, 10, QLatin1Char('0'));
 }
 
-MensagemAssinada inutNFe(const PedidoInutilizacao& p, const CertificadoA1& certificado) {
+MensagemAssinada inutNFe(const PedidoInutilizacao& p, const CertificadoLoja& certificado) {
     const QString id = idInutilizacao(p);
     Escritor e;
     e.grupoAssinado("inutNFe", "4.00", "infInut", id);
@@ -177,7 +177,7 @@ QString idEventoCancelamento(const EventoCancelamento& e) {
 }
 
 MensagemAssinada envEventoCancelamento(const EventoCancelamento& ev,
-                                       const CertificadoA1& certificado) {
+                                       const CertificadoLoja& certificado) {
     const QString id = idEventoCancelamento(ev);
     Escritor e;
     e.grupoAssinado("evento", "1.00", "infEvento", id);

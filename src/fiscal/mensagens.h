@@ -29,7 +29,7 @@
 
 namespace balcora::fiscal {
 
-class CertificadoA1;
+class CertificadoLoja;
 
 // The document without its XML declaration and without blank space at
 // either end.
@@ -61,7 +61,7 @@ struct PedidoInutilizacao {
 };
 // "ID" + cUF(2) + ano(2) + CNPJ(14) + mod(2) + serie(3) + nNFIni(9) + nNFFin(9).
 QString idInutilizacao(const PedidoInutilizacao& p);
-MensagemAssinada inutNFe(const PedidoInutilizacao& p, const CertificadoA1& certificado);
+MensagemAssinada inutNFe(const PedidoInutilizacao& p, const CertificadoLoja& certificado);
 
 // The cancellation event (110111) of one authorised note.
 struct EventoCancelamento {
@@ -78,7 +78,7 @@ struct EventoCancelamento {
 // "ID" + "110111" + chNFe + nSeqEvento in 2 digits.
 QString idEventoCancelamento(const EventoCancelamento& e);
 MensagemAssinada envEventoCancelamento(const EventoCancelamento& e,
-                                       const CertificadoA1& certificado);
+                                       const CertificadoLoja& certificado);
 
 // What an answer says. `cStat`/`xMotivo` are the answer's own status (for
 // retInutNFe those of infInut). `prot` is the note's protocol when the

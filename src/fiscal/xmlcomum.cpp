@@ -7,6 +7,8 @@
 #include <xmlsec/xmlsec.h>
 #include <xmlsec/xmltree.h>
 
+#include <QList>
+#include <functional>
 #include <mutex>
 
 namespace balcora::fiscal::xml {
@@ -52,7 +54,7 @@ QString ultimoErroXmlsec() {
     return e;
 }
 
-Doc le(const QByteArray& xml, bool semBrancos, QString* erro) {
+Doc le(const QByteArray& xml, bool semBrancos, QString* erro, const char* codificacao) {
     xmlParserCtxt* ctx = xmlNewParserCtxt();
     if (!ctx) {
         if (erro) *erro = QStringLiteral("sem memória para ler o XML");
@@ -61,7 +63,7 @@ Doc le(const QByteArray& xml, bool semBrancos, QString* erro) {
     int opcoes = XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING;
     if (semBrancos) opcoes |= XML_PARSE_NOBLANKS;
     Doc doc(xmlCtxtReadMemory(ctx, xml.constData(), static_cast<int>(xml.size()), nullptr,
-                              "UTF-8", opcoes));
+                              codificacao, opcoes));
     if (!doc && erro) {
         const xmlError* e = xmlCtxtGetLastError(ctx);
         *erro = e ? QStringLiteral("XML mal formado, linha %1: %2")
@@ -101,6 +103,15 @@ xmlNode* procura(xmlNode* raiz, const char* nome, const char* ns) {
     return nullptr;
 }
 
+xmlNode* procuraLocal(xmlNode* no, const char* nome) {
+    for (xmlNode* n = no; n; n = n->next) {
+        if (n->type != XML_ELEMENT_NODE) continue;
+        if (xmlStrEqual(n->name, BAD_CAST nome)) return n;
+        if (xmlNode* f = procuraLocal(n->children, nome)) return f;
+    }
+    return nullptr;
+}
+
 QString texto(const xmlNode* no) {
     if (!no) return {};
     xmlChar* t = xmlNodeGetContent(no);
@@ -115,6 +126,45 @@ QString atributo(const xmlNode* no, const char* nome) {
     const QString s = t ? QString::fromUtf8(reinterpret_cast<const char*>(t)) : QString();
     xmlFree(t);
     return s;
+}
+
+QByteArray isola(xmlNode* elemento) {
+    // The namespaces in use under `elemento` that an ancestor declares.
+    QList<xmlNs*> herdados;
+    if (xmlNs** lista = elemento->parent && elemento->parent->type == XML_ELEMENT_NODE
+                            ? xmlGetNsList(elemento->doc, elemento->parent)
+                            : nullptr) {
+        for (xmlNs** n = lista; *n; ++n) herdados << *n;
+        xmlFree(lista);
+    }
+    QList<xmlNs*> usados;
+    auto usa = [&](xmlNs* ns) {
+        if (ns && herdados.contains(ns) && !usados.contains(ns)) usados << ns;
+    };
+    std::function<void(xmlNode*)> percorre = [&](xmlNode* n) {
+        for (; n; n = n->next) {
+            if (n->type != XML_ELEMENT_NODE) continue;
+            usa(n->ns);
+            for (xmlAttr* a = n->properties; a; a = a->next) usa(a->ns);
+            percorre(n->children);
+        }
+    };
+    usa(elemento->ns);
+    for (xmlAttr* a = elemento->properties; a; a = a->next) usa(a->ns);
+    percorre(elemento->children);
+    // Declared on the element itself for the dump; a prefix it already
+    // declares wins.
+    for (xmlNs* ns : usados) {
+        bool tem = false;
+        for (xmlNs* d = elemento->nsDef; d; d = d->next)
+            tem = tem || xmlStrEqual(d->prefix, ns->prefix);
+        if (!tem) xmlNewNs(elemento, ns->href, ns->prefix);
+    }
+    xmlBuffer* buf = xmlBufferCreate();
+    xmlNodeDump(buf, elemento->doc, elemento, 0, 0);
+    QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
+    xmlBufferFree(buf);
+    return r;
 }
 
 }  // namespace balcora::fiscal::xml

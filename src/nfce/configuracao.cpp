@@ -209,7 +209,7 @@ fiscal::CargaCertificado carregaCertificado(const FontesConfiguracao& f) {
             return c;
         }
         QByteArray senha = f.path.Senha_Certificado_PFX.toUtf8();
-        fiscal::CargaCertificado c = fiscal::CertificadoA1::carregaArquivo(arquivo, senha);
+        fiscal::CargaCertificado c = fiscal::CertificadoLoja::carregaArquivo(arquivo, senha);
         senha.fill('\0');
         return c;
     }
@@ -223,7 +223,7 @@ fiscal::CargaCertificado carregaCertificado(const FontesConfiguracao& f) {
     } else {
         const QString modulo = f.path.Modulo_PKCS11.trimmed();
         QByteArray pin = f.path.Senha_Certificado_PFX.toUtf8();
-        c = fiscal::CertificadoA1::carregaToken(
+        c = fiscal::CertificadoLoja::carregaToken(
             modulo.isEmpty() ? QString::fromLatin1(kModuloPkcs11Padrao) : modulo, serie, pin);
         pin.fill('\0');
     }

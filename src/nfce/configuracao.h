@@ -151,7 +151,7 @@ struct ConfiguracaoNfce {
     ConfigNf confignf;
     PathNfce path;  // Senha_Certificado_PFX already cleared
 
-    std::shared_ptr<const fiscal::CertificadoA1> certificado;
+    std::shared_ptr<const fiscal::CertificadoLoja> certificado;
     fiscal::Csc csc;
     int tpAmb = 2;                 // 1 production, 2 homologation
     QString uf;                    // web-service state (`sistema.uf`)
@@ -192,7 +192,7 @@ struct FontesConfiguracao {
 // Applies the settings: certificate, CSC, environment, state, folders,
 // transport. Pre-checks (each gives one line of `erros`): the CSC and its id
 // are filled; a certificate file is configured and loads (the load error as
-// CertificadoA1 words it, never with the password); in store mode a serial
+// CertificadoLoja words it, never with the password); in store mode a serial
 // number is configured and the store has it.
 ConfiguracaoNfce configuranfce(FontesConfiguracao fontes);
 // The same from the databases and the working folder: reads "confnf.xml"

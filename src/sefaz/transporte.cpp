@@ -1,33 +1,20 @@
 #include "sefaz/transporte.h"
 
-#include <curl/curl.h>
-#include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <openssl/ssl.h>
 
-#include <QList>
 #include <QThread>
 #include <functional>
-#include <mutex>
 
 #include "fiscal/certificado.h"
-#include "sefaz/isola.h"
+#include "fiscal/xmlcomum.h"
+#include "link/pedidocurl.h"
 
 namespace balcora::sefaz {
 
 namespace {
 
 constexpr char kNsSoap12[] = "http://www.w3.org/2003/05/soap-envelope";
-
-void iniciaCurl() {
-    static std::once_flag uma;
-    std::call_once(uma, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
-}
-
-size_t acumula(char* dados, size_t tamanho, size_t n, void* destino) {
-    static_cast<QByteArray*>(destino)->append(dados, static_cast<qsizetype>(tamanho * n));
-    return tamanho * n;
-}
 
 // A handshake the server refused shows up as a fatal TLS alert about the
 // handshake or the certificates. With TLS 1.3 the client's certificate is
@@ -43,7 +30,7 @@ struct AlertasLidos {
 // certificate and key, handed over as OpenSSL objects (so the private key
 // is never written out, not even in memory), and where the alerts go.
 struct Contexto {
-    const fiscal::CertificadoA1* certificado;
+    const fiscal::CertificadoLoja* certificado;
     AlertasLidos* lidos;
 };
 
@@ -111,15 +98,6 @@ bool nuncaEnviada(CURLcode rc) {
     }
 }
 
-struct Lixo {
-    CURL* c;
-    curl_slist* h;
-    ~Lixo() {
-        curl_slist_free_all(h);
-        curl_easy_cleanup(c);
-    }
-};
-
 QString textoFalha(const QString& qual, const QString& detalhe) {
     return detalhe.isEmpty() ? qual : qual + QStringLiteral(": ") + detalhe;
 }
@@ -149,94 +127,34 @@ QByteArray envelopeSoap(const EnderecoServico& e, const QByteArray& mensagem) {
            m + "</nfeDadosMsg></soap12:Body></soap12:Envelope>";
 }
 
-QByteArray isolaElemento(xmlNode* elemento) {
-    // The namespaces in use under `elemento` that an ancestor declares.
-    QList<xmlNs*> herdados;
-    if (xmlNs** lista = elemento->parent && elemento->parent->type == XML_ELEMENT_NODE
-                            ? xmlGetNsList(elemento->doc, elemento->parent)
-                            : nullptr) {
-        for (xmlNs** n = lista; *n; ++n) herdados << *n;
-        xmlFree(lista);
-    }
-    QList<xmlNs*> usados;
-    auto usa = [&](xmlNs* ns) {
-        if (ns && herdados.contains(ns) && !usados.contains(ns)) usados << ns;
-    };
-    std::function<void(xmlNode*)> percorre = [&](xmlNode* n) {
-        for (; n; n = n->next) {
-            if (n->type != XML_ELEMENT_NODE) continue;
-            usa(n->ns);
-            for (xmlAttr* a = n->properties; a; a = a->next) usa(a->ns);
-            percorre(n->children);
-        }
-    };
-    usa(elemento->ns);
-    for (xmlAttr* a = elemento->properties; a; a = a->next) usa(a->ns);
-    percorre(elemento->children);
-    // Declared on the element itself for the dump (the document is the
-    // caller's and only read afterwards); a prefix it already declares wins.
-    for (xmlNs* ns : usados) {
-        bool tem = false;
-        for (xmlNs* d = elemento->nsDef; d; d = d->next)
-            tem = tem || xmlStrEqual(d->prefix, ns->prefix);
-        if (!tem) xmlNewNs(elemento, ns->href, ns->prefix);
-    }
-    xmlBuffer* buf = xmlBufferCreate();
-    xmlNodeDump(buf, elemento->doc, elemento, 0, 0);
-    QByteArray r(reinterpret_cast<const char*>(xmlBufferContent(buf)), xmlBufferLength(buf));
-    xmlBufferFree(buf);
-    return r;
-}
-
-namespace {
-
-xmlNode* procuraLocal(xmlNode* no, const char* nome) {
-    for (xmlNode* n = no; n; n = n->next) {
-        if (n->type != XML_ELEMENT_NODE) continue;
-        if (xmlStrcmp(n->name, BAD_CAST nome) == 0) return n;
-        if (xmlNode* f = procuraLocal(n->children, nome)) return f;
-    }
-    return nullptr;
-}
-
-QString textoDe(xmlNode* n) {
-    xmlChar* t = xmlNodeGetContent(n);
-    const QString s = QString::fromUtf8(reinterpret_cast<const char*>(t)).simplified();
-    xmlFree(t);
-    return s;
-}
-
-}  // namespace
-
 bool extraiResultado(const QByteArray& soap, QByteArray* conteudo, QString* erro) {
-    xmlDoc* doc = xmlReadMemory(soap.constData(), static_cast<int>(soap.size()), nullptr, nullptr,
-                                XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING);
+    // The answer's own declaration says its encoding.
+    const fiscal::xml::Doc doc = fiscal::xml::le(soap, false, nullptr, nullptr);
     if (!doc) {
         *erro = QStringLiteral("A resposta não é XML");
         return false;
     }
-    bool ok = false;
-    xmlNode* raiz = xmlDocGetRootElement(doc);
-    xmlNode* resultado = procuraLocal(raiz, "nfeResultMsg");
+    xmlNode* raiz = xmlDocGetRootElement(doc.get());
+    xmlNode* resultado = fiscal::xml::procuraLocal(raiz, "nfeResultMsg");
     xmlNode* elemento = nullptr;
     if (resultado)
         for (xmlNode* n = resultado->children; n && !elemento; n = n->next)
             if (n->type == XML_ELEMENT_NODE) elemento = n;
     if (elemento) {
-        *conteudo = isolaElemento(elemento);
-        ok = true;
-    } else if (xmlNode* falha = procuraLocal(raiz, "Fault")) {
-        xmlNode* motivo = procuraLocal(falha->children, "Reason");
-        *erro = QStringLiteral("Falha SOAP: ") + textoDe(motivo ? motivo : falha);
+        *conteudo = fiscal::xml::isola(elemento);
+        return true;
+    }
+    if (xmlNode* falha = fiscal::xml::procuraLocal(raiz, "Fault")) {
+        xmlNode* motivo = fiscal::xml::procuraLocal(falha->children, "Reason");
+        *erro = QStringLiteral("Falha SOAP: ") +
+                fiscal::xml::texto(motivo ? motivo : falha).simplified();
     } else {
         *erro = QStringLiteral("A resposta não traz nfeResultMsg");
     }
-    xmlFreeDoc(doc);
-    return ok;
+    return false;
 }
 
 TransporteSefaz::TransporteSefaz(ConfiguracaoTransporte c) : configuracao_(std::move(c)) {
-    iniciaCurl();
     if (configuracao_.tentativas < 1) configuracao_.tentativas = 1;
     espera_ = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
 }
@@ -273,55 +191,44 @@ Resposta TransporteSefaz::envia(Servico servico, const QByteArray& mensagem) {
 Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
     const EnderecoServico& endereco = configuracao_.enderecos.servico(servico);
     Resposta r;
-    Lixo l{curl_easy_init(), nullptr};
-    if (!l.c) {
+    link::PedidoCurl pedido(endereco.url.toUtf8());
+    CURL* c = pedido.curl();
+    if (!c) {
         r.erro = QStringLiteral("Falha ao iniciar a comunicação (libcurl)");
         return r;
     }
-    char erroCurl[CURL_ERROR_SIZE] = {0};
-    QByteArray recebido;
     const QByteArray tipo = "Content-Type: " + tipoConteudo(endereco);
-    l.h = curl_slist_append(l.h, tipo.constData());
-    l.h = curl_slist_append(l.h, "Expect:");
-    const QByteArray url = endereco.url.toUtf8();
+    pedido.cabecalho(tipo.constData());
     const QByteArray autoridades = configuracao_.enderecos.autoridades.toLocal8Bit();
 
-    curl_easy_setopt(l.c, CURLOPT_URL, url.constData());
-    curl_easy_setopt(l.c, CURLOPT_PROTOCOLS_STR, "https");
-    curl_easy_setopt(l.c, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(l.c, CURLOPT_POST, 1L);
-    curl_easy_setopt(l.c, CURLOPT_POSTFIELDS, corpo.constData());
-    curl_easy_setopt(l.c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
-    curl_easy_setopt(l.c, CURLOPT_HTTPHEADER, l.h);
-    curl_easy_setopt(l.c, CURLOPT_WRITEFUNCTION, acumula);
-    curl_easy_setopt(l.c, CURLOPT_WRITEDATA, &recebido);
-    curl_easy_setopt(l.c, CURLOPT_ERRORBUFFER, erroCurl);
-    curl_easy_setopt(l.c, CURLOPT_TIMEOUT_MS, static_cast<long>(configuracao_.timeOutMs));
-    curl_easy_setopt(l.c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(configuracao_.timeOutMs));
+    curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
+    curl_easy_setopt(c, CURLOPT_POST, 1L);
+    curl_easy_setopt(c, CURLOPT_POSTFIELDS, corpo.constData());
+    curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
+    curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(configuracao_.timeOutMs));
+    curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(configuracao_.timeOutMs));
     // TLS 1.2 is the floor whatever the workstation's setting says; newer
     // versions are agreed when both sides have them.
-    curl_easy_setopt(l.c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
-    curl_easy_setopt(l.c, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(l.c, CURLOPT_SSL_VERIFYHOST, 2L);
-    if (!autoridades.isEmpty()) curl_easy_setopt(l.c, CURLOPT_CAINFO, autoridades.constData());
+    curl_easy_setopt(c, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2));
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!autoridades.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, autoridades.constData());
     AlertasLidos lidos;
     Contexto contexto{configuracao_.certificado.get(), &lidos};
-    curl_easy_setopt(l.c, CURLOPT_SSL_CTX_FUNCTION, aoCriarContexto);
-    curl_easy_setopt(l.c, CURLOPT_SSL_CTX_DATA, &contexto);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, aoCriarContexto);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &contexto);
 
-    const CURLcode rc = curl_easy_perform(l.c);
-    long http = 0;
-    curl_easy_getinfo(l.c, CURLINFO_RESPONSE_CODE, &http);
+    const CURLcode rc = pedido.executa();
+    const long http = pedido.status();
     curl_off_t tls = 0;
-    curl_easy_getinfo(l.c, CURLINFO_APPCONNECT_TIME_T, &tls);
-    long pedido = 0;  // bytes of the request written, headers included
-    curl_easy_getinfo(l.c, CURLINFO_REQUEST_SIZE, &pedido);
+    curl_easy_getinfo(c, CURLINFO_APPCONNECT_TIME_T, &tls);
+    long enviados = 0;  // bytes of the request written, headers included
+    curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviados);
     r.http = static_cast<int>(http);
-    const QString detalhe = QString::fromUtf8(erroCurl).trimmed();
 
     if (rc == CURLE_OK) {
         QString erro;
-        if (extraiResultado(recebido, &r.conteudo, &erro)) {
+        if (extraiResultado(pedido.corpo(), &r.conteudo, &erro)) {
             r.situacao = Resposta::Respondida;
         } else {
             r.situacao = Resposta::SemResposta;
@@ -329,8 +236,8 @@ Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
         }
         return r;
     }
-    const QString texto = detalhe.isEmpty() ? QString::fromUtf8(curl_easy_strerror(rc)) : detalhe;
-    if (nuncaEnviada(rc) || tls == 0 || pedido == 0 || lidos.recusa) {
+    const QString texto = pedido.erro(rc);
+    if (nuncaEnviada(rc) || tls == 0 || enviados == 0 || lidos.recusa) {
         r.situacao = Resposta::NaoEnviada;
         r.erro = textoFalha(QStringLiteral("Sem comunicação com a SEFAZ"),
                             lidos.recusa ? QStringLiteral("conexão recusada pelo servidor (%1)")

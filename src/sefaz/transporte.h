@@ -1,6 +1,6 @@
 #pragma once
 // The channel to the tax authority over HTTPS with libcurl: SOAP 1.2, the
-// shop's A1 certificate as the TLS client certificate, TLS 1.2 or later, the
+// shop's certificate (file or token) as the TLS client certificate, TLS 1.2 or later, the
 // server's certificate always verified against a CA bundle, a time-out per
 // attempt and a bounded number of attempts.
 //
@@ -32,13 +32,13 @@
 #include "sefaz/enderecos.h"
 
 namespace balcora::fiscal {
-class CertificadoA1;
+class CertificadoLoja;
 }
 
 namespace balcora::sefaz {
 
 struct ConfiguracaoTransporte {
-    std::shared_ptr<const fiscal::CertificadoA1> certificado;  // the shop's; required
+    std::shared_ptr<const fiscal::CertificadoLoja> certificado;  // the shop's; required
     EnderecosSefaz enderecos;       // addresses; `enderecos.autoridades` is the CA bundle
     int timeOutMs = 10000;          // per attempt, connection included
     int tentativas = 5;             // attempts per request (at least 1)

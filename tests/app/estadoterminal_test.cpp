@@ -13,6 +13,7 @@
 #include "app/estadoterminal.h"
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
+#include "support/loja.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -22,19 +23,17 @@ namespace {
 
 const QDateTime kAgora(QDate(2025, 1, 15), QTime(8, 5, 30));
 
-class LinhaEstado : public testsupport::BothBackends {
+class LinhaEstado : public testsupport::LojaFixture {
   protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        data::applySchema(local.db(), data::SchemaCatalog::standard(), "dblocal");
-        local.db().insert("path", {{"WQ_Nome_Impressora_80mm", "BALCAO80"}, {"WQ_Impressora_modelo", 1}});
-        local.db().insert("iescpos", {{"codigo", 1}, {"descricao", "EPSON TM-T20"}});
-        db().insert("funcion", {{"codigo", 3}, {"nome", "ANA CAIXA"}});
+        dblocal().insert("path", {{"WQ_Nome_Impressora_80mm", "BALCAO80"}, {"WQ_Impressora_modelo", 1}});
+        dblocal().insert("iescpos", {{"codigo", 1}, {"descricao", "EPSON TM-T20"}});
+        loja().funcionario(3, "ANA CAIXA");
         turno = std::make_unique<cash::Turno>(db(), "CAIXA01", "10.0.0.7", [] { return kAgora; });
     }
-    QList<CampoEstado> campos() { return EstadoTerminal(db(), local.db(), *turno).campos(); }
+    QList<CampoEstado> campos() { return EstadoTerminal(db(), dblocal(), *turno).campos(); }
     CampoEstado campo(const QList<CampoEstado>& c, const QString& nome) {
         for (const CampoEstado& x : c)
             if (x.nome == nome) return x;
@@ -46,7 +45,6 @@ class LinhaEstado : public testsupport::BothBackends {
         db().insert("nfce", v);
     }
 
-    testsupport::ScratchDatabase local{data::Backend::SQLite};
     std::unique_ptr<cash::Turno> turno;
 };
 
@@ -73,7 +71,7 @@ TEST_P(LinhaEstado, EveryFieldReadNow) {
     // The shift as its opening wrote it; the start-up treatment's summary.
     ASSERT_TRUE(turno->abreturno(3));
     db().exec("UPDATE nfce SET NFCe_Transmitida=? WHERE numero IN (7, 8)", {true});
-    EstadoTerminal estado(db(), local.db(), *turno);
+    EstadoTerminal estado(db(), dblocal(), *turno);
     estado.defineSefaz(Sefaz::Acessivel);
     estado.defineAbertura("1 enviada, 1 ainda pendente");
     c = estado.campos();
@@ -102,7 +100,7 @@ TEST_P(LinhaEstado, ThePrinterAsTheSettingsNameIt) {
         {"BALCAO80", 4, {"impressora", "Impressora: BALCAO80 (modelo 4 não cadastrado)", true}},
     };
     for (const Caso& c : casos) {
-        local.db().exec("UPDATE path SET WQ_Nome_Impressora_80mm=?, WQ_Impressora_modelo=?",
+        dblocal().exec("UPDATE path SET WQ_Nome_Impressora_80mm=?, WQ_Impressora_modelo=?",
                         {c.impressora, c.modelo});
         EXPECT_EQ(campo(campos(), "impressora"), c.esperado) << qPrintable(c.impressora);
     }

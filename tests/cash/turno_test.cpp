@@ -10,6 +10,7 @@
 
 #include "data/schemabuilder.h"
 #include "support/scriptedprompt.h"
+#include "support/loja.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -21,14 +22,13 @@ namespace {
 const QDateTime kAgora(QDate(2024, 3, 7), QTime(9, 5, 3, 420));
 
 // Employees 1 ANA and 2 BETO; terminal CAIXA01 at 10.0.0.7.
-class Shift : public BothBackends {
+class Shift : public testsupport::LojaFixture {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
-        db().insert("funcion", {{"codigo", 2}, {"nome", "BETO GERENTE"}});
+        loja().funcionario(1, "ANA CAIXA");
+        loja().funcionario(2, "BETO GERENTE");
     }
     cash::Turno turno() { return cash::Turno(db(), "CAIXA01", "10.0.0.7", [] { return kAgora; }); }
     void shift(const QString& terminal, int codigo, const QVariant& fechou) {

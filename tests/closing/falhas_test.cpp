@@ -30,9 +30,9 @@ TEST_P(FalhaNaGravacao, AFailureAtAnyStatementWritesNothingAndARetryRecordsOnce)
     for (std::size_t n = 0;; ++n) {
         SCOPED_TRACE(n);
         std::size_t tamanho = 0;
-        gravacao->antesDeGravar = [&](LoteGravacao& lote) {
-            tamanho = lote.tamanho();
-            lote.insere(n, {"INSERT INTO tabela_que_nao_existe (x) VALUES (1)", {}});
+        gravacao->antesDeGravar = [&](data::StatementBatch& lote) {
+            tamanho = lote.size();
+            lote.insertAt(n, {"INSERT INTO tabela_que_nao_existe (x) VALUES (1)", {}});
         };
         EXPECT_THROW(grava(), data::DatabaseError);
         EXPECT_EQ(gravadas(), 0);

@@ -276,7 +276,7 @@ TEST_P(Fechacupom, VoucherAndTitlesMustStillBeOpen) {
             EXPECT_EQ(db().scalar("SELECT cr_nro FROM cupom16 WHERE numero=?", {n}).toInt(), 300);
             EXPECT_EQ(estoque(p), 9);
         } else {
-            EXPECT_THROW(grava(), ContagemInesperada);
+            EXPECT_THROW(grava(), data::UnexpectedRowCount);
             EXPECT_EQ(conta(db(), "cupom"), 1);
             EXPECT_EQ(estoque(p), 10);
             EXPECT_EQ(conta(dblocal(), "venda"), 2);

@@ -17,6 +17,7 @@
 #include "printing/layouts.h"
 #include "printing/trace.h"
 #include "printing/vendagravada.h"
+#include "support/roteiro.h"
 #include "support/scriptedprompt.h"
 #include "tef/pagamentostef.h"
 #include "tef/simulador.h"
@@ -27,30 +28,39 @@ namespace {
 using testsupport::ScriptedPrompt;
 using testsupport::Tentativa;
 
-// The dialogs, played from queues; an empty queue answers ESC.
+// The dialogs, played from scripts: `std::nullopt` is ESC. A dialog that
+// opens without an answer scripted, or an answer left over, fails the test.
 struct TelasRoteiro : TelasFechamento {
-    std::deque<QString> formas;
-    std::deque<int> planos;
-    std::deque<ValeCompras> vales;
-    std::deque<QDate> datas;
-    std::deque<int> clientes;
-    double taxaConfirmada = -1;  // < 0: the proposed rate
-    int aberturasForma = 0;
-
     template <class T>
-    static std::optional<T> tira(std::deque<T>& q) {
-        if (q.empty()) return std::nullopt;
-        T v = q.front();
-        q.pop_front();
-        return v;
+    using Roteiro = testsupport::Roteiro<T>;
+    static constexpr double kTaxaProposta = -1;  // confirms the rate proposed
+
+    Roteiro<std::optional<QString>> formas{"Formas de Pagamento"};
+    Roteiro<std::optional<int>> planos{"Formas de parcelamento"};
+    Roteiro<double> taxas{"Taxa de encargos"};
+    Roteiro<std::optional<ValeCompras>> vales{"Pagamento com VALE COMPRAS"};
+    Roteiro<std::optional<std::vector<Parcela>>> entradas{"Entrada de venda parcelada"};
+    Roteiro<std::optional<QDate>> datas{"data"};
+    Roteiro<std::optional<int>> clientes{"busca de clientes"};
+    Roteiro<std::optional<int>> funcionarios{"busca de funcionários"};
+
+    std::optional<QString> buscaForma() override { return formas.proxima(); }
+    std::optional<int> buscaPlano() override { return planos.proxima(); }
+    double taxa(double, double t) override {
+        const double r = taxas.proxima(0);
+        return r == kTaxaProposta ? t : r;
     }
-    std::optional<QString> buscaForma() override { ++aberturasForma; return tira(formas); }
-    std::optional<int> buscaPlano() override { return tira(planos); }
-    double taxa(double, double t) override { return taxaConfirmada < 0 ? t : taxaConfirmada; }
-    std::optional<ValeCompras> pagamentoVale(const QString&) override { return tira(vales); }
-    std::optional<std::vector<Parcela>> entrada(const Plano&, double) override { return std::nullopt; }
-    std::optional<QDate> data(const QString&, const QDate&) override { return tira(datas); }
-    std::optional<int> buscaCliente() override { return tira(clientes); }
+    std::optional<ValeCompras> pagamentoVale(const QString&) override { return vales.proxima(); }
+    std::optional<std::vector<Parcela>> entrada(const Plano&, double) override {
+        return entradas.proxima();
+    }
+    std::optional<QDate> data(const QString&, const QDate&) override { return datas.proxima(); }
+    std::optional<int> buscaCliente() override { return clientes.proxima(); }
+    std::optional<int> buscaFuncionario() override { return funcionarios.proxima(); }
+    void verifica() {
+        formas.verifica(), planos.verifica(), taxas.verifica(), vales.verifica();
+        entradas.verifica(), datas.verifica(), clientes.verifica(), funcionarios.verifica();
+    }
 };
 
 class Fechamento_ : public FechamentoFixture {
@@ -80,6 +90,7 @@ protected:
     }
     void TearDown() override {
         prompt.verify();
+        telas.verifica();
         fecha.reset();
         venda.reset();
         FechamentoFixture::TearDown();
@@ -98,7 +109,7 @@ protected:
     }
     Passo abre() { return abre(EntradaFechamento::daVenda(*venda)); }
     Passo paga(const QString& forma, const QString& valor) {
-        telas.formas.push_back(forma);
+        telas.formas << forma;
         return fecha->enterPagamento(valor);
     }
     const ValoresFechamento& v() { return fecha->valores(); }
@@ -361,7 +372,7 @@ TEST_P(Fechamento_, ShortcutLettersAddAtOnce) {
     EXPECT_EQ(centavos(fecha->pagamentos()[1].valor), 204);
     EXPECT_EQ(c(v().juros), 4);
     EXPECT_EQ(c(v().total), 4204);
-    EXPECT_EQ(telas.aberturasForma, 0);
+    EXPECT_EQ(telas.formas.aberturas(), 0);
 }
 
 TEST_P(Fechamento_, EscDiscardsThePaymentsButKeepsTheItems) {
@@ -439,7 +450,7 @@ TEST_P(Fechamento_, Discounts) {
 TEST_P(Fechamento_, VouchersPayWithTheirWholeValueAndOnlyOnce) {
     vende({30});
     ValeCompras vale{"5340000000017", 7, "JOANA SILVA", agora.date(), 50};
-    telas.vales = {vale, vale};
+    telas.vales << vale << vale;
     abre();
     EXPECT_EQ(paga("VALE", "30"), Passo::Fim);
     // What the voucher exceeds becomes a new voucher.
@@ -462,7 +473,7 @@ TEST_P(Fechamento_, ADueDateMovesOnlyForInstalmentsAndNotIntoThePast) {
     const auto ls = fecha->pagamentos();
     prompt.esperaAlerta("Este pagamento não é passivo de definir vencimento !");
     fecha->mudaVencimento(ls[0].rowid);
-    telas.datas = {agora.date().addDays(-1), QDate(2024, 12, 24)};
+    telas.datas << agora.date().addDays(-1) << QDate(2024, 12, 24);
     prompt.esperaAlerta("Vencimento inválido !");
     fecha->mudaVencimento(ls[1].rowid);
     fecha->mudaVencimento(ls[1].rowid);
@@ -679,7 +690,6 @@ protected:
         testprinting::insereModelo(dblocal(), 1, 40);
         dblocal().exec("UPDATE path SET WQ_Nome_Impressora_80mm=?, WQ_Impressora_modelo=?",
                        {"BALCAO80", 1});
-        telas.taxaConfirmada = 0;
         imp = std::make_unique<printing::Impressao>(dblocal(), db(), prompt, saida);
         ganchos.abreGaveta = [this] { printing::abregavetavenda(*imp); };
         ganchos.vendaFinalizada = [this](const VendaFinalizada& f) {
@@ -932,7 +942,7 @@ TEST_P(FechamentoTef, AfterAFailedRecordingTheApprovedCardIsNotSentAgain) {
     abre();
     paga("CARTAO", "42,00");
     sim.cenario({"resposta=aprova"});
-    gravacao->antesDeGravar = [](LoteGravacao& lote) {
+    gravacao->antesDeGravar = [](data::StatementBatch& lote) {
         lote.add("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
     };
     prompt.esperaAlerta("Não foi possível gravar a venda !");

@@ -13,11 +13,9 @@
 #include <memory>
 
 #include "closing/fechacupom.h"
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
 #include "data/sqltext.h"
 #include "sale/vendaatual.h"
-#include "support/testdb.h"
+#include "support/loja.h"
 
 namespace balcora::closingtest {
 
@@ -49,36 +47,30 @@ struct Pagamento {
     QDate venc = {};
 };
 
-class FechamentoFixture : public testsupport::BothBackends {
+class FechamentoFixture : public testsupport::LojaFixture {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        local_ = std::make_unique<testsupport::ScratchDatabase>(data::Backend::SQLite);
-        data::applySchema(dblocal(), data::SchemaCatalog::standard(), "dblocal");
-        db().insert("sistema", {{"codigo", 1}, {"filial", 3}, {"ccvenda", 5}, {"mora", 2.0},
-                                {"multa", 1.0}, {"tolerancia", 0}, {"movimento", 1000},
-                                {"CUPOM_Numero_sequencial", 0}, {"CR_Numero_sequencial", 500}});
+        loja().sistema({{"filial", 3}, {"ccvenda", 5}, {"mora", 2.0}, {"multa", 1.0},
+                        {"tolerancia", 0}, {"movimento", 1000}, {"CUPOM_Numero_sequencial", 0},
+                        {"CR_Numero_sequencial", 500}});
         struct F { const char* d; int e; int cli; };
         for (F f : {F{"DINHEIRO", 0, 0}, F{"CARTAO", 2, 0}, F{"CREDIARIO", 1, 0},
                     F{"FINANCEIRA", 1, 50}, F{"VALE", 5, 0}, F{"CONVENIO", 7, 0}})
-            db().insert("formas", {{"descricao", f.d}, {"evento", f.e}, {"codigo_cliente", f.cli}});
-        db().insert("cliente", {{"codigo", 7}, {"nome", "JOANA SILVA"}});
-        db().insert("cliente", {{"codigo", 50}, {"nome", "FINANCEIRA XYZ"}});
+            loja().forma(f.d, f.e, {{"codigo_cliente", f.cli}});
+        loja().cliente(7, "JOANA SILVA").cliente(50, "FINANCEIRA XYZ");
         dblocal().insert("path", {{"idpdv1", "PLACA"}, {"idpdv2", "KM"}, {"idpdv3", "FROTA"},
                                   {"idpdv4", "MOTORISTA"}, {"WQ_formatroco", "DINHEIRO"}});
         gravacao = std::make_unique<GravacaoVenda>(db(), dblocal(), "CAIXA01", "10.0.0.5",
                                                    pasta.path(), [this] { return agora; });
     }
 
-    data::Database& dblocal() { return local_->db(); }
-
     int produto(double qtde = 10, QVariant estoque = {}) {
         const int c = ++proximoProduto;
-        db().insert("produtos", {{"codigo", c}, {"descricao", QString("PRODUTO %1").arg(c)},
-                                 {"un", "UN"}, {"venda", 10.0},
-                                 {"qtde", estoque.isValid() ? estoque : QVariant(qtde)}});
+        loja().produto({{"codigo", c}, {"descricao", QString("PRODUTO %1").arg(c)},
+                        {"un", "UN"}, {"venda", 10.0},
+                        {"qtde", estoque.isValid() ? estoque : QVariant(qtde)}});
         return c;
     }
 
@@ -159,9 +151,6 @@ protected:
     std::unique_ptr<GravacaoVenda> gravacao;
     double identificador = 9000;
     int proximoProduto = 100;
-
-private:
-    std::unique_ptr<testsupport::ScratchDatabase> local_;
 };
 
 }  // namespace balcora::closingtest

@@ -11,6 +11,7 @@
 #include "printing/registros.h"
 #include "printing/trace.h"
 #include "support/scriptedprompt.h"
+#include "support/loja.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -32,21 +33,19 @@ public:
     }
 };
 
-class FimDeVenda : public testsupport::BothBackends {
+class FimDeVenda : public testsupport::LojaFixture {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        data::applySchema(local.db(), data::SchemaCatalog::standard(), "dblocal");
-        insereModelo(local.db(), 1, 40);
-        insereConfiguracao(local.db(), "BALCAO80", 1);
+        insereModelo(dblocal(), 1, 40);
+        insereConfiguracao(dblocal(), "BALCAO80", 1);
         insereLoja(db());
         insereForma(db(), "DINHEIRO", 0, false);
         insereForma(db(), "CREDIARIO", 1, false, true);
         insereVenda(db(), 0.0, {{"DINHEIRO", 0, 20.0}, {"CREDIARIO", 1, 10.0, QDate(2026, 4, 9)}});
-        config = ConfigFimVenda::doPath(local.db());
-        imp = std::make_unique<Impressao>(local.db(), db(), prompt, saida);
+        config = ConfigFimVenda::doPath(dblocal());
+        imp = std::make_unique<Impressao>(dblocal(), db(), prompt, saida);
     }
     FimVenda& abre(bool operando = true) {
         fim = std::make_unique<FimVenda>(db(), prompt, *imp, 42, operando, "CAIXA07", config);
@@ -68,9 +67,8 @@ protected:
         return o;
     }
     VendaGravada venda() { return carregaVenda(db(), 42).value(); }
-    ModeloImpressora modelo() { return ModeloImpressora::carrega(local.db(), 1); }
+    ModeloImpressora modelo() { return ModeloImpressora::carrega(dblocal(), 1); }
 
-    testsupport::ScratchDatabase local{data::Backend::SQLite};
     testsupport::ScriptedPrompt prompt;
     SaidaGravada saida;
     std::unique_ptr<Impressao> imp;

@@ -68,6 +68,34 @@ TEST_P(BatchOnBackend, WritesNothingOnAFailureAndKeepsTheFile) {
     EXPECT_FALSE(QFile::exists(file_));
 }
 
+TEST_P(BatchOnBackend, AStatementThatMustTouchNRowsFailsTheBatchOtherwise) {
+    db().exec("INSERT INTO cupom (numero, nome) VALUES (1, 'A')");
+    db().exec("INSERT INTO cupom (numero, nome) VALUES (2, 'B')");
+    StatementBatch b;
+    b.add("INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 101});
+    b.add({"UPDATE cupom SET nome='C' WHERE numero=?", {1}}, 1, "vale já usado");
+    b.add({"UPDATE cupom SET nome='D' WHERE numero>?", {0}}, 1, "título já baixado");
+    b.insertAt(0, {"INSERT INTO cupom1 (numero, item) VALUES (?, ?)", {1, 100}});
+    ASSERT_EQ(b.size(), 4u);
+    try {
+        b.run(db(), file_, "venda 1");
+        ADD_FAILURE() << "a count of 2 where 1 was due passed";
+    } catch (const UnexpectedRowCount& e) {
+        EXPECT_EQ(e.message(), "título já baixado");
+    }
+    EXPECT_EQ(rows(), 2);  // the two rows set up; nothing of the batch
+    EXPECT_EQ(db().scalar("SELECT nome FROM cupom WHERE numero=1").toString(), "A");
+    EXPECT_TRUE(readFile().startsWith("-- venda 1\nINSERT INTO cupom1 (numero, item) VALUES (1, 100);\n"));
+    // Counts that hold commit; a statement without a count may touch any number.
+    b.clear();
+    b.add({"UPDATE cupom SET nome='C' WHERE numero=?", {1}}, 1, "vale já usado");
+    b.add({"UPDATE cupom SET nome='E' WHERE numero>?", {5}}, 0, "nada a mudar");
+    b.add("UPDATE cupom SET nome=nome WHERE numero>?", {0});
+    b.run(db(), file_);
+    EXPECT_EQ(db().scalar("SELECT nome FROM cupom WHERE numero=1").toString(), "C");
+    EXPECT_FALSE(QFile::exists(file_));
+}
+
 BALCORA_ON_BOTH_BACKENDS(BatchOnBackend);
 
 }  // namespace

@@ -26,7 +26,7 @@
 #include "fiscal/chave.h"
 #include "fiscal/esquemas.h"
 #include "sefaz/enderecos.h"
-#include "sefaz/isola.h"
+#include "fiscal/xmlcomum.h"
 
 namespace sefazfalsa {
 
@@ -214,7 +214,7 @@ QString atributo(xmlNode* n, const char* nome) {
     return s;
 }
 
-QByteArray serializa(xmlNode* no) { return balcora::sefaz::isolaElemento(no); }
+QByteArray serializa(xmlNode* no) { return balcora::fiscal::xml::isola(no); }
 
 QString esc(QString t) {
     return t.replace(u'&', QLatin1String("&amp;"))

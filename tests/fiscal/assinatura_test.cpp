@@ -30,7 +30,7 @@ protected:
     void SetUp() override {
         const auto& c = certificados();
         ASSERT_TRUE(c.erro.isEmpty()) << qPrintable(c.erro);
-        const CargaCertificado carga = CertificadoA1::carregaArquivo(c.pfxModerno, c.senha);
+        const CargaCertificado carga = CertificadoLoja::carregaArquivo(c.pfxModerno, c.senha);
         ASSERT_TRUE(carga.ok()) << qPrintable(carga.erro);
         certificado = carga.certificado;
         QFile ca(c.caPem);
@@ -64,7 +64,7 @@ protected:
                                  saida);
     }
 
-    std::shared_ptr<const CertificadoA1> certificado;
+    std::shared_ptr<const CertificadoLoja> certificado;
     QByteArray caPem;
 };
 
@@ -147,7 +147,7 @@ TEST_F(Assinatura, SignatureOfAnotherElementIsRefused) {
 
 TEST_F(Assinatura, LegacyCertificateSignsToo) {
     const auto& c = certificados();
-    const CargaCertificado legado = CertificadoA1::carregaArquivo(c.pfxLegado, c.senha);
+    const CargaCertificado legado = CertificadoLoja::carregaArquivo(c.pfxLegado, c.senha);
     ASSERT_TRUE(legado.ok()) << qPrintable(legado.erro);
     const ResultadoAssinatura a = assinaNFe(fiscalteste::notaMinima().xml, *legado.certificado);
     ASSERT_TRUE(a.ok()) << qPrintable(a.erro);

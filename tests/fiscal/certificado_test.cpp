@@ -10,7 +10,7 @@
 using namespace balcora::fiscal;
 using fiscalteste::certificados;
 
-TEST(CertificadoA1, ModernAndLegacyFilesLoadTheLeafOnly) {
+TEST(CertificadoLoja, ModernAndLegacyFilesLoadTheLeafOnly) {
     const auto& c = certificados();
     ASSERT_TRUE(c.erro.isEmpty()) << qPrintable(c.erro);
 
@@ -25,7 +25,7 @@ TEST(CertificadoA1, ModernAndLegacyFilesLoadTheLeafOnly) {
     EXPECT_TRUE(info.contains(QStringLiteral("RC2"))) << qPrintable(info);
 
     for (const QString& pfx : {c.pfxModerno, c.pfxLegado}) {
-        const CargaCertificado carga = CertificadoA1::carregaArquivo(pfx, c.senha);
+        const CargaCertificado carga = CertificadoLoja::carregaArquivo(pfx, c.senha);
         ASSERT_TRUE(carga.ok()) << qPrintable(pfx) << ": " << qPrintable(carga.erro);
         EXPECT_EQ(carga.certificado->titular(), QStringLiteral("LOJA TESTE LTDA:11222333000181"));
         EXPECT_EQ(carga.certificado->numeroSerie(), QStringLiteral("1234"));  // 4660
@@ -34,7 +34,7 @@ TEST(CertificadoA1, ModernAndLegacyFilesLoadTheLeafOnly) {
     }
 }
 
-TEST(CertificadoA1, FailuresAreClearAndNeverShowThePassword) {
+TEST(CertificadoLoja, FailuresAreClearAndNeverShowThePassword) {
     const auto& c = certificados();
     ASSERT_TRUE(c.erro.isEmpty()) << qPrintable(c.erro);
     QFile lixo(c.pasta->path() + QStringLiteral("/lixo.pfx"));
@@ -55,7 +55,7 @@ TEST(CertificadoA1, FailuresAreClearAndNeverShowThePassword) {
         {lixo.fileName(), c.senha, CargaCertificado::ArquivoInvalido},
     };
     for (const Caso& k : casos) {
-        const CargaCertificado carga = CertificadoA1::carregaArquivo(k.arquivo, k.senha);
+        const CargaCertificado carga = CertificadoLoja::carregaArquivo(k.arquivo, k.senha);
         EXPECT_EQ(carga.falha, k.falha) << qPrintable(k.arquivo) << " " << qPrintable(carga.erro);
         EXPECT_FALSE(carga.certificado);
         EXPECT_FALSE(carga.erro.isEmpty());
@@ -64,6 +64,6 @@ TEST(CertificadoA1, FailuresAreClearAndNeverShowThePassword) {
             EXPECT_FALSE(carga.erro.contains(QString::fromLatin1(k.senha)));
         }
     }
-    EXPECT_EQ(CertificadoA1::carregaArquivo(c.pfxModerno, "x").erro,
+    EXPECT_EQ(CertificadoLoja::carregaArquivo(c.pfxModerno, "x").erro,
               QStringLiteral("Senha do certificado incorreta."));
 }

@@ -17,7 +17,7 @@ namespace {
 QByteArray notaAssinada() {
     const auto& c = fiscalteste::certificados();
     if (!c.erro.isEmpty()) return {};
-    const CargaCertificado carga = CertificadoA1::carregaArquivo(c.pfxModerno, c.senha);
+    const CargaCertificado carga = CertificadoLoja::carregaArquivo(c.pfxModerno, c.senha);
     return carga.ok() ? assinaNFe(fiscalteste::notaMinima().xml, *carga.certificado).xml : QByteArray();
 }
 

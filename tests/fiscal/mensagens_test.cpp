@@ -22,7 +22,7 @@ class Mensagens : public ::testing::Test {
     void SetUp() override {
         const auto& c = fiscalteste::certificados();
         if (!c.erro.isEmpty()) GTEST_SKIP() << qPrintable(c.erro);
-        certificado = CertificadoA1::carregaArquivo(c.pfxModerno, c.senha).certificado;
+        certificado = CertificadoLoja::carregaArquivo(c.pfxModerno, c.senha).certificado;
         ASSERT_TRUE(certificado);
     }
 
@@ -45,7 +45,7 @@ class Mensagens : public ::testing::Test {
         }
     }
 
-    std::shared_ptr<const CertificadoA1> certificado;
+    std::shared_ptr<const CertificadoLoja> certificado;
 };
 
 TEST_F(Mensagens, RequestsFollowTheSchemas) {

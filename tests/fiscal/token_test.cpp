@@ -89,7 +89,7 @@ protected:
         ASSERT_TRUE(token().erro.isEmpty()) << qPrintable(token().erro);
     }
     static CargaCertificado carrega(const QString& serie, const QByteArray& pin) {
-        return CertificadoA1::carregaToken(kModuloSoftHsm, serie, pin);
+        return CertificadoLoja::carregaToken(kModuloSoftHsm, serie, pin);
     }
 };
 
@@ -140,7 +140,7 @@ TEST_F(CertificadoToken, NoteSignedWithTheTokenKeyVerifiesHereAndWithXmlsec1) {
     // deterministic: the note is the .pfx's one byte for byte, save the
     // certificate in KeyInfo (the token's has another serial number).
     const CargaCertificado pfx =
-        CertificadoA1::carregaArquivo(certificados().pfxModerno, certificados().senha);
+        CertificadoLoja::carregaArquivo(certificados().pfxModerno, certificados().senha);
     ASSERT_TRUE(pfx.ok()) << qPrintable(pfx.erro);
     const ResultadoAssinatura s = assinaNFe(nota, *pfx.certificado);
     ASSERT_TRUE(s.erro.isEmpty()) << qPrintable(s.erro);
@@ -209,7 +209,7 @@ TEST_F(CertificadoToken, FailuresAreToldWithoutThePin) {
     };
     for (const Caso& caso : casos) {
         SCOPED_TRACE(caso.nome);
-        const CargaCertificado c = CertificadoA1::carregaToken(caso.modulo, caso.serie, caso.pin);
+        const CargaCertificado c = CertificadoLoja::carregaToken(caso.modulo, caso.serie, caso.pin);
         EXPECT_EQ(c.falha, caso.falha);
         EXPECT_EQ(c.erro, caso.erro);
         EXPECT_FALSE(c.certificado);

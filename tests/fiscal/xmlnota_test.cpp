@@ -27,7 +27,7 @@ protected:
     void SetUp() override {
         const auto& c = fiscalteste::certificados();
         ASSERT_TRUE(c.erro.isEmpty()) << qPrintable(c.erro);
-        const CargaCertificado carga = CertificadoA1::carregaArquivo(c.pfxModerno, c.senha);
+        const CargaCertificado carga = CertificadoLoja::carregaArquivo(c.pfxModerno, c.senha);
         ASSERT_TRUE(carga.ok()) << qPrintable(carga.erro);
         parametros.certificado = carga.certificado;
         parametros.csc = kCsc;

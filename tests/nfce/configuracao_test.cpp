@@ -239,7 +239,7 @@ TEST_F(Configuranfce, TheStoreModeUsesTheSerialNumberOfConfignf) {
     QString pedida;
     f.repositorio = [&](const QString& serie) {
         pedida = serie;
-        return balcora::fiscal::CertificadoA1::carregaArquivo(fiscalteste::certificados().pfxModerno,
+        return balcora::fiscal::CertificadoLoja::carregaArquivo(fiscalteste::certificados().pfxModerno,
                                                              fiscalteste::certificados().senha);
     };
     const ConfiguracaoNfce c = configuranfce(f);

@@ -12,8 +12,6 @@
 
 #include "cash/formas.h"
 #include "closing/vendagravada.h"
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
 #include "data/valores.h"
 #include "fiscal/certificado.h"
 #include "fiscal/emissao.h"
@@ -21,7 +19,7 @@
 #include "fiscal/notateste.h"
 #include "nfce/geranfce.h"
 #include "nfce/transmissao.h"
-#include "support/testdb.h"
+#include "support/loja.h"
 
 using namespace balcora;
 using nfce::GeradorNfce;
@@ -36,35 +34,14 @@ protected:
     void SetUp() override {
         BothBackends::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        db().insert("sistema", {{"codigo", 1},
-                                {"razao", "LOJA TESTE LTDA"},
-                                {"fantasia", "LOJA TESTE"},
-                                {"cnpj", "11.222.333/0001-81"},
-                                {"ie", "111.111.111.111"},
-                                {"endereco", "RUA DAS FLORES"},
-                                {"nro", "100"},
-                                {"bairro", "CENTRO"},
-                                {"cidade", "SAO PAULO"},
-                                {"uf", "SP"},
-                                {"cep", "01001-000"},
-                                {"telefone", "(11) 3222-1000"},
-                                {"numero_nfce", 10}});
-        db().insert("cidades", {{"id", "3550308"}, {"uf", "SP"}, {"cidade", "SAO PAULO"}});
+        testsupport::Loja(db())
+            .emitenteNfce({{"telefone", "(11) 3222-1000"}, {"numero_nfce", 10}},
+                          {{"NFCE_ST_Cfop", "405"}, {"NFCE_ST_Cst", "500"},
+                           {"tributos_nacionais", 10.0}})
+            .forma("DINHEIRO", 0, {{"forma_nfe_nfce", 0}})
+            .forma("CARTAO CREDITO", 2, {{"forma_nfe_nfce", 2}})
+            .forma("CREDIARIO", 1, {{"forma_nfe_nfce", -1}});
         db().insert("cidades", {{"id", "3509502"}, {"uf", "SP"}, {"cidade", "CAMPINAS"}});
-        db().insert("confignf", {{"operacao", 0},
-                                 {"crt", 0},
-                                 {"NFCE_sem_ST_Cfop", "102"},
-                                 {"NFCE_sem_ST_Cst", "102"},
-                                 {"NFCE_ST_Cfop", "405"},
-                                 {"NFCE_ST_Cst", "500"},
-                                 {"tributos_nacionais", 10.0},
-                                 {"NFCe_Servicos_forma", 0},
-                                 {"NFCe_Despesas_forma", 0},
-                                 {"NFCE_Serie", 1}});
-        db().insert("formas", {{"descricao", "DINHEIRO"}, {"forma_nfe_nfce", 0}});
-        db().insert("formas", {{"descricao", "CARTAO CREDITO"}, {"forma_nfe_nfce", 2}});
-        db().insert("formas", {{"descricao", "CREDIARIO"}, {"forma_nfe_nfce", -1}});
         produto(7, {{"ref", "CAF500"}, {"descricao", "CAFE TORRADO 500G"}, {"barra", "7891234567895"},
                     {"ncm", "09012100"}});
         venda();
@@ -137,7 +114,7 @@ public:
         const auto& c = fiscalteste::certificados();
         erro = c.erro;
         if (!erro.isEmpty()) return;
-        const auto carga = fiscal::CertificadoA1::carregaArquivo(c.pfxModerno, c.senha);
+        const auto carga = fiscal::CertificadoLoja::carregaArquivo(c.pfxModerno, c.senha);
         if (!carga.ok()) {
             erro = carga.erro;
             return;

@@ -289,13 +289,7 @@ TEST_P(GravaNfce, TheSalesCustomerAndTheContingencyFlagAreStored) {
 TEST_P(GravaNfce, AFailureInTheMiddleWritesNothing) {
     const Nota nota = notaDeTeste();
     gravacao->antesDeGravar = [](data::StatementBatch& lote) {
-        data::StatementBatch novo;
-        const auto& s = lote.statements();
-        for (std::size_t i = 0; i < s.size(); ++i) {
-            if (i == s.size() / 2) novo.add("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
-            novo.add(s[i]);
-        }
-        lote = novo;
+        lote.insertAt(lote.size() / 2, {"INSERT INTO tabela_que_nao_existe (x) VALUES (1)", {}});
     };
     EXPECT_THROW(gravacao->gravanfce(nota, "<NFe/>", {4711, {}}), data::DatabaseError);
     for (const char* t : {"nfce", "nfce1", "nfce2"}) EXPECT_EQ(total(t), 0) << t;
@@ -311,12 +305,7 @@ TEST_P(GravaNfce, AFailureInTheMiddleWritesNothing) {
     const int numero = gravacao->gravanfce(nota, "<NFe/>", {4711, {}});
     EXPECT_FALSE(QFile::exists(gravacao->arquivoScript(123)));  // deleted after the commit
     gravacao->antesDeGravar = [](data::StatementBatch& lote) {
-        data::StatementBatch novo;
-        for (std::size_t i = 0; i < lote.statements().size(); ++i) {
-            novo.add(lote.statements()[i]);
-            if (i == 2) novo.add("INSERT INTO tabela_que_nao_existe (x) VALUES (1)");
-        }
-        lote = novo;
+        lote.insertAt(3, {"INSERT INTO tabela_que_nao_existe (x) VALUES (1)", {}});
     };
     EXPECT_THROW(gravacao->gravanfce(autorizada(nota), "<nfeProc/>", {4711, {}}), data::DatabaseError);
     EXPECT_EQ(total("nfce"), 1);

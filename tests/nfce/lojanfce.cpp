@@ -5,8 +5,7 @@
 #include <QFile>
 
 #include "closing/vendagravada.h"
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
+#include "support/loja.h"
 #include "fiscal/notateste.h"
 
 namespace balcora::nfcetest {
@@ -19,40 +18,20 @@ void LojaNfce::SetUp() {
     const auto& c = fiscalteste::certificados();
     if (!c.erro.isEmpty() || fiscalteste::pastasEsquemas().isEmpty())
         GTEST_SKIP() << "no test certificate or schema folder";
-    certificado = fiscal::CertificadoA1::carregaArquivo(c.pfxModerno, c.senha).certificado;
+    certificado = fiscal::CertificadoLoja::carregaArquivo(c.pfxModerno, c.senha).certificado;
     ASSERT_TRUE(certificado);
 
-    data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-    db().insert("sistema", {{"codigo", 1},
-                            {"razao", "LOJA TESTE LTDA"},
-                            {"fantasia", "LOJA TESTE"},
-                            {"cnpj", "11.222.333/0001-81"},
-                            {"ie", "111.111.111.111"},
-                            {"endereco", "RUA DAS FLORES"},
-                            {"nro", "100"},
-                            {"bairro", "CENTRO"},
-                            {"cidade", "SAO PAULO"},
-                            {"uf", "SP"},
-                            {"cep", "01001-000"},
-                            {"numero_nfce", 9},
-                            {"NFCe_Numero_sequencial", 0}});
-    db().insert("cidades", {{"id", "3550308"}, {"uf", "SP"}, {"cidade", "SAO PAULO"}});
-    db().insert("confignf", {{"operacao", 0},
-                             {"crt", 0},
-                             {"NFCE_sem_ST_Cfop", "102"},
-                             {"NFCE_sem_ST_Cst", "102"},
-                             {"NFCe_Servicos_forma", 0},
-                             {"NFCe_Despesas_forma", 0},
-                             {"NFCE_Serie", 1}});
-    db().insert("formas", {{"descricao", "DINHEIRO"}, {"forma_nfe_nfce", 0}});
-    db().insert("formas", {{"descricao", "CARTAO CREDITO"}, {"forma_nfe_nfce", 2}});
-    db().insert("produtos", {{"codigo", 7},
-                             {"descricao", "CAFE TORRADO 500G"},
-                             {"ref", "CAF500"},
-                             {"un", "UN"},
-                             {"origem", 0},
-                             {"ncm", "09012100"}});
-    db().insert("cliente", {{"codigo", 2}, {"nome", "MARIA DA SILVA"}, {"cnpj", "12345678909"}});
+    testsupport::Loja(db())
+        .emitenteNfce({{"numero_nfce", 9}, {"NFCe_Numero_sequencial", 0}})
+        .forma("DINHEIRO", 0, {{"forma_nfe_nfce", 0}})
+        .forma("CARTAO CREDITO", 2, {{"forma_nfe_nfce", 2}})
+        .produto({{"codigo", 7},
+                  {"descricao", "CAFE TORRADO 500G"},
+                  {"ref", "CAF500"},
+                  {"un", "UN"},
+                  {"origem", 0},
+                  {"ncm", "09012100"}})
+        .cliente(2, "MARIA DA SILVA", {{"cnpj", "12345678909"}});
     // A sale of 100,00 paid 50,00 in cash and 60,00 by card: 10,00 change.
     testsupport::VendaParaGravar venda;
     venda.numero = kVenda;

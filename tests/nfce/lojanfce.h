@@ -40,7 +40,7 @@ class LojaNfce : public testsupport::BothBackends {
     QByteArray arquivo(const QString& nome);
 
     QTemporaryDir trabalho, dados;
-    std::shared_ptr<const fiscal::CertificadoA1> certificado;
+    std::shared_ptr<const fiscal::CertificadoLoja> certificado;
     std::unique_ptr<link::Retaguarda> retaguarda;
     std::unique_ptr<nfce::GravacaoNfce> gravacao;
     nfce::ConfiguracaoNfce config;

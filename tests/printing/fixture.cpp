@@ -1,6 +1,7 @@
 #include "fixture.h"
 
 #include "closing/vendagravada.h"
+#include "support/loja.h"
 
 namespace balcora::testprinting {
 
@@ -31,39 +32,37 @@ void insereConfiguracao(data::Database& dblocal, const QString& impressora, int 
 }
 
 void insereLoja(data::Database& banco) {
-    banco.insert("sistema", {{"codigo", 1},
-                             {"fantasia", QString::fromUtf8("ARMAZÉM DO BAIRRO")},
-                             {"razao", "ARMAZEM DO BAIRRO LTDA"},
-                             {"endereco", "RUA DAS FLORES"},
-                             {"nro", "120"},
-                             {"bairro", "CENTRO"},
-                             {"cidade", "PELOTAS"},
-                             {"uf", "RS"},
-                             {"telefone", "(53) 3222-1000"},
-                             {"cnpj", "12.345.678/0001-90"},
-                             {"ie", "0930001234"}});
+    testsupport::Loja(banco, false).sistema({{"fantasia", QString::fromUtf8("ARMAZÉM DO BAIRRO")},
+                                             {"razao", "ARMAZEM DO BAIRRO LTDA"},
+                                             {"endereco", "RUA DAS FLORES"},
+                                             {"nro", "120"},
+                                             {"bairro", "CENTRO"},
+                                             {"cidade", "PELOTAS"},
+                                             {"uf", "RS"},
+                                             {"telefone", "(53) 3222-1000"},
+                                             {"cnpj", "12.345.678/0001-90"},
+                                             {"ie", "0930001234"}});
 }
 
 void insereForma(data::Database& banco, const QString& descricao, int evento, bool imprimeadicional,
                  bool imprimirtermo) {
-    banco.insert("formas", {{"descricao", descricao},
-                            {"evento", evento},
-                            {"imprimeadicional", imprimeadicional},
-                            {"imprimirtermo", imprimirtermo}});
+    testsupport::Loja(banco, false).forma(
+        descricao, evento, {{"imprimeadicional", imprimeadicional}, {"imprimirtermo", imprimirtermo}});
 }
 
 void insereCliente(data::Database& banco, const data::Values& mais) {
-    data::Values v = {{"codigo", 15}, {"nome", "MARIA SILVA"}, {"endereco", "AV BRASIL"}, {"numero", "55"},
-                      {"cidade", "PELOTAS"}, {"uf", "RS"}, {"cnpj", "123.456.789-09"}};
+    data::Values v = {{"endereco", "AV BRASIL"}, {"numero", "55"}, {"cidade", "PELOTAS"},
+                      {"uf", "RS"}, {"cnpj", "123.456.789-09"}};
     v.insert(v.end(), mais.begin(), mais.end());
-    banco.insert("cliente", v);
+    testsupport::Loja(banco, false).cliente(15, "MARIA SILVA", v);
 }
 
 void insereVenda(data::Database& banco, double desconto, const std::vector<Pagamento>& pagamentos) {
-    banco.insert("produtos", {{"codigo", 7}, {"ref", "CAF500"}, {"descricao", QString::fromUtf8("CAFÉ TORRADO 500G")},
-                              {"un", "UN"}, {"barra", "7891234567895"}, {"marca", "PILAO"}});
-    banco.insert("produtos", {{"codigo", 8}, {"ref", "ACU1K"}, {"descricao", QString::fromUtf8("AÇÚCAR CRISTAL 1KG")},
-                              {"un", "KG"}, {"barra", "7890000000017"}, {"marca", "UNIAO"}});
+    testsupport::Loja(banco, false)
+        .produto({{"codigo", 7}, {"ref", "CAF500"}, {"descricao", QString::fromUtf8("CAFÉ TORRADO 500G")},
+                  {"un", "UN"}, {"barra", "7891234567895"}, {"marca", "PILAO"}})
+        .produto({{"codigo", 8}, {"ref", "ACU1K"}, {"descricao", QString::fromUtf8("AÇÚCAR CRISTAL 1KG")},
+                  {"un", "KG"}, {"barra", "7890000000017"}, {"marca", "UNIAO"}});
     if (!banco.selectOne("select codigo from cliente where codigo=15")) insereCliente(banco);
 
     testsupport::VendaParaGravar v;

@@ -8,6 +8,7 @@
 #include "fixture.h"
 #include "printing/gaveta.h"
 #include "support/scriptedprompt.h"
+#include "support/loja.h"
 #include "support/testdb.h"
 #include "trace.h"
 
@@ -17,7 +18,7 @@ using namespace balcora::testprinting;
 
 namespace {
 
-class Gaveta : public testsupport::BothBackends {
+class Gaveta : public testsupport::LojaFixture {
 protected:
     struct Saida : SaidaImpressora {
         QStringList jobs;
@@ -27,14 +28,12 @@ protected:
         }
     };
     void SetUp() override {
-        BothBackends::SetUp();
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        data::applySchema(local.db(), data::SchemaCatalog::standard(), "dblocal");
-        insereModelo(local.db(), 1, 48);
-        insereModelo(local.db(), 2, 42, false);
+        LojaFixture::SetUp();
+        insereModelo(dblocal(), 1, 48);
+        insereModelo(dblocal(), 2, 42, false);
         insereLoja(db());
-        db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}, {"codenome", "ANA"}, {"senha", "1234"}});
-        db().insert("funcion", {{"codigo", 2}, {"nome", "BETO GERENTE"}, {"codenome", "BETO"}, {"senha", "9999"}});
+        loja().funcionario(1, "ANA CAIXA", {{"codenome", "ANA"}, {"senha", "1234"}});
+        loja().funcionario(2, "BETO GERENTE", {{"codenome", "BETO"}, {"senha", "9999"}});
         db().insert("acessos", {{"codigo", 2}, {"acesso", 215}});
         op.Venda_Atendente_Codigo = 1;
     }
@@ -42,7 +41,6 @@ protected:
         QFile f(dir.filePath("qov_log/WQ_log_20260309.txt"));
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    testsupport::ScratchDatabase local{data::Backend::SQLite};
     testsupport::ScriptedPrompt prompt;
     data::Operador op;
     QTemporaryDir dir;
@@ -69,11 +67,11 @@ TEST_P(Gaveta, TheDrawerNeedsAccess215AndIsLogged) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(c.nome);
-        insereConfiguracao(local.db(), "BALCAO80", c.modelo);
+        insereConfiguracao(dblocal(), "BALCAO80", c.modelo);
         QFile::remove(dir.filePath("qov_log/WQ_log_20260309.txt"));
         saida.jobs.clear();
         prompt.esperaSenha(215, c.assinatura);
-        Impressao imp(local.db(), db(), prompt, saida);
+        Impressao imp(dblocal(), db(), prompt, saida);
         link::RegistroAtividades registro(dir.path(), "CAIXA01", op,
                                           [] { return QDateTime(QDate(2026, 3, 9), QTime(10, 0)); });
         data::Acesso acesso(db(), prompt, op);

@@ -11,6 +11,7 @@
 #include "printing/impressao.h"
 #include "printing/layouts.h"
 #include "support/scriptedprompt.h"
+#include "support/loja.h"
 #include "support/testdb.h"
 #include "trace.h"
 
@@ -34,16 +35,14 @@ public:
     }
 };
 
-class Receipts : public testsupport::BothBackends {
+class Receipts : public testsupport::LojaFixture {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        data::applySchema(local.db(), data::SchemaCatalog::standard(), "dblocal");
-        insereModelo(local.db(), 1, 40);
-        insereModelo(local.db(), 2, 42);
-        insereModelo(local.db(), 3, 48);
-        insereConfiguracao(local.db(), "BALCAO80", 1);
+        LojaFixture::SetUp();
+        insereModelo(dblocal(), 1, 40);
+        insereModelo(dblocal(), 2, 42);
+        insereModelo(dblocal(), 3, 48);
+        insereConfiguracao(dblocal(), "BALCAO80", 1);
         insereLoja(db());
         insereForma(db(), "DINHEIRO", 0, false);
         insereForma(db(), "CREDIARIO", 1, false, true);
@@ -51,7 +50,7 @@ protected:
     }
     QStringList jobTrace(const Documentos& docs, int modelo, size_t i = 0) {
         SaidaGravada saida;
-        Impressao imp(local.db(), db(), prompt, saida);
+        Impressao imp(dblocal(), db(), prompt, saida);
         EXPECT_TRUE(i < docs.size());
         return trace(imp.documento(docs.at(i).linhas, QString::number(modelo), docs.at(i).cabecalho));
     }
@@ -66,7 +65,6 @@ protected:
         o.idpdv[1] = "OBRA";
         return o;
     }
-    testsupport::ScratchDatabase local{data::Backend::SQLite};
     testsupport::ScriptedPrompt prompt;
 };
 
@@ -74,7 +72,7 @@ QString sep(int w, char c) { return "TEXT \"" + QString(w, c) + "\""; }
 
 TEST_P(Receipts, TheSaleReceiptLineByLine) {
     insereVenda(db(), 3.0, {{"DINHEIRO", 0, 20.0}, {"CARTAO DEBITO", 2, 10.0}});
-    const auto docs = cupom40(venda(), ModeloImpressora::carrega(local.db(), 1), opcoes());
+    const auto docs = cupom40(venda(), ModeloImpressora::carrega(dblocal(), 1), opcoes());
     const QStringList esperado = {
         "ESC @",
         QString::fromUtf8("ESC E 1 TEXT \"             ARMAZÉM DO BAIRRO          \" ESC E 0"),
@@ -161,7 +159,7 @@ TEST_P(Receipts, TotalsChangeAndWidthFollowTheSaleAndTheModel) {
         auto o = opcoes();
         o.codigoDeBarras = c.codigoDeBarras;
         o.termo = {"PAGAREI EM DIA."};
-        const auto docs = cupom40(venda(), ModeloImpressora::carrega(local.db(), c.modelo), o);
+        const auto docs = cupom40(venda(), ModeloImpressora::carrega(dblocal(), c.modelo), o);
         EXPECT_EQ(docs.size(), c.copias);
         const QStringList t = jobTrace(docs, c.modelo);
         for (const QString& l : c.tem) EXPECT_TRUE(t.contains(l)) << qPrintable(l) << "\n" << qPrintable(t.join('\n'));
@@ -173,7 +171,7 @@ TEST_P(Receipts, BookletTicketAndDeliveryAddress) {
     insereVenda(db(), 0.0, {{"CREDIARIO", 1, 15.0, QDate(2026, 4, 9)}, {"CREDIARIO", 1, 15.0, QDate(2026, 5, 9)}});
     db().insert("cupom10", {{"numero", 42}, {"enderecoentrega", "RUA B 10"}, {"obsentrega", "FUNDOS"}});
     db().insert("cupom9", {{"numero", 42}, {"id1", "778"}, {"descricao_id1", "PEDIDO"}});
-    const auto m = ModeloImpressora::carrega(local.db(), 1);
+    const auto m = ModeloImpressora::carrega(dblocal(), 1);
 
     const QStringList carne = jobTrace(carne40(venda(), m, opcoes()), 1);
     EXPECT_TRUE(carne.contains("TEXT \"Parcela Nr. 002\""));
@@ -206,7 +204,7 @@ TEST_P(Receipts, JobsGoToTheConfiguredPrinterAndAMissingOneIsTold) {
             return SaidaGravada::envia(i, t, b);
         }
     } saida;
-    Impressao imp(local.db(), db(), prompt, saida);
+    Impressao imp(dblocal(), db(), prompt, saida);
     EXPECT_TRUE(imp.imprimetexto({QString::fromUtf8("AÇÃO")}));
     EXPECT_TRUE(imp.enviacomando(imp.modelo().gaveta));
     ASSERT_EQ(saida.jobs.size(), 2u);
@@ -235,7 +233,7 @@ QStringList corpo(const QStringList& t) {
 }
 
 TEST_P(Receipts, PaymentReceiptOfAReceivable) {
-    db().insert("cliente", {{"codigo", 15}, {"nome", "MARIA SILVA"}, {"cnpj", "123.456.789-09"}, {"ie", "1234567"}});
+    loja().cliente(15, "MARIA SILVA", {{"cnpj", "123.456.789-09"}, {"ie", "1234567"}});
     struct Caso {
         const char* nome;
         double juro, multa, vlpgto;
@@ -274,7 +272,7 @@ TEST_P(Receipts, PaymentReceiptOfAReceivable) {
         const auto t = carregaTitulo(db(), nro, "CAIXA01");
         ASSERT_TRUE(t.has_value());
         // 40 columns even on a wider printer.
-        const QStringList job = jobTrace(comprovantepagamento40(*t, ModeloImpressora::carrega(local.db(), 3)), 3);
+        const QStringList job = jobTrace(comprovantepagamento40(*t, ModeloImpressora::carrega(dblocal(), 3)), 3);
         const auto i = job.indexOf(sep(48, '='));
         EXPECT_EQ(job.mid(i + 1, job.lastIndexOf(sep(48, '=')) - i - 1), c.linhas);
     }
@@ -287,7 +285,7 @@ TEST_P(Receipts, ReturnReceiptOfASaleAndOfAReturnOperation) {
                            {"marca", "PILAO"}, {"qtde", 1.0}, {"valor", 9.0}, {"total", 9.0}});
     db().insert("cupom5", {{"numero", 42}, {"ref", "ACU1K"}, {"descricao", QString::fromUtf8("AÇÚCAR CRISTAL 1KG")},
                            {"marca", "UNIAO"}, {"qtde", 0.5}, {"valor", 8.0}, {"total", 4.0}});
-    const auto m = ModeloImpressora::carrega(local.db(), 1);
+    const auto m = ModeloImpressora::carrega(dblocal(), 1);
     const auto d = carregaDevolucaoDaVenda(db(), 42);
     ASSERT_TRUE(d.has_value());
     EXPECT_EQ(corpo(jobTrace(devolucao40(*d, m), 1)),
@@ -312,7 +310,7 @@ TEST_P(Receipts, ReturnReceiptOfASaleAndOfAReturnOperation) {
     EXPECT_FALSE(carregaDevolucaoDaVenda(db(), 41).has_value());
 
     // A return operation: the rows of its movement, names from the registers.
-    db().insert("funcion", {{"codigo", 4}, {"nome", "ANA"}});
+    loja().funcionario(4, "ANA");
     for (const double q : {2.0, 1.0})
         db().insert("devolve", {{"data", QDate(2026, 3, 10)}, {"hora", QTime(9, 0, 0)}, {"codigo", 7},
                                 {"ref", "CAF500"}, {"descricao", "CAFE TORRADO 500G"}, {"marca", "PILAO"},
@@ -339,7 +337,7 @@ TEST_P(Receipts, DeliveryGuideOfASale) {
     db().insert("cupom11", {{"numero", 42}, {"item", 42001}, {"ref", "CAF500-MOIDO-EXTRA"}, {"qtde", 12.0},
                             {"status", "A"}, {"descricao", QString::fromUtf8("CAFÉ TORRADO 500G")}});
     // The guide is 40 columns wide whatever the model; its item table is wider.
-    EXPECT_EQ(corpo(jobTrace(guiaentrega40(venda(), ModeloImpressora::carrega(local.db(), 1)), 1)),
+    EXPECT_EQ(corpo(jobTrace(guiaentrega40(venda(), ModeloImpressora::carrega(dblocal(), 1)), 1)),
               QStringList({
                   "TEXT \"GUIA DE ENTREGA\"",
                   sep(40, '-'),

@@ -10,23 +10,7 @@
 namespace balcora::saletest {
 namespace {
 
-// The customer search played from a script.
-class BuscaRoteiro : public TelasCliente {
-public:
-    ~BuscaRoteiro() override { EXPECT_TRUE(respostas.empty()) << "customer search answers left over"; }
-    std::deque<int> respostas;
-    std::vector<int> aberturas;  // the customer each search was opened on
-    int buscacliente(int atual) override {
-        aberturas.push_back(atual);
-        if (respostas.empty()) {
-            ADD_FAILURE() << "unexpected customer search";
-            return 0;
-        }
-        const int r = respostas.front();
-        respostas.pop_front();
-        return r;
-    }
-};
+using BuscaRoteiro = testsupport::TelasClienteRoteiro;
 
 class Clientes : public VendaFixture {
 protected:

@@ -12,14 +12,13 @@
 #include <deque>
 #include <memory>
 
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
 #include "data/textos.h"
 #include "data/valores.h"
 #include "sale/localizaproduto.h"
 #include "sale/vendaatual.h"
 #include "support/scriptedprompt.h"
-#include "support/testdb.h"
+#include "support/telasroteiro.h"
+#include "support/loja.h"
 
 namespace balcora::saletest {
 
@@ -29,49 +28,7 @@ using balcora::testsupport::Tentativa;
 
 inline QString ean(const QString& doze) { return doze + data::digitoEAN13(doze); }
 
-// The product screens played from a script: each call takes the next
-// answer; a call nobody scripted fails the test, and so does an answer
-// left over.
-class TelasRoteiro : public TelasProduto {
-public:
-    ~TelasRoteiro() override {
-        EXPECT_TRUE(pesquisas.empty()) << "search screen answers left over";
-        EXPECT_TRUE(similaresResp.empty()) << "similar-products answers left over";
-        EXPECT_TRUE(consultas.empty()) << "price-check answers left over";
-    }
-    std::deque<int> pesquisas, similaresResp;
-    std::deque<bool> consultas;
-    std::vector<FiltroProdutos> filtros;  // filter of every search screen opened
-
-    int pesquisa(const FiltroProdutos& filtro, int) override {
-        filtros.push_back(filtro);
-        if (pesquisas.empty()) {
-            ADD_FAILURE() << "unexpected search screen";
-            return 0;
-        }
-        const int r = pesquisas.front();
-        pesquisas.pop_front();
-        return r;
-    }
-    int similares(int) override {
-        if (similaresResp.empty()) {
-            ADD_FAILURE() << "unexpected similar-products screen";
-            return 0;
-        }
-        const int r = similaresResp.front();
-        similaresResp.pop_front();
-        return r;
-    }
-    bool consultapreco(int) override {
-        if (consultas.empty()) {
-            ADD_FAILURE() << "unexpected price check";
-            return false;
-        }
-        const bool r = consultas.front();
-        consultas.pop_front();
-        return r;
-    }
-};
+using TelasRoteiro = testsupport::TelasProdutoRoteiro;
 
 // A catalogue product; the search text is built from its parts as the
 // back office does.
@@ -89,22 +46,17 @@ struct Produto {
     double qtde = 10, minimo = 0, medio = 0, custo = 0;
 };
 
-class VendaFixture : public testsupport::BothBackends {
+class VendaFixture : public testsupport::LojaFixture {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        local_ = std::make_unique<testsupport::ScratchDatabase>(data::Backend::SQLite);
-        data::applySchema(dblocal(), data::SchemaCatalog::standard(), "dblocal");
-
-        db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}, {"codenome", "ANA"}, {"senha", "1234"}});
-        db().insert("funcion", {{"codigo", 2}, {"nome", "BETO GERENTE"}, {"codenome", "BETO"}, {"senha", "9999"}});
-        for (auto [quem, acesso] : {std::pair{1, 211}, {2, 211}, {2, 223}, {2, 227}, {2, 236}, {2, 252}})
-            db().insert("acessos", {{"codigo", quem}, {"acesso", acesso}});
-        db().insert("sistema", {{"codigo", 1}, {"tolerancia", 0}, {"balanca_mascara_leitura", "2CCCCC0TTTTTD"}});
+        loja().funcionario(1, "ANA CAIXA", {{"codenome", "ANA"}, {"senha", "1234"}}, {211})
+            .funcionario(2, "BETO GERENTE", {{"codenome", "BETO"}, {"senha", "9999"}},
+                         {211, 223, 227, 236, 252})
+            .sistema({{"tolerancia", 0}, {"balanca_mascara_leitura", "2CCCCC0TTTTTD"}});
         for (auto [codigo, nome] : {std::pair{1, "CONSUMIDOR"}, {7, "JOANA SILVA"}, {8, "PEDRO SOUZA"}})
-            db().insert("cliente", {{"codigo", codigo}, {"nome", nome}, {"id", ean(QString("5401%1").arg(codigo, 8, 10, QChar('0')))}});
+            loja().cliente(codigo, nome, {{"id", ean(QString("5401%1").arg(codigo, 8, 10, QChar('0')))}});
 
         operador.Venda_Atendente_Codigo = 1;
         operador.quem = operador.quemfez = 1;
@@ -128,18 +80,16 @@ protected:
         abreVenda();
     }
 
-    data::Database& dblocal() { return local_->db(); }
-
     int produto(Produto p) {
         static int proximo = 100;
         if (p.codigo == 0) p.codigo = ++proximo;
         const QString texto = QStringList{p.ref, p.descricao, p.barra, p.marca, p.ref1, p.ref2}.join(' ');
-        db().insert("produtos", {{"codigo", p.codigo}, {"ref", p.ref}, {"descricao", p.descricao},
-                                 {"un", "UN"}, {"barra", p.barra}, {"ref1", p.ref1}, {"ref2", p.ref2},
-                                 {"marca", p.marca}, {"similar", p.similar}, {"venda", p.venda},
-                                 {"custo", p.custo}, {"qtde", p.qtde}, {"minimo", p.minimo},
-                                 {"medio", p.medio}, {"codigo_balanca", p.codigo_balanca},
-                                 {"produto", texto.simplified()}});
+        loja().produto({{"codigo", p.codigo}, {"ref", p.ref}, {"descricao", p.descricao},
+                        {"un", "UN"}, {"barra", p.barra}, {"ref1", p.ref1}, {"ref2", p.ref2},
+                        {"marca", p.marca}, {"similar", p.similar}, {"venda", p.venda},
+                        {"custo", p.custo}, {"qtde", p.qtde}, {"minimo", p.minimo},
+                        {"medio", p.medio}, {"codigo_balanca", p.codigo_balanca},
+                        {"produto", texto.simplified()}});
         return p.codigo;
     }
 
@@ -165,9 +115,6 @@ protected:
     QDateTime agora{QDate(2024, 3, 5), QTime(10, 0)};
     std::unique_ptr<VendaAtual> venda;
     std::unique_ptr<LocalizaProduto> localiza;
-
-private:
-    std::unique_ptr<testsupport::ScratchDatabase> local_;
 };
 
 }  // namespace balcora::saletest

@@ -2,6 +2,8 @@
 // Helpers of the screen tests: where the keys go, and acting on a modal
 // dialog that opens inside another one's event loop.
 
+#include <gtest/gtest.h>
+
 #include <QApplication>
 #include <QTimer>
 #include <functional>
@@ -23,7 +25,8 @@ T* aberto() {
 }
 
 // Acts once on the first dialog of type T to open while this object lives,
-// also inside the event loop of a modal exec().
+// also inside the event loop of a modal exec(). The action is the dialog's
+// scripted answer: one never given (the dialog did not open) fails the test.
 template <class T>
 class QuandoAbrir {
 public:
@@ -37,6 +40,11 @@ public:
             }
         });
         timer_.start();
+    }
+    QuandoAbrir(const QuandoAbrir&) = delete;
+    QuandoAbrir& operator=(const QuandoAbrir&) = delete;
+    ~QuandoAbrir() {
+        if (vezes_ == 0) ADD_FAILURE() << "a dialog scripted to open never opened";
     }
     int vezes() const { return vezes_; }
 

@@ -42,6 +42,8 @@
 #include "sale/ui/tfrmsimilares.h"
 #include "sale/vendaatual.h"
 #include "support/scriptedprompt.h"
+#include "support/telasroteiro.h"
+#include "support/loja.h"
 #include "support/testdb.h"
 #include "ui/tela.h"
 #include "ui/tfrmalerta.h"
@@ -50,12 +52,6 @@
 using namespace balcora;
 
 namespace {
-
-struct SemTelas : sale::TelasProduto {
-    int pesquisa(const sale::FiltroProdutos&, int) override { return 0; }
-    int similares(int) override { return 0; }
-    bool consultapreco(int) override { return true; }
-};
 
 struct SemImpressora : printing::SaidaImpressora {
     printing::ResultadoEnvio envia(const QString&, const QString&, const QByteArray&) override { return {}; }
@@ -77,57 +73,55 @@ const QStringList kListaMinimo = {
     "         Desconto máximo    -> R$ 34,56",
 };
 
-class Tamanhos : public testsupport::BothBackends {
+class Tamanhos : public testsupport::LojaFixture {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        data::applySchema(local_.db(), data::SchemaCatalog::standard(), "dblocal");
-        db().insert("sistema", {{"codigo", 1}, {"filial", 1}, {"movimento", 100}, {"juro", 0.0}});
-        db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
-        db().insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
+        loja().sistema({{"filial", 1}, {"movimento", 100}, {"juro", 0.0}});
+        loja().funcionario(1, "ANA CAIXA");
+        loja().cliente(1, "CONSUMIDOR");
         db().insert("cliente", {{"codigo", 7}, {"nome", "MARIA APARECIDA DOS SANTOS OLIVEIRA"},
                                 {"fantasia", "MERCADINHO SANTOS"}, {"fone", "5332221000"},
                                 {"cnpj", "123.456.789-01"}});
-        db().insert("produtos", {{"codigo", 1}, {"ref", "FEIJ01"}, {"descricao", "FEIJAO PRETO TIPO 1 CAMIL 1KG"},
-                                 {"marca", "CAMIL"}, {"similar", "000001"}, {"un", "PC"}, {"venda", 8.99},
-                                 {"qtde", 10.0}, {"produto", "FEIJ01 FEIJAO PRETO"}});
-        db().insert("formas", {{"descricao", "DINHEIRO"}, {"evento", 0}, {"atalho", "D"}});
-        db().insert("formas", {{"descricao", "CREDIARIO"}, {"evento", 1}, {"atalho", "C"}});
+        loja().produto({{"codigo", 1}, {"ref", "FEIJ01"}, {"descricao", "FEIJAO PRETO TIPO 1 CAMIL 1KG"},
+                        {"marca", "CAMIL"}, {"similar", "000001"}, {"un", "PC"}, {"venda", 8.99},
+                        {"qtde", 10.0}, {"produto", "FEIJ01 FEIJAO PRETO"}});
+        loja().forma("DINHEIRO", 0, {{"atalho", "D"}});
+        loja().forma("CREDIARIO", 1, {{"atalho", "C"}});
         // Fifteen quick plans with the longest descriptions a shop gives them.
         for (int i = 1; i <= 15; ++i)
             db().insert("desdobra", {{"codigo", i}, {"descricao", QStringLiteral("%1X SEM JUROS CARTAO LOJA").arg(i)},
                                      {"parcelas", i}, {"forma", "CREDIARIO"}, {"tipo", 1}, {"vencimento_dia", 10}});
-        local_.db().insert("path", {{"WQ_formatroco", "DINHEIRO"}, {"idpdv1", "PLACA"}});
-        local_.db().insert("venda", {{"codigo", 1}, {"ref", "FEIJ01"}, {"descricao", "FEIJAO PRETO TIPO 1 CAMIL 1KG"},
+        dblocal().insert("path", {{"WQ_formatroco", "DINHEIRO"}, {"idpdv1", "PLACA"}});
+        dblocal().insert("venda", {{"codigo", 1}, {"ref", "FEIJ01"}, {"descricao", "FEIJAO PRETO TIPO 1 CAMIL 1KG"},
                                      {"qtde", 2.0}, {"valor", 8.99}, {"liquidou", 8.99}, {"liquido", 17.98},
                                      {"preco", 8.99}, {"minimo", 8.99}, {"bruto", 17.98}, {"tipo", 0}});
-        testprinting::insereModelo(local_.db(), 1, 40);
-        testprinting::insereConfiguracao(local_.db(), "BALCAO80", 1);
+        testprinting::insereModelo(dblocal(), 1, 40);
+        testprinting::insereConfiguracao(dblocal(), "BALCAO80", 1);
         testprinting::insereLoja(db());
         op_.pedirsenha = false;
-        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt_, op_, sale::ConfigVenda{});
+        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt_, op_, sale::ConfigVenda{});
         venda_->soma();
         localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, telas_);
-        gravacao_ = std::make_unique<closing::GravacaoVenda>(db(), local_.db(), "CAIXA01", "10.0.0.5", pasta_.path());
-        impressao_ = std::make_unique<printing::Impressao>(local_.db(), db(), prompt_, saida_);
+        gravacao_ = std::make_unique<closing::GravacaoVenda>(db(), dblocal(), "CAIXA01", "10.0.0.5", pasta_.path());
+        impressao_ = std::make_unique<printing::Impressao>(dblocal(), db(), prompt_, saida_);
     }
     void TearDown() override {
         impressao_.reset();
         gravacao_.reset();
         localiza_.reset();
         venda_.reset();
-        BothBackends::TearDown();
+        LojaFixture::TearDown();
     }
 
     // The closing screen over the sale: with or without quick plans, with
     // the access key of a purchase being returned.
     void fechamento(bool planos, bool chave, const std::function<void(QWidget&)>& mede) {
         if (!planos) db().exec("UPDATE desdobra SET tipo = 2");
-        closing::ui::TelasFechamentoQt telas(db(), local_.db(), prompt_, [] { return QDateTime::currentDateTime(); },
+        closing::ui::TelasFechamentoQt telas(db(), dblocal(), prompt_, [] { return QDateTime::currentDateTime(); },
                                              nullptr);
-        closing::ConfigFechamento config = closing::ConfigFechamento::doPath(local_.db());
+        closing::ConfigFechamento config = closing::ConfigFechamento::doPath(dblocal());
         config.terminal_consumidor = 1;
         closing::Fechamento f(*venda_, *gravacao_, nullptr, config, telas, {});
         closing::EntradaFechamento entrada = closing::EntradaFechamento::daVenda(*venda_, -1);
@@ -135,15 +129,14 @@ protected:
         closing::ui::Tfrmfimg tela(f, entrada);
         telas.definePai(&tela);
         mede(tela);
-        local_.db().exec("DELETE FROM venda1");
+        dblocal().exec("DELETE FROM venda1");
         db().exec("UPDATE desdobra SET tipo = 1");
     }
 
-    testsupport::ScratchDatabase local_{data::Backend::SQLite};
     QTemporaryDir pasta_;
     testsupport::ScriptedPrompt prompt_;
     data::Operador op_;
-    SemTelas telas_;
+    testsupport::TelasProdutoRoteiro telas_;
     SemImpressora saida_;
     std::unique_ptr<sale::VendaAtual> venda_;
     std::unique_ptr<sale::LocalizaProduto> localiza_;
@@ -193,7 +186,7 @@ TEST_P(Tamanhos, EveryScreenFitsTheSmallestScreen) {
     plano.partida = 30;
     data::SenhaLogica senha(db(), prompt_, 211);
     closing::FimVenda fim(db(), prompt_, *impressao_, 42, false, "CAIXA01",
-                          closing::ConfigFimVenda::doPath(local_.db()));
+                          closing::ConfigFimVenda::doPath(dblocal()));
     closing::DadosVenda dados(*venda_, closing::Consumidor{1, "CONSUMIDOR"}, {});
 
     const std::vector<std::pair<QString, Abre>> telas = {
@@ -216,7 +209,7 @@ TEST_P(Tamanhos, EveryScreenFitsTheSmallestScreen) {
          })},
         {"Tfrmentrada", simples([&] {
              return std::make_unique<closing::ui::Tfrmentrada>(plano, 1234.56, QDate(2026, 12, 14), 0, db(),
-                                                               local_.db(), nullptr);
+                                                               dblocal(), nullptr);
          })},
         {"Tfrmpgtovale",
          simples([this] { return std::make_unique<closing::ui::Tfrmpgtovale>("VALE", db(), prompt_); })},

@@ -50,13 +50,13 @@ protected:
         return fiscal::leRetorno(r.conteudo);
     }
     fiscal::RetornoSefaz autoriza(qint64 nNF, TransporteSefaz* t = nullptr,
-                                  const fiscal::CertificadoA1* cert = nullptr) {
+                                  const fiscal::CertificadoLoja* cert = nullptr) {
         return envia(Servico::Autorizacao,
                      fiscal::enviNFe(sefazteste::notaAssinada(nNF, cert ? *cert : *sefazteste::certificados().loja), nNF),
                      t);
     }
     QByteArray cancelamento(const QString& chave, const QString& nProt,
-                            const fiscal::CertificadoA1* cert = nullptr) {
+                            const fiscal::CertificadoLoja* cert = nullptr) {
         fiscal::EventoCancelamento e;
         e.idLote = 1;
         e.cOrgao = 35;
@@ -69,7 +69,7 @@ protected:
         EXPECT_TRUE(m.ok()) << qPrintable(m.erro);
         return m.xml;
     }
-    QByteArray inutilizacao(qint64 ini, qint64 fim, const fiscal::CertificadoA1* cert = nullptr) {
+    QByteArray inutilizacao(qint64 ini, qint64 fim, const fiscal::CertificadoLoja* cert = nullptr) {
         fiscal::PedidoInutilizacao p;
         p.cUF = 35;
         p.ano = 25;
@@ -228,7 +228,7 @@ TEST_F(Simulador, RegraPorChaveERepeticao) {
 }
 
 TEST_F(Simulador, VerificaEsquemaAssinaturaChaveECnpj) {
-    const fiscal::CertificadoA1& loja = *sefazteste::certificados().loja;
+    const fiscal::CertificadoLoja& loja = *sefazteste::certificados().loja;
     // Schema: a batch without idLote.
     QByteArray lote = fiscal::enviNFe(sefazteste::notaAssinada(50), 1);
     lote.replace("<idLote>1</idLote>", "");
@@ -252,7 +252,7 @@ TEST_F(Simulador, VerificaEsquemaAssinaturaChaveECnpj) {
 
     // CNPJ: signed and sent with another company's certificate.
     TransporteSefaz outra(amb->transporte(sefazteste::certificados().outroCnpj));
-    const fiscal::CertificadoA1& cOutra = *sefazteste::certificados().outroCnpj;
+    const fiscal::CertificadoLoja& cOutra = *sefazteste::certificados().outroCnpj;
     EXPECT_EQ(autoriza(53, &outra, &cOutra).prot.cStat, 213);
     EXPECT_EQ(envia(Servico::Inutilizacao, inutilizacao(60, 61, &cOutra), &outra).cStat, 213);
     const fiscal::RetornoSefaz aut = autoriza(54);

@@ -9,9 +9,9 @@ namespace sefazteste {
 
 namespace {
 
-std::shared_ptr<const balcora::fiscal::CertificadoA1> carrega(const QByteArray& pfx,
+std::shared_ptr<const balcora::fiscal::CertificadoLoja> carrega(const QByteArray& pfx,
                                                               const QByteArray& senha) {
-    return balcora::fiscal::CertificadoA1::carregaDados(pfx, senha).certificado;
+    return balcora::fiscal::CertificadoLoja::carregaDados(pfx, senha).certificado;
 }
 
 }  // namespace
@@ -56,7 +56,7 @@ Ambiente::Ambiente(sefazfalsa::Opcoes op) {
 Ambiente::~Ambiente() { sefaz->para(); }
 
 balcora::sefaz::ConfiguracaoTransporte Ambiente::transporte(
-    std::shared_ptr<const balcora::fiscal::CertificadoA1> cert) const {
+    std::shared_ptr<const balcora::fiscal::CertificadoLoja> cert) const {
     balcora::sefaz::ConfiguracaoTransporte t;
     t.certificado = std::move(cert);
     t.enderecos = balcora::sefaz::enderecosPadrao(QStringLiteral("SP"), 2);
@@ -68,7 +68,7 @@ balcora::sefaz::ConfiguracaoTransporte Ambiente::transporte(
     return t;
 }
 
-QByteArray notaAssinada(qint64 nNF, const balcora::fiscal::CertificadoA1& cert) {
+QByteArray notaAssinada(qint64 nNF, const balcora::fiscal::CertificadoLoja& cert) {
     return balcora::fiscal::assinaNFe(fiscalteste::notaMinima(1, nNF).xml, cert).xml;
 }
 

@@ -18,9 +18,9 @@ struct Certificados {
     sefazfalsa::Par acLojas;       // the authority the simulator trusts
     sefazfalsa::Par servidor;      // the simulator's certificate (signed by acServidor)
     sefazfalsa::Par acServidor;
-    std::shared_ptr<const balcora::fiscal::CertificadoA1> loja;        // CN "...:11222333000181"
-    std::shared_ptr<const balcora::fiscal::CertificadoA1> outroCnpj;   // same authority, another CNPJ
-    std::shared_ptr<const balcora::fiscal::CertificadoA1> estranho;    // another authority
+    std::shared_ptr<const balcora::fiscal::CertificadoLoja> loja;        // CN "...:11222333000181"
+    std::shared_ptr<const balcora::fiscal::CertificadoLoja> outroCnpj;   // same authority, another CNPJ
+    std::shared_ptr<const balcora::fiscal::CertificadoLoja> estranho;    // another authority
 };
 const Certificados& certificados();
 
@@ -37,11 +37,11 @@ struct Ambiente {
     // Addresses, CA bundle and the shop's certificate; no pause between
     // attempts; a short time-out.
     balcora::sefaz::ConfiguracaoTransporte transporte(
-        std::shared_ptr<const balcora::fiscal::CertificadoA1> cert = certificados().loja) const;
+        std::shared_ptr<const balcora::fiscal::CertificadoLoja> cert = certificados().loja) const;
 };
 
 // fiscalteste::notaMinima(1, nNF) signed by `cert`.
 QByteArray notaAssinada(qint64 nNF,
-                        const balcora::fiscal::CertificadoA1& cert = *certificados().loja);
+                        const balcora::fiscal::CertificadoLoja& cert = *certificados().loja);
 
 }  // namespace sefazteste

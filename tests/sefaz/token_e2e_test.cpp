@@ -41,7 +41,7 @@ TEST(TransporteToken, StatusRoundTripWithTheKeyOnAToken) {
         << qPrintable(token->erro);
 
     const fiscal::CargaCertificado c =
-        fiscal::CertificadoA1::carregaToken(fiscalteste::kModuloSoftHsm, loja.numeroSerie(), token->pin);
+        fiscal::CertificadoLoja::carregaToken(fiscalteste::kModuloSoftHsm, loja.numeroSerie(), token->pin);
     ASSERT_TRUE(c.ok()) << qPrintable(c.erro);
 
     Ambiente a;

@@ -9,37 +9,24 @@
 
 #include <memory>
 
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
-#include "support/testdb.h"
+#include "support/loja.h"
 
 namespace balcora::teftest {
 
-class LojaTef : public testsupport::BothBackends {
+class LojaTef : public testsupport::LojaFixture {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        local_ = std::make_unique<testsupport::ScratchDatabase>(data::Backend::SQLite);
-        data::applySchema(dblocal(), data::SchemaCatalog::standard(), "dblocal");
-        db().insert("sistema", {{"codigo", 1}, {"cnpj", "11.222.333/0001-81"}});
-        db().insert("cliente", {{"codigo", 50}, {"nome", "REDE ADQUIRENTE"}, {"cnpj", "60.746.948/0001-12"}});
-        db().insert("formas", {{"descricao", "DINHEIRO"}, {"evento", 0}});
-        db().insert("formas", {{"descricao", "CARTAO CREDITO TEF"}, {"evento", 2}, {"rede", "REDECARD"},
-                               {"tipo_operacao", "01"}, {"codigo_cliente", 50}, {"bandeira_cartao", -1}});
-        db().insert("formas", {{"descricao", "CARTAO DIGITADO"}, {"evento", 4}, {"codigo_cliente", 50},
-                               {"bandeira_cartao", 2}});
+        loja()
+            .sistema({{"cnpj", "11.222.333/0001-81"}})
+            .cliente(50, "REDE ADQUIRENTE", {{"cnpj", "60.746.948/0001-12"}})
+            .forma("DINHEIRO", 0)
+            .forma("CARTAO CREDITO TEF", 2,
+                   {{"rede", "REDECARD"}, {"tipo_operacao", "01"}, {"codigo_cliente", 50},
+                    {"bandeira_cartao", -1}})
+            .forma("CARTAO DIGITADO", 4, {{"codigo_cliente", 50}, {"bandeira_cartao", 2}});
     }
-    void TearDown() override {
-        local_.reset();
-        BothBackends::TearDown();
-    }
-
-    data::Database& dblocal() { return local_->db(); }
-
-private:
-    std::unique_ptr<testsupport::ScratchDatabase> local_;
 };
 
 }  // namespace balcora::teftest

@@ -18,6 +18,8 @@
 #include "sale/ui/tfrmprinc.h"
 #include "screens/dialogos.h"
 #include "support/scriptedprompt.h"
+#include "support/telasroteiro.h"
+#include "support/loja.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -26,46 +28,38 @@ using balcora::testsupport::QuandoAbrir;
 
 namespace {
 
-struct SemTelas : sale::TelasProduto {
-    int pesquisa(const sale::FiltroProdutos&, int) override { return 0; }
-    int similares(int) override { return 0; }
-    bool consultapreco(int) override { return true; }
-};
-
 QString ean(const QString& doze) { return doze + data::digitoEAN13(doze); }
 
-class FechamentoPorTeclas : public testsupport::BothBackends {
+class FechamentoPorTeclas : public testsupport::LojaFixture {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        data::applySchema(local_.db(), data::SchemaCatalog::standard(), "dblocal");
-        db().insert("sistema", {{"codigo", 1}, {"filial", 1}, {"movimento", 100}, {"juro", 0.0},
-                                {"CUPOM_Numero_sequencial", 0}, {"CR_Numero_sequencial", 0},
-                                {"balanca_mascara_leitura", "2CCCCC0TTTTTD"}});
+        loja().sistema({{"filial", 1}, {"movimento", 100}, {"juro", 0.0},
+                        {"CUPOM_Numero_sequencial", 0}, {"CR_Numero_sequencial", 0},
+                        {"balanca_mascara_leitura", "2CCCCC0TTTTTD"}});
         produto(1, "CAFE01", ean("789100031550"), "CAFE TORRADO 500G", 4.0);
         produto(2, "ARROZ5", ean("789100031551"), "ARROZ TIPO 1 5KG", 25.9);
-        db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
-        db().insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
-        db().insert("cliente", {{"codigo", 7}, {"nome", "JOANA SILVA"}});
-        db().insert("formas", {{"descricao", "DINHEIRO"}, {"evento", 0}, {"atalho", "D"}});
-        db().insert("formas", {{"descricao", "CREDIARIO"}, {"evento", 1}, {"atalho", "C"}});
+        loja().funcionario(1, "ANA CAIXA");
+        loja().cliente(1, "CONSUMIDOR");
+        loja().cliente(7, "JOANA SILVA");
+        loja().forma("DINHEIRO", 0, {{"atalho", "D"}});
+        loja().forma("CREDIARIO", 1, {{"atalho", "C"}});
         db().insert("desdobra", {{"codigo", 3}, {"descricao", "3X MENSAL"}, {"parcelas", 3},
                                  {"forma", "CREDIARIO"}, {"tipo", 1}, {"vencimento_dia", 10},
                                  {"inicio_parcelamento_mes_atual", 1}});
-        local_.db().insert("path", {{"WQ_formatroco", "DINHEIRO"}});
+        dblocal().insert("path", {{"WQ_formatroco", "DINHEIRO"}});
         op_.pedirsenha = false;
         op_.quemfez = 1;
         op_.nomequemfez = "ANA CAIXA";
 
-        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt_, op_, sale::ConfigVenda{},
+        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt_, op_, sale::ConfigVenda{},
                                                     [] { return QDateTime(QDate(2026, 12, 14), QTime(10, 0)); });
         venda_->Venda_Atendente_Codigo = venda_->Venda_Vendedor_Codigo = 1;
         venda_->Venda_Atendente_Nome = venda_->Venda_Vendedor_Nome = "ANA CAIXA";
         venda_->turno_numero = 7;
         localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, telas_);
-        gravacao_ = std::make_unique<closing::GravacaoVenda>(db(), local_.db(), "CAIXA01", "10.0.0.5",
+        gravacao_ = std::make_unique<closing::GravacaoVenda>(db(), dblocal(), "CAIXA01", "10.0.0.5",
                                                              pasta_.path(), [this] { return venda_->agora(); });
         log_ = std::make_unique<link::RegistroAtividades>(pasta_.path(), "CAIXA01", op_,
                                                           [this] { return venda_->agora(); });
@@ -73,7 +67,7 @@ protected:
         tela_->liga(*venda_, *localiza_);
         tela_->finaliza = [this] {
             closing::ui::AmbienteFechamento a{*venda_, *gravacao_, log_.get(),
-                                              closing::ConfigFechamento::doPath(local_.db()), {}, {}, {}};
+                                              closing::ConfigFechamento::doPath(dblocal()), {}, {}, {}};
             a.config.terminal_consumidor = 1;
             closing::ui::fechaVenda(a, tela_.get());
         };
@@ -88,13 +82,13 @@ protected:
         tela_.reset();
         localiza_.reset();
         venda_.reset();
-        BothBackends::TearDown();
+        LojaFixture::TearDown();
     }
     void produto(int codigo, const QString& ref, const QString& barra, const QString& descricao,
                  double venda) {
-        db().insert("produtos", {{"codigo", codigo}, {"ref", ref}, {"barra", barra},
-                                 {"descricao", descricao}, {"un", "UN"}, {"venda", venda},
-                                 {"custo", venda / 2}, {"qtde", 10.0}, {"produto", ref + " " + descricao}});
+        loja().produto({{"codigo", codigo}, {"ref", ref}, {"barra", barra},
+                        {"descricao", descricao}, {"un", "UN"}, {"venda", venda},
+                        {"custo", venda / 2}, {"qtde", 10.0}, {"produto", ref + " " + descricao}});
     }
     static void tecla(Qt::Key k, const QString& texto = {}) {
         QWidget* w = QApplication::focusWidget();
@@ -125,10 +119,9 @@ protected:
     }
     static qint64 centavos(const QVariant& v) { return qRound64(v.toDouble() * 100); }
 
-    testsupport::ScratchDatabase local_{data::Backend::SQLite};
     QTemporaryDir pasta_;
     testsupport::ScriptedPrompt prompt_;
-    SemTelas telas_;
+    testsupport::TelasProdutoRoteiro telas_;
     data::Operador op_;
     std::unique_ptr<sale::VendaAtual> venda_;
     std::unique_ptr<sale::LocalizaProduto> localiza_;
@@ -169,8 +162,8 @@ TEST_P(FechamentoPorTeclas, ItemsF5CashWithChangeF12) {
     EXPECT_EQ(centavos(db().scalar("SELECT entrada FROM pdv1")), 3390);
     EXPECT_EQ(db().scalar("SELECT qtde FROM produtos WHERE codigo=1").toDouble(), 8);
     // The sale screen is ready for the next sale.
-    EXPECT_EQ(conta(local_.db(), "venda"), 0);
-    EXPECT_EQ(conta(local_.db(), "venda1"), 0);
+    EXPECT_EQ(conta(dblocal(), "venda"), 0);
+    EXPECT_EQ(conta(dblocal(), "venda1"), 0);
     EXPECT_EQ(tela_->findChild<QLineEdit*>("edtpgto")->text().trimmed(), "0,00");
     ASSERT_TRUE(tela_->focusWidget());
     EXPECT_EQ(tela_->focusWidget()->objectName(), "edtref");
@@ -216,8 +209,8 @@ TEST_P(FechamentoPorTeclas, EscDiscardsThePaymentsAndKeepsTheItems) {
     tecla(Qt::Key_F5);
     ASSERT_EQ(fechamento.vezes(), 1);
     EXPECT_EQ(conta(db(), "cupom"), 0);
-    EXPECT_EQ(conta(local_.db(), "venda"), 2);
-    EXPECT_EQ(conta(local_.db(), "venda1"), 0);
+    EXPECT_EQ(conta(dblocal(), "venda"), 2);
+    EXPECT_EQ(conta(dblocal(), "venda1"), 0);
     EXPECT_EQ(tela_->findChild<QLineEdit*>("edtpgto")->text().trimmed(), "33,90");
 }
 
@@ -240,7 +233,7 @@ TEST_P(FechamentoPorTeclas, ADatabaseFailureIsToldAndTheScreenStays) {
     tecla(Qt::Key_F5);
     ASSERT_EQ(fechamento.vezes(), 1);
     EXPECT_EQ(conta(db(), "cupom"), 1);
-    EXPECT_EQ(conta(local_.db(), "venda"), 0);
+    EXPECT_EQ(conta(dblocal(), "venda"), 0);
 }
 
 BALCORA_ON_BOTH_BACKENDS(FechamentoPorTeclas);

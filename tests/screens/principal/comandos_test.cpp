@@ -22,6 +22,8 @@
 #include "ui/qtprompt.h"
 #include "ui/tfrmalerta.h"
 #include "support/scriptedprompt.h"
+#include "support/telasroteiro.h"
+#include "support/loja.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -31,36 +33,20 @@ using balcora::testsupport::ScriptedPrompt;
 
 namespace {
 
-struct SemTelas : sale::TelasProduto {
-    int pesquisa(const sale::FiltroProdutos&, int) override { return 0; }
-    int similares(int) override { return 0; }
-    bool consultapreco(int) override { return true; }
-};
-
-// The customer search is not opened by these tests.
-struct SemBuscaCliente : sale::TelasCliente {
-    int buscacliente(int) override {
-        ADD_FAILURE() << "unexpected customer search";
-        return 0;
-    }
-};
-
-class ComandosDaTela : public BothBackends {
+class ComandosDaTela : public testsupport::LojaFixture {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        data::applySchema(local_.db(), data::SchemaCatalog::standard(), "dblocal");
-        db().insert("sistema", {{"codigo", 1}, {"tolerancia", 0}});
-        db().insert("produtos", {{"codigo", 1}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
-                                 {"un", "UN"}, {"venda", 4.0}, {"qtde", 10.0}, {"produto", "CAFE01 CAFE"}});
-        db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
-        db().insert("funcion", {{"codigo", 2}, {"nome", "BETO GERENTE"}});
-        db().insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
-        db().insert("cliente", {{"codigo", 7}, {"nome", "JOANA SILVA"}, {"cnpj", "123.456.789-01"},
-                                {"id", cartao()}, {"codigo_representante", 2}});
-        db().insert("cliente", {{"codigo", 8}, {"nome", "PEDRO SOUZA"}});
+        loja().sistema({{"tolerancia", 0}});
+        loja().produto({{"codigo", 1}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
+                        {"un", "UN"}, {"venda", 4.0}, {"qtde", 10.0}, {"produto", "CAFE01 CAFE"}});
+        loja().funcionario(1, "ANA CAIXA");
+        loja().funcionario(2, "BETO GERENTE");
+        loja().cliente(1, "CONSUMIDOR");
+        loja().cliente(7, "JOANA SILVA", {{"cnpj", "123.456.789-01"},
+                                          {"id", cartao()}, {"codigo_representante", 2}});
+        loja().cliente(8, "PEDRO SOUZA");
         db().insert("cr", {{"codigo", 7}, {"valor", 50.0}, {"vencimento", QDate(2027, 1, 10)},
                            {"baixado", false}, {"anulado", false}});
         // The sale identified "ABC1234": PEDRO's, sold by BETO, two coffees.
@@ -74,7 +60,7 @@ protected:
     }
     void TearDown() override {
         fecha();
-        BothBackends::TearDown();
+        LojaFixture::TearDown();
     }
     void fecha() {
         tela_.reset();
@@ -85,7 +71,7 @@ protected:
     }
     // A line of `qtde` coffees sold at `liquidou` (catalogue price 4,00, its minimum).
     void linha(int codigo, double qtde = 1, double liquidou = 4) {
-        local_.db().insert("venda", {{"codigo", codigo}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
+        dblocal().insert("venda", {{"codigo", codigo}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
                                      {"qtde", qtde}, {"valor", 4.0}, {"liquidou", liquidou},
                                      {"liquido", qtde * liquidou}, {"preco", 4.0}, {"minimo", 4.0},
                                      {"bruto", qtde * 4.0}, {"tipo", 0}, {"devolucao", false}});
@@ -96,7 +82,7 @@ protected:
         fecha();
         sale::ConfigVenda cfg;
         cfg.rangeCodigoDeBarras = true;  // the terminal's own codes, such as customer cards
-        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt ? *prompt : prompt_, op_, cfg, [] {
+        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt ? *prompt : prompt_, op_, cfg, [] {
             return QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         });
         venda_->Venda_Atendente_Codigo = venda_->Venda_Vendedor_Codigo = 1;
@@ -155,11 +141,10 @@ protected:
         return r;
     }
 
-    ScratchDatabase local_{data::Backend::SQLite};
     QTemporaryDir pasta_;
     ScriptedPrompt prompt_;
-    SemTelas telas_;
-    SemBuscaCliente busca_;
+    testsupport::TelasProdutoRoteiro telas_;
+    testsupport::TelasClienteRoteiro busca_;
     data::Operador op_;
     QStringList feito_;
     std::unique_ptr<sale::VendaAtual> venda_;
@@ -219,7 +204,7 @@ TEST_P(ComandosDaTela, EachKeyOfEachFocusZone) {
     };
     for (const Caso& c : casos) {
         SCOPED_TRACE(QStringLiteral("%1 key %2 code '%3'").arg(c.zona).arg(c.tecla, 0, 16).arg(c.codigo).toStdString());
-        local_.db().exec("DELETE FROM venda");
+        dblocal().exec("DELETE FROM venda");
         linha(1);
         abre(c.balanca);
         campo("edtref")->setText(c.codigo);
@@ -290,16 +275,16 @@ TEST_P(ComandosDaTela, ADatabaseFailureUnderACommandIsTold) {
     EXPECT_EQ(tecla(campo("edtref"), Qt::Key_F6), QStringList{"alerta: Não foi possível concluir a operação !"});
     prompt_.verify();
 
-    local_.db().exec("ALTER TABLE venda1 RENAME TO venda1_fora");
+    dblocal().exec("ALTER TABLE venda1 RENAME TO venda1_fora");
     prompt_.esperaAlerta("Todos os ítens selecionados serão excluídos ?!", true)
         .esperaAlerta("Não foi possível concluir a operação !");
     EXPECT_EQ(tecla(campo("edtref"), Qt::Key_L, Qt::ControlModifier),
               (QStringList{"alerta: Todos os ítens selecionados serão excluídos ?!",
                            "alerta: Não foi possível concluir a operação !"}));
     prompt_.verify();
-    local_.db().exec("ALTER TABLE venda1_fora RENAME TO venda1");
+    dblocal().exec("ALTER TABLE venda1_fora RENAME TO venda1");
     EXPECT_EQ(linhas(), 2);
-    EXPECT_EQ(local_.db().scalar("SELECT count(*) FROM venda").toInt(), 2);
+    EXPECT_EQ(dblocal().scalar("SELECT count(*) FROM venda").toInt(), 2);
 }
 
 // The shop's database or the local one lost under the main keys: Enter in
@@ -338,17 +323,17 @@ TEST_P(ComandosDaTela, ADatabaseLostUnderTheMainKeysIsToldAndTheScreenStays) {
     tecla(campo("edtqtde"), Qt::Key_Return);
     tecla(campo("edtvalor"), Qt::Key_Return);
     ASSERT_EQ(foco(), "edtdescontop");
-    perde(local_.db(), "venda");
+    perde(dblocal(), "venda");
     prompt_.esperaAlerta(falha);
     tecla(campo("edtdescontop"), Qt::Key_Return);
     prompt_.verify();
     EXPECT_TRUE(tela_->isVisible());
     EXPECT_EQ(campo("edtdescricao")->text(), "CAFE TORRADO 500G");
-    volta(local_.db(), "venda");
-    EXPECT_EQ(local_.db().scalar("SELECT count(*) FROM venda").toInt(), 0);
+    volta(dblocal(), "venda");
+    EXPECT_EQ(dblocal().scalar("SELECT count(*) FROM venda").toInt(), 0);
     campo("edtdescontop")->setFocus();
     tecla(campo("edtdescontop"), Qt::Key_Return);
-    EXPECT_EQ(local_.db().scalar("SELECT count(*) FROM venda").toInt(), 1);
+    EXPECT_EQ(dblocal().scalar("SELECT count(*) FROM venda").toInt(), 1);
     EXPECT_EQ(linhas(), 1);
     EXPECT_EQ(campo("edtpgto")->text().trimmed(), "4,00");
     EXPECT_TRUE(campo("edtdescricao")->text().isEmpty());
@@ -406,13 +391,13 @@ TEST_P(ComandosDaTela, ClosingTheWindowMidSaleAsks) {
     EXPECT_TRUE(tela_->close());
     prompt_.verify();
     EXPECT_EQ(saidas, 1);
-    EXPECT_EQ(local_.db().scalar("SELECT count(*) FROM venda").toInt(), 1);  // kept for the next start
+    EXPECT_EQ(dblocal().scalar("SELECT count(*) FROM venda").toInt(), 1);  // kept for the next start
 
     abre();
     tela_->encerra();
     EXPECT_FALSE(tela_->isVisible());
 
-    local_.db().exec("DELETE FROM venda");
+    dblocal().exec("DELETE FROM venda");
     abre();
     EXPECT_TRUE(tela_->close());
     prompt_.verify();

@@ -11,6 +11,8 @@
 #include "sale/localizaproduto.h"
 #include "sale/ui/tfrmprinc.h"
 #include "support/scriptedprompt.h"
+#include "support/telasroteiro.h"
+#include "support/loja.h"
 #include "support/testdb.h"
 
 using namespace balcora;
@@ -20,32 +22,17 @@ using balcora::testsupport::ScriptedPrompt;
 
 namespace {
 
-// The search screens are not part of these tests: they only count how often
-// they were opened, and choose `escolha`.
-struct SemTelas : sale::TelasProduto {
-    int pesquisas = 0;
-    int escolha = 0;
-    int pesquisa(const sale::FiltroProdutos&, int) override {
-        ++pesquisas;
-        return escolha;
-    }
-    int similares(int) override { return 0; }
-    bool consultapreco(int) override { return true; }
-};
-
 QString ean(const QString& doze) { return doze + data::digitoEAN13(doze); }
 
-class TelaDeVenda : public BothBackends {
+class TelaDeVenda : public testsupport::LojaFixture {
 protected:
     void SetUp() override {
-        BothBackends::SetUp();
+        LojaFixture::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        data::applySchema(local_.db(), data::SchemaCatalog::standard(), "dblocal");
-        db().insert("sistema", {{"codigo", 1}, {"balanca_mascara_leitura", "2CCCCC0TTTTTD"}});
+        loja().sistema({{"balanca_mascara_leitura", "2CCCCC0TTTTTD"}});
         produto(1, "CAFE01", ean("789100031550"), "CAFE TORRADO 500G", 4.0);
         produto(2, "ARROZ5", ean("789100031551"), "ARROZ TIPO 1 5KG", 25.9);
-        db().insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
+        loja().funcionario(1, "ANA CAIXA");
         op_.quemfez = 1;
         op_.nomequemfez = "ANA CAIXA";
     }
@@ -53,19 +40,19 @@ protected:
         tela_.reset();
         localiza_.reset();
         venda_.reset();
-        BothBackends::TearDown();
+        LojaFixture::TearDown();
     }
     void produto(int codigo, const QString& ref, const QString& barra, const QString& descricao,
                  double venda) {
-        db().insert("produtos", {{"codigo", codigo}, {"ref", ref}, {"barra", barra},
-                                 {"descricao", descricao}, {"un", "UN"}, {"venda", venda},
-                                 {"custo", venda / 2}, {"qtde", 10.0}, {"produto", ref + " " + descricao}});
+        loja().produto({{"codigo", codigo}, {"ref", ref}, {"barra", barra},
+                        {"descricao", descricao}, {"un", "UN"}, {"venda", venda},
+                        {"custo", venda / 2}, {"qtde", 10.0}, {"produto", ref + " " + descricao}});
     }
     // Opens the screen on the sale of `dblocal` in operation mode `modo`.
     void abre(int modo) {
         sale::ConfigVenda cfg;
         cfg.formaoperacao = modo;
-        venda_ = std::make_unique<sale::VendaAtual>(local_.db(), db(), prompt_, op_, cfg, [] {
+        venda_ = std::make_unique<sale::VendaAtual>(dblocal(), db(), prompt_, op_, cfg, [] {
             return QDateTime(QDate(2026, 12, 14), QTime(10, 0));
         });
         venda_->turno_numero = 7;
@@ -97,9 +84,8 @@ protected:
         return tela_->grade()->model()->index(linha, coluna).data().toString();
     }
 
-    ScratchDatabase local_{data::Backend::SQLite};
     ScriptedPrompt prompt_;
-    SemTelas telas_;
+    testsupport::TelasProdutoRoteiro telas_;
     data::Operador op_;
     std::unique_ptr<sale::VendaAtual> venda_;
     std::unique_ptr<sale::LocalizaProduto> localiza_;
@@ -179,9 +165,9 @@ TEST_P(TelaDeVenda, LookupOrderAndSeveralMatches) {
     digita(ean("789100031550"));
     ASSERT_EQ(linhas(), 1);
     EXPECT_EQ(celula(0, 2), "CAFE01");
-    telas_.escolha = 4;
+    telas_.pesquisas << 4;
     digita("CAFE0");
-    EXPECT_EQ(telas_.pesquisas, 1);
+    EXPECT_EQ(telas_.pesquisas.aberturas(), 1);
     ASSERT_EQ(linhas(), 2);
     EXPECT_EQ(celula(1, 2), "CAFE02");
 }

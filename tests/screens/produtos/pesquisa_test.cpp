@@ -11,6 +11,7 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <algorithm>
+#include <optional>
 #include <map>
 
 #include "data/sqltext.h"
@@ -440,12 +441,17 @@ TEST_P(Pesquisa, ProductPictureIsFetchedShownAndDeleted) {
         QString titulo;
         pesquisa([&](Tfrmbuscaprod& t) {
             QTest::keyClicks(grade(t), "TOM");
-            testsupport::QuandoAbrir<sale::Tfrmimagem> visor([&](sale::Tfrmimagem& v) {
-                titulo = v.windowTitle();
-                QTest::keyClick(&v, Qt::Key_Escape);
-            });
+            // The viewer is scripted only where it opens; elsewhere the alert is.
+            std::optional<testsupport::QuandoAbrir<sale::Tfrmimagem>> visor;
+            if (c.alerta.isEmpty())
+                visor.emplace([&](sale::Tfrmimagem& v) {
+                    titulo = v.windowTitle();
+                    QTest::keyClick(&v, Qt::Key_Escape);
+                });
             t.findChild<QPushButton*>("btimagem")->click();
-            EXPECT_EQ(visor.vezes(), c.alerta.isEmpty() ? 1 : 0);
+            if (visor) {
+                EXPECT_EQ(visor->vezes(), 1);
+            }
         });
         prompt_.verify();
         EXPECT_EQ(pedidos, c.pedido.isEmpty() ? QStringList{} : QStringList{c.pedido});

@@ -14,6 +14,7 @@
 #include "data/schemacatalog.h"
 #include "screens/dialogos.h"
 #include "support/scriptedprompt.h"
+#include "support/loja.h"
 #include "support/testdb.h"
 
 namespace balcora::testsupport {
@@ -72,12 +73,10 @@ class ProdutosFixture : public BothBackends {
     void SetUp() override {
         BothBackends::SetUp();
         if (IsSkipped() || HasFatalFailure()) return;
-        data::applySchema(db(), data::SchemaCatalog::standard(), "banco");
-        db().insert("sistema", {{"codigo", 1},
-                                {"fantasia", "LOJA CENTRO"},
-                                {"filial", 1},
-                                {"desc_compl1_prod", "Cor"},
-                                {"desc_compl2_prod", "Tamanho"}});
+        testsupport::Loja(db()).sistema({{"fantasia", "LOJA CENTRO"},
+                                         {"filial", 1},
+                                         {"desc_compl1_prod", "Cor"},
+                                         {"desc_compl2_prod", "Tamanho"}});
     }
     QString pasta() const { return trabalho_.path(); }
     QString arquivo(const QString& nome) const { return QDir(trabalho_.path()).filePath(nome); }
