@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "cash/formas.h"
 #include "data/contadores.h"
 #include "link/protocolo.h"
 #include "platform/estacao.h"
@@ -223,6 +224,7 @@ Startup::Step Startup::firstTime(Activation& a) {
     call(venda_.soma);
     readSistema();
     log_.registralog(QStringLiteral("ENTRADA NO WQ."));
+    avisaCartoesSemCredenciadora();
     if (!turno_.confere(operador_.Venda_Atendente_Codigo, prompt_, log_)) {
         a.outcome = Activation::Outcome::Close;
         return Step::Quit;
@@ -231,6 +233,19 @@ Startup::Step Startup::firstTime(Activation& a) {
     if (pathFlag("NFCE_Processar_Pendecias_Automaticamente")) call(venda_.pendenciasnfce);
     estado_.entrou = true;
     return Step::Go;
+}
+
+void Startup::avisaCartoesSemCredenciadora() {
+    // Told once, when the terminal starts: a card payment sent as integrated
+    // without the acquirer's CNPJ is refused by the stricter states.
+    const QStringList formas = cash::formasCartaoSemCredenciadora(dm_->banco());
+    if (formas.isEmpty()) return;
+    log_.registralog(QStringLiteral("FORMAS DE CARTAO SEM CNPJ DA CREDENCIADORA: ") +
+                     formas.join(QStringLiteral(", ")).toUpper());
+    QStringList linhas = formas;
+    prompt_.alertalista(QStringLiteral("Formas de cartão sem o CNPJ da credenciadora"),
+                        QStringLiteral("Informe-o no cadastro das formas de pagamento"), &linhas,
+                        false, data::Mensagem);
 }
 
 void Startup::customerOfTheSale(bool primeira) {

@@ -204,6 +204,7 @@ private:
     Step serverChecks(Activation& a);
     Step firstTime(Activation& a);
     void customerOfTheSale(bool primeira);
+    void avisaCartoesSemCredenciadora();
     Step refuse(Activation& a, const QString& alerta);
     bool pathFlag(const char* column) const;
     QString file(const char* name) const;

@@ -1,5 +1,10 @@
 #include "cash/formas.h"
 
+#include <QStringList>
+
+#include "data/database.h"
+#include "data/textos.h"
+
 namespace balcora::cash {
 
 namespace {
@@ -90,7 +95,7 @@ constexpr bool emOrdem() {
 static_assert(emOrdem(), "every kind once, in code order");
 
 // The NFC-e's means of payment by `forma_nfe_nfce` 0..9.
-constexpr const char* kTPag[] = {"01", "02", "03", "04", "05", "10", "11", "12", "13", "14"};
+constexpr const char* kTPag[] = {"01", "02", "03", "04", "05", "10", "11", "12", "13"};
 
 }  // namespace
 
@@ -141,12 +146,33 @@ bool parcela(int evento) {
     return p && p->registro == Registro::Receber;
 }
 
-QString tPag(const QVariant& forma_nfe_nfce) {
-    if (forma_nfe_nfce.isNull()) return QStringLiteral("99");
-    const int f = forma_nfe_nfce.toInt();
-    return f >= 0 && f <= 9 ? QString::fromLatin1(kTPag[f]) : QStringLiteral("99");
+bool tPagNfce(const QString& tPag) {
+    static const QStringList validos = {"01", "02", "03", "04", "05", "10", "11", "12", "13", "15",
+                                        "16", "17", "18", "19", "20", "90", "99"};
+    return validos.contains(tPag);
 }
 
-bool tPagCartao(const QString& tPag) { return tPag == u"03" || tPag == u"04"; }
+QString tPag(const QVariant& forma_nfe_nfce, const QVariant& codigo) {
+    const QString escolhido = codigo.isNull() ? QString() : codigo.toString().trimmed();
+    if (tPagNfce(escolhido)) return escolhido;
+    if (forma_nfe_nfce.isNull()) return QStringLiteral("99");
+    const int f = forma_nfe_nfce.toInt();
+    return f >= 0 && f <= 8 ? QString::fromLatin1(kTPag[f]) : QStringLiteral("99");
+}
+
+bool tPagCartao(const QString& tPag) { return tPag == u"03" || tPag == u"04" || tPag == u"17"; }
+
+QStringList formasCartaoSemCredenciadora(data::Database& banco) {
+    QStringList formas;
+    for (const data::Row& f : banco.select(QStringLiteral(
+             "select descricao, evento, forma_nfe_nfce, NFCe_tPag, CNPJ_credenciadora from formas "
+             "order by codigo"))) {
+        const bool deCartao = (!f.at(1).isNull() && cartao(f.at(1).toInt())) ||
+                              tPagCartao(tPag(f.at(2), f.at(3)));
+        const QString cnpj = data::somentenumeros(f.at(4).toString());
+        if (deCartao && cnpj.size() != 14) formas << f.at(0).toString().trimmed();
+    }
+    return formas;
+}
 
 }  // namespace balcora::cash

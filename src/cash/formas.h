@@ -16,8 +16,13 @@
 // form chooses it by its own `forma_nfe_nfce`; its codes are here too.
 
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <array>
+
+namespace balcora::data {
+class Database;
+}
 
 namespace balcora::cash {
 
@@ -102,12 +107,22 @@ bool pagoNaHora(int evento);
 // it becomes a `cr` row and a page of the instalment booklet).
 bool parcela(int evento);
 
-// The NFC-e's means of payment of a form's `forma_nfe_nfce`: 0 to 9 give
+// The NFC-e's means of payment of a form's `forma_nfe_nfce`: 0 to 8 give
 // "01" cash, "02" cheque, "03" credit card, "04" debit card, "05" store
-// credit, "10" food, "11" meal, "12" gift, "13" fuel voucher, "14" trade
-// bill; null, −1 or anything else "99" (others).
-QString tPag(const QVariant& forma_nfe_nfce);
-// "03" and "04": the note must carry the payment's card group.
+// credit, "10" food, "11" meal, "12" gift, "13" fuel voucher; null, −1 or
+// anything else "99" (others). Index 9 (trade bill, "14") is no means of the
+// NFC-e, which refuses it: "99" too. `codigo` (the form's `NFCe_tPag`), when
+// it is a means the NFC-e accepts, wins over the index: it is how a form says
+// PIX ("17"), bank slip ("15"), transfer ("18") and the others.
+QString tPag(const QVariant& forma_nfe_nfce, const QVariant& codigo = {});
+// The means the NFC-e accepts: 01–05, 10–13, 15–20, 90, 99.
+bool tPagNfce(const QString& tPag);
+// "03", "04" and "17" (dynamic PIX): the note must carry the payment's card group.
 bool tPagCartao(const QString& tPag);
+// The card forms (a card kind, or a card means of the NFC-e) that name no
+// acquirer's CNPJ (`CNPJ_credenciadora`): their integrated payments reach
+// the note without one whenever the TEF answer carries none, which the
+// stricter states refuse. Descriptions, in code order.
+QStringList formasCartaoSemCredenciadora(data::Database& banco);
 
 }  // namespace balcora::cash

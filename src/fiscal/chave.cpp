@@ -92,21 +92,59 @@ bool codigoNumericoDerivado(qint64 numeroVenda, qint64 nNF) {
     return codigoNumerico(numeroVenda, nNF) != zeros(numeroVenda, 8);
 }
 
-int codigoUF(QStringView uf) {
-    struct Estado {
-        const char16_t* sigla;
-        int codigo;
-    };
-    static constexpr std::array<Estado, 27> estados{{
-        {u"RO", 11}, {u"AC", 12}, {u"AM", 13}, {u"RR", 14}, {u"PA", 15}, {u"AP", 16}, {u"TO", 17},
-        {u"MA", 21}, {u"PI", 22}, {u"CE", 23}, {u"RN", 24}, {u"PB", 25}, {u"PE", 26}, {u"AL", 27},
-        {u"SE", 28}, {u"BA", 29}, {u"MG", 31}, {u"ES", 32}, {u"RJ", 33}, {u"SP", 35}, {u"PR", 41},
-        {u"SC", 42}, {u"RS", 43}, {u"MS", 50}, {u"MT", 51}, {u"GO", 52}, {u"DF", 53},
-    }};
+namespace {
+
+struct Estado {
+    const char16_t* sigla;
+    int codigo;
+    const char* fuso;  // IANA zone of the state's legal time
+};
+constexpr std::array<Estado, 27> kEstados{{
+    {u"RO", 11, "America/Porto_Velho"}, {u"AC", 12, "America/Rio_Branco"},
+    {u"AM", 13, "America/Manaus"},      {u"RR", 14, "America/Boa_Vista"},
+    {u"PA", 15, "America/Belem"},       {u"AP", 16, "America/Belem"},
+    {u"TO", 17, "America/Araguaina"},   {u"MA", 21, "America/Fortaleza"},
+    {u"PI", 22, "America/Fortaleza"},   {u"CE", 23, "America/Fortaleza"},
+    {u"RN", 24, "America/Fortaleza"},   {u"PB", 25, "America/Fortaleza"},
+    {u"PE", 26, "America/Recife"},      {u"AL", 27, "America/Maceio"},
+    {u"SE", 28, "America/Maceio"},      {u"BA", 29, "America/Bahia"},
+    {u"MG", 31, "America/Sao_Paulo"},   {u"ES", 32, "America/Sao_Paulo"},
+    {u"RJ", 33, "America/Sao_Paulo"},   {u"SP", 35, "America/Sao_Paulo"},
+    {u"PR", 41, "America/Sao_Paulo"},   {u"SC", 42, "America/Sao_Paulo"},
+    {u"RS", 43, "America/Sao_Paulo"},   {u"MS", 50, "America/Campo_Grande"},
+    {u"MT", 51, "America/Cuiaba"},      {u"GO", 52, "America/Sao_Paulo"},
+    {u"DF", 53, "America/Sao_Paulo"},
+}};
+
+const Estado* estado(QStringView uf) {
     const QString sigla = uf.trimmed().toString().toUpper();
-    for (const auto& e : estados)
-        if (sigla == QStringView(e.sigla)) return e.codigo;
-    return 0;
+    for (const auto& e : kEstados)
+        if (sigla == QStringView(e.sigla)) return &e;
+    return nullptr;
+}
+
+}  // namespace
+
+int codigoUF(QStringView uf) {
+    const Estado* e = estado(uf);
+    return e ? e->codigo : 0;
+}
+
+QString siglaUF(int cUF) {
+    for (const auto& e : kEstados)
+        if (e.codigo == cUF) return QString::fromUtf16(e.sigla);
+    return {};
+}
+
+QTimeZone fusoDaUF(QStringView uf) {
+    const Estado* e = estado(uf);
+    QTimeZone z(e ? e->fuso : "America/Sao_Paulo");
+    // Without the zone database: Brasília time as a fixed offset.
+    return z.isValid() ? z : QTimeZone(-3 * 3600);
+}
+
+QDateTime horaLegal(const QDateTime& instante, QStringView uf) {
+    return instante.toTimeZone(fusoDaUF(uf));
 }
 
 }  // namespace balcora::fiscal

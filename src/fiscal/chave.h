@@ -11,8 +11,10 @@
 // Pure functions; any thread.
 
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 #include <QStringView>
+#include <QTimeZone>
 
 namespace balcora::fiscal {
 
@@ -59,5 +61,16 @@ bool codigoNumericoDerivado(qint64 numeroVenda, qint64 nNF);
 
 // The 2-digit IBGE code of a state by its abbreviation ("SP" → 35); 0 when unknown.
 int codigoUF(QStringView uf);
+// The same by the IBGE code (35 → "SP"); empty when unknown.
+QString siglaUF(int cUF);
+
+// The legal time of a state (its capital's zone: AM America/Manaus, MT
+// America/Cuiaba, AC America/Rio_Branco…; São Paulo's for the states on
+// Brasília time and for an unknown state). The note's dates are written in
+// it, whatever zone the machine runs in: the authority refuses a time that
+// is not the shop's own.
+QTimeZone fusoDaUF(QStringView uf);
+// `instante` as the same moment in the legal time of `uf`.
+QDateTime horaLegal(const QDateTime& instante, QStringView uf);
 
 }  // namespace balcora::fiscal

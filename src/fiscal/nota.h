@@ -99,6 +99,7 @@ struct Icms {
     bool repasse = false;
     int modBC = 3;
     double pRedBC = 0, vBC = 0, pICMS = 0, vICMS = 0;
+    double vICMSOp = 0, pDif = 0, vICMSDif = 0;  // CST 51 (deferral)
     int modBCST = 3;
     double pMVAST = 0, pRedBCST = 0, vBCST = 0, pICMSST = 0, vICMSST = 0;
     double vBCSTRet = 0, pST = 0, vICMSSubstituto = 0, vICMSSTRet = 0;
@@ -138,11 +139,19 @@ struct DetPag {
     QString xPag;             // only with tPag 99
     double vPag = 0;
     std::optional<Cartao> card;
+    bool troco = false;       // not written: the sale gave change out of this payment
 };
 
 struct Pag {
     QList<DetPag> detPag;
     double vTroco = 0;
+};
+
+// The technical responsible for the program that issued the note.
+struct RespTec {
+    QString CNPJ;             // digits
+    QString xContato, email;
+    QString fone;             // digits
 };
 
 // The authority's answer for an authorised (or denied) note, kept with it.
@@ -166,6 +175,7 @@ struct Nota {
     int modFrete = 9;         // 9 no transport
     Pag pag;
     QString infCpl;           // additional information for the consumer
+    std::optional<RespTec> infRespTec;
 
     // Outside the signed part (infNFeSupl) and the authority's answer.
     QString qrCode, urlChave;

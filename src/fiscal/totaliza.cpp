@@ -1,5 +1,6 @@
 #include "fiscal/totaliza.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "data/valores.h"
@@ -12,6 +13,8 @@ qint64 centavos(double v) { return std::llround(data::arredondaABNT(v, 2) * 100)
 double reais(qint64 c) { return double(c) / 100; }
 
 }  // namespace
+
+bool daTroco(const QString& tPag) { return tPag == u"01"; }
 
 void totalizanfce(Nota& nota) {
     qint64 vProd = 0, vFrete = 0, vSeg = 0, vDesc = 0, vOutro = 0, vBC = 0, vICMS = 0, vPIS = 0,
@@ -42,13 +45,29 @@ void totalizanfce(Nota& nota) {
     t.vTotTrib = reais(vTotTrib);
     t.vNF = reais(vNF);
 
-    qint64 pago = 0;
-    for (const DetPag& p : nota.pag.detPag) pago += centavos(p.vPag);
+    qint64 pago = 0, emDinheiro = 0;
+    for (const DetPag& p : nota.pag.detPag) {
+        pago += centavos(p.vPag);
+        if (daTroco(p.tPag) || p.troco) emDinheiro += centavos(p.vPag);
+    }
     nota.pag.vTroco = 0;
-    if (pago > vNF)
-        nota.pag.vTroco = reais(pago - vNF);
-    else if (pago < vNF && !nota.pag.detPag.isEmpty())
+    if (pago > vNF) {
+        // Change comes out of the money given in cash; what is left over
+        // beyond it was never paid, so the other means are brought down to
+        // what they paid (from the last line back).
+        const qint64 troco = std::min(pago - vNF, emDinheiro);
+        nota.pag.vTroco = reais(troco);
+        qint64 sobra = pago - vNF - troco;
+        for (qsizetype i = nota.pag.detPag.size(); i-- > 0 && sobra > 0;) {
+            DetPag& p = nota.pag.detPag[i];
+            if (daTroco(p.tPag) || p.troco) continue;
+            const qint64 tira = std::min(sobra, centavos(p.vPag));
+            p.vPag = reais(centavos(p.vPag) - tira);
+            sobra -= tira;
+        }
+    } else if (pago < vNF && !nota.pag.detPag.isEmpty()) {
         nota.pag.detPag.first().vPag = reais(centavos(nota.pag.detPag.first().vPag) + vNF - pago);
+    }
 }
 
 }  // namespace balcora::fiscal

@@ -337,6 +337,21 @@ QString escreveIcms(const Escritor& icms, const Icms& i, int nItem) {
         g.campo("orig", orig);
         g.campo("CST", c);
         escreveProprio(g, i, true);
+    } else if (c == u"51") {
+        // Every field after CST is optional: without a rate only the code.
+        const Escritor g = icms.grupo("ICMS51");
+        g.campo("orig", orig);
+        g.campo("CST", c);
+        if (i.pICMS != 0) {
+            g.campo("modBC", i.modBC);
+            if (i.pRedBC != 0) g.campo("pRedBC", taxa(i.pRedBC));
+            g.campo("vBC", moeda(i.vBC));
+            g.campo("pICMS", taxa(i.pICMS));
+            g.campo("vICMSOp", moeda(i.vICMSOp));
+            g.campo("pDif", taxa(i.pDif));
+            g.campo("vICMSDif", moeda(i.vICMSDif));
+            g.campo("vICMS", moeda(i.vICMS));
+        }
     } else if (c == u"40" || c == u"41" || c == u"50") {
         const Escritor g = icms.grupo("ICMS40");
         g.campo("orig", orig);
@@ -359,7 +374,13 @@ QString escreveIcms(const Escritor& icms, const Icms& i, int nItem) {
         const Escritor g = icms.grupo("ICMS90");
         g.campo("orig", orig);
         g.campo("CST", c);
-        if (!zeroEmCentavos(i.vBC)) escreveProprio(g, i, false);
+        if (!zeroEmCentavos(i.vBC)) {
+            g.campo("modBC", i.modBC);
+            g.campo("vBC", moeda(i.vBC));
+            if (i.pRedBC != 0) g.campo("pRedBC", taxa(i.pRedBC));
+            g.campo("pICMS", taxa(i.pICMS));
+            g.campo("vICMS", moeda(i.vICMS));
+        }
     } else {
         return QStringLiteral("Item %1: CST do ICMS \"%2\" não é aceito na NFC-e.").arg(nItem).arg(c);
     }
@@ -493,6 +514,13 @@ ResultadoXml escreveNota(const Nota& nota) {
     escrevePag(inf.grupo("pag"), nota.pag);
     const QString infCpl = textoFiscal(nota.infCpl, 5000);
     if (!infCpl.isEmpty()) inf.grupo("infAdic").campo("infCpl", infCpl);
+    if (nota.infRespTec) {
+        const Escritor r = inf.grupo("infRespTec");
+        r.campo("CNPJ", nota.infRespTec->CNPJ);
+        r.texto("xContato", nota.infRespTec->xContato, 60);
+        r.campo("email", textoFiscal(nota.infRespTec->email, 60));
+        r.campo("fone", nota.infRespTec->fone);
+    }
 
     r.xml = xml::grava(doc.get());
     return r;

@@ -16,7 +16,7 @@
 //   regime) and the code; PIS/COFINS groups follow their CST.
 // - The key and cDV are computed from the ide and emit fields (montaChave);
 //   Nota::chave and Ide::cDV are not read.
-// - `infRespTec` is optional in the schema and not written.
+// - `infRespTec` is written when the note names its technical responsible.
 //
 // Pure functions; any thread.
 

@@ -1,4 +1,5 @@
 // The cancellation of an authorised note (event 110111).
+#include "fiscal/chave.h"
 #include "nfce/transmissao.h"
 
 namespace balcora::nfce {
@@ -44,7 +45,8 @@ bool TransmissaoNfce::cancelanfce(const QString& justificativa) {
     ev.cOrgao = nota_.ide.cUF;
     ev.tpAmb = config_.tpAmb;
     ev.CNPJ = nota_.emit.CNPJ;
-    ev.dhEvento = dh;
+    // In the shop's state's legal time, like the note's own dates.
+    ev.dhEvento = fiscal::horaLegal(dh.addMSecs(-dh.time().msec()), fiscal::siglaUF(nota_.ide.cUF));
     ev.nSeqEvento = 1;
     ev.nProt = nProt;
     ev.xJust = motivo;

@@ -11,13 +11,15 @@ namespace balcora::nfce {
 
 void convertecontingencia(fiscal::Nota& nota, const QDateTime& quando) {
     nota.ide.tpEmis = 9;
-    nota.ide.dhCont = quando;
+    // In the shop's legal time, as dhEmi; the note entered contingency no
+    // later than it was issued (the authority refuses a dhCont after dhEmi).
+    const QString uf = fiscal::siglaUF(nota.ide.cUF);
+    QDateTime entrada = fiscal::horaLegal(quando.addMSecs(-quando.time().msec()), uf);
+    if (nota.ide.dhEmi.isValid() && entrada > nota.ide.dhEmi) entrada = nota.ide.dhEmi;
+    nota.ide.dhCont = entrada;
     nota.ide.xJust = QStringLiteral("FALHA NA COMUNICACAO COM A SEFAZ");
-    if (nota.dest) {
-        const QString documento = !nota.dest->CNPJ.isEmpty() ? nota.dest->CNPJ : nota.dest->CPF;
-        nota.infCpl += u';' + documento + u' ' + nota.dest->xNome + u';';
-        nota.dest.reset();
-    }
+    // The consumer the operator identified stays in the note (and on the
+    // DANFCe): the offline layout keeps dest like the online one.
     fiscal::atualizaChave(nota);
 }
 

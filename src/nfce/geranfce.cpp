@@ -1,5 +1,8 @@
 #include "nfce/geranfce.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "cash/formas.h"
 #include "data/contadores.h"
 #include "data/transaction.h"
@@ -84,6 +87,51 @@ QString ncmConfigurado(const QString& configurado, const QString& achado, const 
     return d.size() == 8 ? d : padrao;
 }
 
+// The shop's own ICMS of an item in the normal regime, from the rate and
+// base reduction of its fiscal data, over `base` cents. The groups that
+// carry a rate need it (and 20 its reduction): without it the note is
+// refused, naming the product and the setting, since a note without the tax
+// that is due is worse than no note. Codes that charge ICMS by substitution
+// (10, 30, 70) are a contributor's operation, not a consumer's: the NFC-e
+// carries the tax already retained (60) instead.
+QString icmsProprio(fiscal::Icms& icms, const TDados_NCM& d, qint64 base, const QString& produto,
+                    const QString& uf) {
+    const QString& cst = icms.CST;
+    const auto falta = [&](const QString& campo, const QString& coluna) {
+        return QStringLiteral("Produto %1: %2 não informada para o CST %3 do ICMS (tabela de NCM %4, "
+                              "coluna %5).")
+            .arg(produto, campo, cst, d.NCM, coluna + uf);
+    };
+    if (cst == u"10" || cst == u"30" || cst == u"70")
+        return QStringLiteral("Produto %1: o CST %2 do ICMS cobra substituição tributária, que a NFC-e "
+                              "não aceita; use o CST 60 (ICMS retido anteriormente).")
+            .arg(produto, cst);
+    const bool reduz = cst == u"20";
+    if (cst != u"00" && !reduz && cst != u"51" && cst != u"90") return {};
+    if (d.aliquota_ICMS <= 0) {
+        if (cst == u"51" || cst == u"90") return {};  // every value optional: code only
+        return falta(QStringLiteral("alíquota do ICMS"), QStringLiteral("I"));
+    }
+    if (reduz && d.reducao_ICMS <= 0)
+        return falta(QStringLiteral("redução da base do ICMS"), QStringLiteral("R"));
+    icms.modBC = 3;
+    icms.pICMS = d.aliquota_ICMS;
+    icms.pRedBC = d.reducao_ICMS > 0 && cst != u"00" ? d.reducao_ICMS : 0;
+    const double vBC = arredondaABNT(double(base) / 100 * (1 - icms.pRedBC / 100), 2);
+    icms.vBC = vBC;
+    const double vICMS = arredondaABNT(vBC * icms.pICMS / 100, 2);
+    if (cst == u"51") {
+        // Deferred whole: the operation's tax is stated, nothing is due now.
+        icms.vICMSOp = vICMS;
+        icms.pDif = 100;
+        icms.vICMSDif = vICMS;
+        icms.vICMS = 0;
+    } else {
+        icms.vICMS = vICMS;
+    }
+    return {};
+}
+
 }  // namespace
 
 QString codigoIcms(const QString& codigo) {
@@ -101,7 +149,11 @@ QString codigoPisCofins(const QString& codigo) {
 GeradorNfce::GeradorNfce(data::Database& banco, const platform::Relogio& relogio)
     : banco_(banco), relogio_(relogio) {}
 
-void GeradorNfce::leConfiguracao() { confignf_ = banco_.selectOne(QStringLiteral("select * from confignf")); }
+void GeradorNfce::leConfiguracao() {
+    confignf_ = banco_.selectOne(QStringLiteral("select * from confignf"));
+    ufLoja_ = texto(banco_.scalar(QStringLiteral("select uf from sistema"))).toUpper();
+    if (ufLoja_.size() != 2) ufLoja_ = QStringLiteral("RS");
+}
 
 QVariant GeradorNfce::config(const char* coluna) const {
     return confignf_ ? confignf_->value(QString::fromLatin1(coluna)) : QVariant();
@@ -109,8 +161,8 @@ QVariant GeradorNfce::config(const char* coluna) const {
 
 QString GeradorNfce::formanfce(const QString& forma) {
     const auto linha = banco_.selectOne(
-        QStringLiteral("select forma_nfe_nfce from formas where descricao=?"), {forma});
-    return cash::tPag(linha ? linha->at(0) : QVariant());
+        QStringLiteral("select forma_nfe_nfce, NFCe_tPag from formas where descricao=?"), {forma});
+    return linha ? cash::tPag(linha->at(0), linha->at(1)) : cash::tPag(QVariant());
 }
 
 QString GeradorNfce::descricaoanp(const QString& codigo) {
@@ -175,8 +227,10 @@ bool GeradorNfce::buscadados(const QString& codigo, TDados_NCM& d) {
         d.IBPT_ibpt_aliq_fed = numero(c["IBPT_Trib_Fed"]);
         d.IBPT_ibpt_aliq_est = numero(c["IBPT_Trib_Est"]);
         d.IBPT_ibpt_aliq_mun = numero(c["IBPT_Trib_Mun"]);
-        d.aliquota_ICMS = numero(c["IRS"]);
-        d.reducao_ICMS = numero(c["RRS"]);
+        // The rate and the base reduction of the shop's own state (columns
+        // I<UF> and R<UF> of the table), as the sale is inside it.
+        d.aliquota_ICMS = numero(c.value(u'I' + ufLoja_));
+        d.reducao_ICMS = numero(c.value(u'R' + ufLoja_));
         d.aliquota_COFINS = numero(c["COFINS_Aliq"]);
         d.aliquota_PIS = numero(c["PIS_Aliq"]);
         d.mva = d.Aliq_ICMS_Destino = 0;
@@ -191,6 +245,16 @@ bool GeradorNfce::buscadados(const QString& codigo, TDados_NCM& d) {
     return true;
 }
 
+// One item of the note while it is filled: the fiscal data it was built
+// with (the record is reused from row to row, so each item keeps its own
+// copy), the product row, and its net value at the counter.
+struct ItemEmGeracao {
+    TDados_NCM d;
+    std::optional<data::Row> produto;
+    enum Tipo { Produto, Servico, Despesa } tipo = Produto;
+    qint64 liquido = 0;  // cents: vProd less the item's own discount
+};
+
 // One note being filled: the sale and the shop, and what runs on from row to
 // row (the fiscal data record, the item number, the approximate taxes).
 struct NotaEmGeracao {
@@ -203,22 +267,61 @@ struct NotaEmGeracao {
     TDados_NCM d;
     double tributosAproximados = 0;
     int nItem = 0;
+    std::vector<ItemEmGeracao> itens;  // parallel to n.det
+    qint64 fora = 0;  // cents of the sale that the note does not carry (titles, rows left out)
+    QString erro;     // the first setting that keeps the note from being built
 };
 
 namespace {
 
-// The amounts of a product item: its discount is the sale's overall rate
-// when there is one, else the item's own.
-struct ValoresItem {
-    double qtde, valor, liquido, descontos;
-};
+qint64 centavos(double v) { return std::llround(arredondaABNT(v, 2) * 100); }
+double reais(qint64 c) { return double(c) / 100; }
 
-ValoresItem valoresItem(const NotaEmGeracao& g, const data::Row& item) {
-    const double taxa = numero(g.cupom["taxa_desc_total"]);
-    const double qtde = numero(item["qtde"]), valor = numero(item["valor"]);
-    const double percentual = taxa != 0 ? taxa : numero(item["desconto"]);
-    return {qtde, valor, arredondaABNT(valor - valor * percentual / 100, 5),
-            arredondaABNT(qtde * (valor * percentual / 100), 4)};
+// What a row is worth at the counter, as the sale screen computed it: the
+// unit price less its discount (two places), by the quantity (two places).
+qint64 liquidoDaLinha(double qtde, double valor, double percentual) {
+    const double unitario = arredondaABNT(valor - arredondaABNT(valor * percentual / 100, 2), 3);
+    return centavos(qtde * unitario);
+}
+
+// `total` cents spread over the items by their weights, each share rounded
+// to the cent and the last item taking the remainder; no item takes more
+// than its ceiling (what is left over goes to the items before it that
+// still have room).
+std::vector<qint64> rateia(qint64 total, const std::vector<qint64>& pesos,
+                           const std::vector<qint64>& tetos) {
+    const std::size_t n = pesos.size();
+    std::vector<qint64> partes(n, 0);
+    if (n == 0 || total == 0) return partes;
+    qint64 soma = 0;
+    for (qint64 p : pesos) soma += std::max<qint64>(p, 0);
+    qint64 dado = 0;
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (soma <= 0) break;
+        const qint64 p = std::max<qint64>(pesos[i], 0);
+        qint64 parte = qint64(std::llround(double(total) * double(p) / double(soma)));
+        if (!tetos.empty()) parte = std::min(parte, tetos[i]);
+        partes[i] = parte;
+        dado += parte;
+    }
+    qint64 resto = total - dado;
+    for (std::size_t k = n; k-- > 0 && resto != 0;) {
+        if (resto > 0) {
+            const qint64 espaco = tetos.empty() ? resto : std::max<qint64>(tetos[k] - partes[k], 0);
+            const qint64 parte = std::min(resto, espaco);
+            partes[k] += parte;
+            resto -= parte;
+        } else {
+            // Shares rounded up past the total: taken back from the end.
+            const qint64 parte = std::min(-resto, std::max<qint64>(partes[k], 0));
+            partes[k] -= parte;
+            resto += parte;
+        }
+    }
+    // Nothing had room (a discount above the whole note): the last item
+    // keeps it, and the layout's own checks say why.
+    if (resto != 0) partes[n - 1] += resto;
+    return partes;
 }
 
 }  // namespace
@@ -239,6 +342,30 @@ ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_ve
         r.erro = QStringLiteral("Venda %1 não encontrada.").arg(venda);
         return r;
     }
+    const auto sistemaLido = banco_.selectOne(QStringLiteral("select * from sistema"));
+    const data::Row sistema = sistemaLido ? *sistemaLido : data::Row(std::make_shared<QStringList>(), {});
+    NotaEmGeracao g{r.nota, venda, *achado, sistema, inteiro(config("crt")) > 0,
+                    texto(sistema["uf"]).toUpper(), TDados_NCM{}, 0, 0, {}, 0, {}};
+    autXML(g);
+    ide(g);
+    emitente(g);
+    destinatario(g);
+    detProdutos(g);
+    detSemProduto(g);
+    rateio(g);
+    for (std::size_t i = 0; i < g.itens.size() && g.erro.isEmpty(); ++i)
+        impostos(g, g.itens[i], g.n.det[int(i)]);
+    if (!g.erro.isEmpty()) {
+        // Refused before a number is drawn: nothing to void at the authority.
+        r.erro = g.erro;
+        return r;
+    }
+    pag(g);
+    infAdic(g);
+    fiscal::totalizanfce(g.n);
+
+    // Only a note that could be built takes a number; the sale is tied to
+    // it at once, so a rebuild after a failed send keeps it.
     r.numero_nfce = numero_nfce >= 1 ? numero_nfce : data::proximonumero_nfce(banco_, true);
     {
         data::Transaction t(banco_);
@@ -246,37 +373,32 @@ ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_ve
                     {r.numero_nfce, venda});
         t.commit();
     }
-
-    const auto sistemaLido = banco_.selectOne(QStringLiteral("select * from sistema"));
-    const data::Row sistema = sistemaLido ? *sistemaLido : data::Row(std::make_shared<QStringList>(), {});
-    NotaEmGeracao g{r.nota, venda, *achado, sistema, inteiro(config("crt")) > 0,
-                    texto(sistema["uf"]).toUpper(), TDados_NCM{}, 0, 0};
-    autXML(g);
-    ide(g, r.numero_nfce);
-    emitente(g);
-    destinatario(g);
-    detProdutos(g);
-    detSemProduto(g);
-    pag(g);
-    infAdic(g);
-    fiscal::totalizanfce(g.n);
+    r.nota.ide.nNF = r.numero_nfce;
+    r.nota.ide.cNF = fiscal::codigoNumerico(venda, r.numero_nfce);
     return r;
 }
 
-// The technical contact's CNPJ may download the note.
+// The technical contact's CNPJ may download the note; with the contact's
+// name, e-mail and phone filled, the note names its technical responsible
+// (infRespTec), as the states that demand it require.
 void GeradorNfce::autXML(NotaEmGeracao& g) {
     const QString responsavel = somentenumeros(texto(g.sistema["cnpj_resp_tecnico"]));
     if (!responsavel.isEmpty()) g.n.autXML << responsavel;
+    fiscal::RespTec r{responsavel, texto(g.sistema["resp_tecnico_contato"]),
+                      texto(g.sistema["resp_tecnico_email"]),
+                      somentenumeros(texto(g.sistema["resp_tecnico_fone"]))};
+    if (responsavel.size() == 14 && r.xContato.size() >= 2 && r.email.size() >= 6 &&
+        r.fone.size() >= 6 && r.fone.size() <= 14)
+        g.n.infRespTec = r;
 }
 
-void GeradorNfce::ide(NotaEmGeracao& g, int numero_nfce) {
+void GeradorNfce::ide(NotaEmGeracao& g) {
     fiscal::Ide& ide = g.n.ide;
     ide.cUF = fiscal::codigoUF(g.ufEmitente);
-    ide.nNF = numero_nfce;
-    ide.cNF = fiscal::codigoNumerico(g.venda, numero_nfce);
     ide.serie = config("NFCE_Serie").isNull() ? 1 : config("NFCE_Serie").toInt();
-    ide.dhEmi = relogio_.agora();
-    ide.dhEmi = ide.dhEmi.addMSecs(-ide.dhEmi.time().msec());
+    // In the shop's state's legal time, whatever zone the machine runs in.
+    const QDateTime agora = relogio_.agora();
+    ide.dhEmi = fiscal::horaLegal(agora.addMSecs(-agora.time().msec()), g.ufEmitente);
     ide.cMunFG = codigomunicipio(texto(g.sistema["cidade"]), g.ufEmitente);
     ide.tpAmb = inteiro(config("operacao")) != 0 ? 1 : 2;
     ide.verProc = QStringLiteral("Balcora " BALCORA_VERSION);
@@ -320,26 +442,30 @@ void GeradorNfce::destinatario(NotaEmGeracao& g) {
     g.n.dest = dest;
 }
 
-// Product items; rows whose product was deleted are left out.
+// Product items; rows whose product was deleted are left out (their value
+// is part of the sale the note does not carry).
 void GeradorNfce::detProdutos(NotaEmGeracao& g) {
-    bool primeiro = true;
     for (const data::Row& item :
          banco_.select(QStringLiteral("select * from cupom1 where numero=? order by item"), {g.venda})) {
-        if (!buscadados(texto(item["codigo"]), g.d)) continue;
+        if (!buscadados(texto(item["codigo"]), g.d)) {
+            g.fora += liquidoDaLinha(numero(item["qtde"]), numero(item["valor"]), numero(item["desconto"]));
+            continue;
+        }
         Det det;
         det.nItem = ++g.nItem;
-        prodProduto(g, item, det, primeiro);
-        primeiro = false;
-        impostoProduto(g, item, det);
+        prodProduto(g, item, det);
+        g.itens.push_back({g.d, produto_, ItemEmGeracao::Produto,
+                           liquidoDaLinha(det.prod.qCom, det.prod.vUnCom, numero(item["desconto"]))});
         g.n.det << det;
     }
 }
 
-// The product data of an item; the sale's charges go with the first one.
-void GeradorNfce::prodProduto(NotaEmGeracao& g, const data::Row& item, Det& det, bool primeiro) {
+// The product data of an item: vProd rounded once, its own discount as the
+// sale screen gave it (the sale's discount and charges are spread later).
+void GeradorNfce::prodProduto(NotaEmGeracao& g, const data::Row& item, Det& det) {
     const data::Row& p = *produto_;
     const TDados_NCM& d = g.d;
-    const ValoresItem v = valoresItem(g, item);
+    const double qtde = numero(item["qtde"]), valor = numero(item["valor"]);
     const QString serie = texto(banco_.scalar(
         QStringLiteral("select serie from cupom13 where numero=? and item=?"),
         {g.venda, inteiro(item["item"])}));
@@ -355,18 +481,19 @@ void GeradorNfce::prodProduto(NotaEmGeracao& g, const data::Row& item, Det& det,
     if (g.regimeNormal) prod.cBenef = texto(p["cBenef"]);
     prod.uCom = un.isEmpty() ? QStringLiteral("UN") : un;
     prod.uTrib = !d.UN_Trib.isEmpty() ? d.UN_Trib : prod.uCom;
-    prod.qCom = v.qtde;
-    prod.vUnCom = v.valor;
+    prod.qCom = qtde;
+    prod.vUnCom = valor;
     if (d.Qtde_trib > 0) {
-        prod.qTrib = v.qtde * d.Qtde_trib;
-        prod.vUnTrib = v.valor / d.Qtde_trib;
+        prod.qTrib = qtde * d.Qtde_trib;
+        prod.vUnTrib = valor / d.Qtde_trib;
     } else {
-        prod.qTrib = v.qtde;
-        prod.vUnTrib = v.valor;
+        prod.qTrib = qtde;
+        prod.vUnTrib = valor;
     }
-    prod.vProd = arredondaABNT(v.qtde * v.valor, 4);
-    prod.vDesc = arredondaABNT(v.descontos, 2);
-    if (primeiro && numero(g.cupom["encargos"]) > 0) prod.vOutro = numero(g.cupom["encargos"]);
+    const qint64 vProd = centavos(qtde * valor);
+    prod.vProd = reais(vProd);
+    prod.vDesc = reais(std::clamp<qint64>(vProd - liquidoDaLinha(qtde, valor, numero(item["desconto"])),
+                                          0, vProd));
     if (!serie.isEmpty()) det.infAdProd = QStringLiteral(" Nro.Série ") + serie + u' ';
     const QString anp = texto(p["codigo_anp"]);
     if (!anp.isEmpty()) {
@@ -376,53 +503,124 @@ void GeradorNfce::prodProduto(NotaEmGeracao& g, const data::Row& item, Det& det,
     }
 }
 
-// ICMS, PIS and COFINS of a product item, and its share of the approximate
-// taxes.
-void GeradorNfce::impostoProduto(NotaEmGeracao& g, const data::Row& item, Det& det) {
-    const TDados_NCM& d = g.d;
-    const ValoresItem v = valoresItem(g, item);
-    det.icms.orig = inteiro((*produto_)["origem"]);
-    situacaoIcms(det.icms, d.ICMS_CST_CSOSN, g.regimeNormal);
-    if (codigoRetido(d.ICMS_CST_CSOSN)) impostoRetido(det.icms, produto_, d, v.qtde, v.valor);
-
-    det.pis.CST = det.cofins.CST = d.CST_PIS_COFINS;
-    if (d.CST_PIS_COFINS == u"01" || d.CST_PIS_COFINS == u"99") {
-        const double vBC = arredondaABNT(v.qtde * v.liquido, 3);
-        det.pis.vBC = det.cofins.vBC = vBC;
-        det.pis.aliquota = arredondaABNT(d.aliquota_PIS, 3);
-        det.cofins.aliquota = arredondaABNT(d.aliquota_COFINS, 3);
-        det.pis.valor = arredondaABNT(det.pis.aliquota / 100 * vBC, 3);
-        det.cofins.valor = arredondaABNT(det.cofins.aliquota / 100 * vBC, 3);
+// The sale's own discount and charges, spread over the items by their net
+// value. What the sale recorded is what the customer paid: the note's total
+// is `cupom.total` (less what of the sale the note does not carry, which
+// takes its share), so the difference between the items' net sum plus the
+// charges and that total is the sale's discount (or, the other way round,
+// a charge). A sale recorded without a total (rows from an older terminal)
+// falls back to its overall rate.
+void GeradorNfce::rateio(NotaEmGeracao& g) {
+    if (g.itens.empty()) return;
+    std::vector<qint64> liquidos;
+    qint64 liquido = 0;
+    for (const ItemEmGeracao& i : g.itens) {
+        liquidos.push_back(i.liquido);
+        liquido += i.liquido;
     }
-    g.tributosAproximados += v.qtde * v.liquido * d.IBPT_Total_tributos / 100;
+    // Titles paid in the sale are in its total but no item of the note.
+    g.fora += centavos(numero(banco_.scalar(
+        QStringLiteral("select sum(c.vlpgto) from cr c join cupom16 t on t.cr_nro=c.nro where t.numero=?"),
+        {g.venda})));
+    const qint64 encargos = std::max<qint64>(centavos(numero(g.cupom["encargos"])), 0);
+    qint64 ajuste = 0;  // > 0 discount, < 0 charge
+    if (!g.cupom["total"].isNull()) {
+        const qint64 total = centavos(numero(g.cupom["total"]));
+        const qint64 daVenda = liquido + g.fora + encargos - total;
+        ajuste = g.fora == 0 || liquido + g.fora == 0
+                     ? daVenda
+                     : qint64(std::llround(double(daVenda) * double(liquido) / double(liquido + g.fora)));
+    } else {
+        ajuste = centavos(reais(liquido) * numero(g.cupom["taxa_desc_total"]) / 100);
+    }
+    const std::vector<qint64> descontos = rateia(std::max<qint64>(ajuste, 0), liquidos, liquidos);
+    const std::vector<qint64> outros = rateia(encargos + std::max<qint64>(-ajuste, 0), liquidos, {});
+    for (std::size_t i = 0; i < g.itens.size(); ++i) {
+        fiscal::Prod& prod = g.n.det[int(i)].prod;
+        prod.vDesc = reais(centavos(prod.vDesc) + descontos[i]);
+        prod.vOutro = reais(outros[i]);
+    }
 }
 
-// Service and expense rows, when the shop sends them in the NFC-e.
-void GeradorNfce::detSemProduto(NotaEmGeracao& g) {
-    if (inteiro(config("NFCe_Servicos_forma")) == 0) {
-        const QString ncm = texto(config("NFCe_NCM_Servicos"));
-        for (const data::Row& s :
-             banco_.select(QStringLiteral("select * from cupom3 where numero=?"), {g.venda})) {
-            Det det = itemSemProduto(g, s, ncm, QStringLiteral("00"), true);
-            det.prod.cProd = texto(s["codigo"]);
-            g.n.det << det;
-        }
+// ICMS, PIS and COFINS of an item, and its share of the approximate taxes,
+// over its value once the sale's discount and charges are in.
+void GeradorNfce::impostos(NotaEmGeracao& g, const ItemEmGeracao& item, Det& det) {
+    const TDados_NCM& d = item.d;
+    const fiscal::Prod& prod = det.prod;
+    const double qtde = prod.qCom, valor = prod.vUnCom;
+    const qint64 liquido = centavos(prod.vProd) - centavos(prod.vDesc);
+    const qint64 base = liquido + centavos(prod.vOutro) + centavos(prod.vFrete) + centavos(prod.vSeg);
+
+    det.icms.orig = item.tipo == ItemEmGeracao::Produto ? inteiro((*item.produto)["origem"]) : 0;
+    situacaoIcms(det.icms, d.ICMS_CST_CSOSN, g.regimeNormal);
+    if (item.tipo == ItemEmGeracao::Produto) {
+        if (codigoRetido(d.ICMS_CST_CSOSN))
+            impostoRetido(det.icms, item.produto, d, qtde, valor);
+        else if (g.regimeNormal)
+            g.erro = icmsProprio(det.icms, d, base, QStringLiteral("%1 (%2)")
+                                                         .arg(texto((*item.produto)["codigo"]),
+                                                              texto((*item.produto)["descricao"])),
+                                 ufLoja_);
+    } else if (item.tipo == ItemEmGeracao::Servico && codigoRetido(d.ICMS_CST_CSOSN)) {
+        impostoRetido(det.icms, item.produto, d, qtde, valor);
+        det.icms.repasse = g.regimeNormal;
     }
-    if (inteiro(config("NFCe_Despesas_forma")) == 0) {
-        const QString ncm = texto(config("NFCe_NCM_Despesas"));
-        for (const data::Row& s :
-             banco_.select(QStringLiteral("select * from cupom4 where numero=?"), {g.venda})) {
-            Det det = itemSemProduto(g, s, ncm, QStringLiteral("00000000"), false);
-            det.prod.cProd = texto(s["codigo"]).isEmpty() ? QStringLiteral("D1") : texto(s["codigo"]);
-            g.n.det << det;
+
+    if (item.tipo == ItemEmGeracao::Produto) {
+        det.pis.CST = det.cofins.CST = d.CST_PIS_COFINS;
+        if (d.CST_PIS_COFINS == u"01" || d.CST_PIS_COFINS == u"99") {
+            det.pis.vBC = det.cofins.vBC = reais(liquido);
+            det.pis.aliquota = arredondaABNT(d.aliquota_PIS, 4);
+            det.cofins.aliquota = arredondaABNT(d.aliquota_COFINS, 4);
+            det.pis.valor = reais(centavos(det.pis.aliquota / 100 * reais(liquido)));
+            det.cofins.valor = reais(centavos(det.cofins.aliquota / 100 * reais(liquido)));
         }
+    } else {
+        det.pis.CST = det.cofins.CST = QStringLiteral("07");
+    }
+
+    double aliquota = d.IBPT_Total_tributos;
+    if (item.tipo != ItemEmGeracao::Produto && aliquota <= 0)
+        aliquota = numero(config("tributos_nacionais"));
+    det.vTotTrib = aliquota > 0 ? reais(centavos(reais(base) * aliquota / 100)) : 0;
+    g.tributosAproximados += det.vTotTrib;
+}
+
+// Service and expense rows, when the shop sends them in the NFC-e; when it
+// does not, their value is part of the sale the note does not carry.
+void GeradorNfce::detSemProduto(NotaEmGeracao& g) {
+    const bool servicos = inteiro(config("NFCe_Servicos_forma")) == 0;
+    const QString ncmServicos = texto(config("NFCe_NCM_Servicos"));
+    for (const data::Row& s :
+         banco_.select(QStringLiteral("select * from cupom3 where numero=?"), {g.venda})) {
+        const qint64 liquido = liquidoDaLinha(numero(s["qtde"]), numero(s["valor"]), numero(s["desconto"]));
+        if (!servicos) {
+            g.fora += liquido;
+            continue;
+        }
+        Det det = itemSemProduto(g, s, ncmServicos, QStringLiteral("00"), true, liquido);
+        det.prod.cProd = texto(s["codigo"]);
+        g.n.det << det;
+    }
+    const bool despesas = inteiro(config("NFCe_Despesas_forma")) == 0;
+    const QString ncmDespesas = texto(config("NFCe_NCM_Despesas"));
+    for (const data::Row& s :
+         banco_.select(QStringLiteral("select * from cupom4 where numero=?"), {g.venda})) {
+        const qint64 liquido = centavos(numero(s["qtde"]) * numero(s["valor"]));
+        if (!despesas) {
+            g.fora += liquido;
+            continue;
+        }
+        Det det = itemSemProduto(g, s, ncmDespesas, QStringLiteral("00000000"), false, liquido);
+        det.prod.cProd = texto(s["codigo"]).isEmpty() ? QStringLiteral("D1") : texto(s["codigo"]);
+        g.n.det << det;
     }
 }
 
 // A service or expense row: the fiscal data of the configured code, tax
 // exempt for PIS and COFINS.
 Det GeradorNfce::itemSemProduto(NotaEmGeracao& g, const data::Row& linha, const QString& ncmConfig,
-                                const QString& ncmPadrao, bool servico) {
+                                const QString& ncmPadrao, bool servico, qint64 liquido) {
     TDados_NCM& d = g.d;
     const bool achou = buscadados(ncmConfig, d);
     Det det;
@@ -438,18 +636,11 @@ Det GeradorNfce::itemSemProduto(NotaEmGeracao& g, const data::Row& linha, const 
     const double qtde = numero(linha["qtde"]), valor = numero(linha["valor"]);
     prod.qCom = prod.qTrib = qtde;
     prod.vUnCom = prod.vUnTrib = valor;
-    prod.vProd = arredondaABNT(qtde * valor, 4);
-
-    det.icms.orig = 0;
-    situacaoIcms(det.icms, d.ICMS_CST_CSOSN, g.regimeNormal);
-    if (servico && codigoRetido(d.ICMS_CST_CSOSN)) {
-        impostoRetido(det.icms, produto_, d, qtde, valor);
-        det.icms.repasse = g.regimeNormal;
-    }
-    det.pis.CST = det.cofins.CST = QStringLiteral("07");
-    const double aliquota =
-        d.IBPT_Total_tributos > 0 ? d.IBPT_Total_tributos : numero(config("tributos_nacionais"));
-    g.tributosAproximados += qtde * valor * aliquota / 100;
+    const qint64 vProd = centavos(qtde * valor);
+    prod.vProd = reais(vProd);
+    prod.vDesc = reais(std::clamp<qint64>(vProd - liquido, 0, vProd));
+    g.itens.push_back({d, produto_, servico ? ItemEmGeracao::Servico : ItemEmGeracao::Despesa,
+                       vProd - centavos(prod.vDesc)});
     return det;
 }
 
@@ -461,11 +652,22 @@ void GeradorNfce::pag(NotaEmGeracao& g) {
         const QString forma = texto(pg["forma"]);
         dp.tPag = formanfce(forma);
         dp.vPag = numero(pg["valor"]);
+        // The recording took the change out of this line (its net value is
+        // below what was given): the note's change comes out of it too.
+        dp.troco = !pg["vl_pgto_liquido"].isNull() &&
+                   centavos(numero(pg["vl_pgto_liquido"])) < centavos(dp.vPag);
         if (dp.tPag == u"99") dp.xPag = forma;
         fiscal::Cartao card;
         const int integra = inteiro(pg["tpIntegra"]);
         card.tpIntegra = integra == 1 || integra == 2 ? integra : 0;
-        if (card.tpIntegra == 1) card.CNPJ = somentenumeros(texto(pg["CNPJ"]));
+        if (card.tpIntegra == 1) {
+            // The acquirer of the TEF answer, else the one the form names.
+            card.CNPJ = somentenumeros(texto(pg["CNPJ"]));
+            if (card.CNPJ.isEmpty())
+                card.CNPJ = somentenumeros(texto(banco_.scalar(
+                    QStringLiteral("select CNPJ_credenciadora from formas where descricao=?"), {forma})));
+            if (card.CNPJ.size() != 14) card.CNPJ.clear();
+        }
         card.tBand = bandeira(pg["tBand"]);
         card.cAut = texto(pg["cAut"]);
         // The authority refuses a card payment without its card group: a

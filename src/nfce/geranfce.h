@@ -5,9 +5,15 @@
 // (`confignf`). What comes out is a fiscal::Nota, totalled, ready for
 // fiscal::preparaNota (XML, signature, QR code, schemas).
 //
-// The note's number is tied to the sale in the database before the note
-// exists anywhere else, so a sale rebuilt after a failed send keeps its
-// number (the caller passes it back in).
+// The money follows the recorded sale: vProd is qCom × vUnCom rounded once
+// (ABNT, two places), each item keeps its own discount, and the sale's
+// discount and charges are spread over the items by value, the last one
+// taking the remainder, so that vNF is the sale's `cupom.total`.
+//
+// The note's number is drawn only once the note could be built (a missing
+// tax setting refuses it first, naming the product and the field) and is
+// then tied to the sale at once, so a sale rebuilt after a failed send
+// keeps its number (the caller passes it back in).
 //
 // Reads with bound values only. Thread: the one that owns `banco`.
 
@@ -49,13 +55,14 @@ struct TDados_NCM {
 
 struct ResultadoGeracao {
     fiscal::Nota nota;
-    int numero_nfce = 0;  // the number tied to the sale (also when a later step failed)
+    int numero_nfce = 0;  // the number tied to the sale; 0 when the note was refused
     QString erro;         // for the operator; empty when the note is filled
     bool ok() const { return erro.isEmpty(); }
 };
 
-// One note being filled (geranfce.cpp).
+// One note being filled and one of its items (geranfce.cpp).
 struct NotaEmGeracao;
+struct ItemEmGeracao;
 
 class GeradorNfce {
 public:
@@ -70,8 +77,9 @@ public:
 
     // Fills the note of sale `numero_venda` (its `cupom.numero`). A
     // `numero_nfce` below 1 draws a new number from the shop's counter;
-    // a positive one is the number the sale already holds. The sale is
-    // tied to the number (`cupom.nfce_numero`) in one transaction first.
+    // a positive one is the number the sale already holds. Once the note
+    // is filled the sale is tied to the number (`cupom.nfce_numero`) in one
+    // transaction; a refused note draws no number.
     // A failing database raises data::DatabaseError.
     ResultadoGeracao geranfce(int numero_nfce, const QString& numero_venda);
 
@@ -80,7 +88,8 @@ public:
     bool buscadadosncm(const QString& codigo_produto, TDados_NCM& dados);
 
     // The layout's payment code ("01" cash … "99" others) of a payment form
-    // by its description in `formas`.
+    // by its description in `formas` (its NFCe_tPag, else its index; see
+    // cash::tPag).
     QString formanfce(const QString& forma);
     // The ANP description of a fuel code; "GENERICO" when unknown.
     QString descricaoanp(const QString& codigo);
@@ -92,18 +101,21 @@ private:
     // group keeps the note's default (no transport); the totals are
     // fiscal::totalizanfce's.
     void autXML(NotaEmGeracao& g);
-    void ide(NotaEmGeracao& g, int numero_nfce);
+    void ide(NotaEmGeracao& g);
     void emitente(NotaEmGeracao& g);    // emit
     void destinatario(NotaEmGeracao& g);  // dest
     void detProdutos(NotaEmGeracao& g);  // the product items
     void detSemProduto(NotaEmGeracao& g);  // service and expense rows
+    void rateio(NotaEmGeracao& g);  // the sale's discount and charges over the items
     void pag(NotaEmGeracao& g);
     void infAdic(NotaEmGeracao& g);
     // One item's prod and imposto groups.
-    void prodProduto(NotaEmGeracao& g, const data::Row& item, fiscal::Det& det, bool primeiro);
-    void impostoProduto(NotaEmGeracao& g, const data::Row& item, fiscal::Det& det);
+    void prodProduto(NotaEmGeracao& g, const data::Row& item, fiscal::Det& det);
+    // An item's ICMS, PIS, COFINS and approximate taxes; a missing setting
+    // is left in g.erro.
+    void impostos(NotaEmGeracao& g, const ItemEmGeracao& item, fiscal::Det& det);
     fiscal::Det itemSemProduto(NotaEmGeracao& g, const data::Row& linha, const QString& ncmConfig,
-                               const QString& ncmPadrao, bool servico);
+                               const QString& ncmPadrao, bool servico, qint64 liquido);
 
     bool buscadados(const QString& codigo, TDados_NCM& dados);
     QVariant config(const char* coluna) const;
@@ -113,6 +125,7 @@ private:
     const platform::Relogio& relogio_;
     std::optional<data::Row> confignf_;
     std::optional<data::Row> produto_;  // the current `produtos` row
+    QString ufLoja_;  // the shop's state: its columns of the NCM table
 };
 
 // The shop's text helpers, used here by name: the digits of a text, the

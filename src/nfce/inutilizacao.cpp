@@ -8,6 +8,8 @@
 #include "data/transaction.h"
 #include "nfce/transmissao.h"
 
+Q_DECLARE_LOGGING_CATEGORY(lcTransmissao)
+
 namespace balcora::nfce {
 
 namespace {
@@ -184,17 +186,23 @@ void TransmissaoNfce::examinasequencia(const QString& filtro, const QVariantList
     for (qint64 n = menor; n <= maior; ++n) {
         prompt_.progresso(QStringLiteral("Processando NFCe NR %1").arg(n));
         if (presentes.count(n)) continue;
-        // Still tied to a sale: its note is built or on its way.
-        if (banco_.scalar(QStringLiteral("SELECT count(*) FROM cupom WHERE nfce_numero=?"), {n})
-                .toInt() > 0)
-            continue;
         if (gravacao_.linhaDoNumero(n)) continue;  // a row outside the filter holds it
         // Numbers are drawn in order: one below a note issued minutes ago
-        // may have been drawn minutes ago too.
+        // may have been drawn minutes ago too, and its note be on its way.
         const QDateTime seguinte = presentes.upper_bound(n)->second;
         if (seguinte.isValid() && seguinte > limite) continue;
+        // Older than that, a number with no note is voided, also when a sale
+        // still holds it (its note failed and was never stored): a number
+        // only tied to a sale would be neither used nor voided. The sale is
+        // untied, so its next emission draws a number of its own.
         prompt_.progresso(QStringLiteral("Inutilizando NFCe NR %1").arg(n));
-        inutilizanfce(n);
+        if (inutilizanfce(n)) {
+            try {
+                atualiza(QStringLiteral("UPDATE cupom SET nfce_numero=NULL WHERE nfce_numero=?"), {n});
+            } catch (const data::DatabaseError& e) {
+                qCWarning(lcTransmissao).noquote() << "venda não desligada da NFC-e" << n << e.message();
+            }
+        }
     }
     prompt_.progresso(QString());
 }

@@ -188,10 +188,10 @@ class TransmissaoNfce {
     QString erro_;
 };
 
-// The offline contingency form of a note: tpEmis 9, dhCont `quando`, xJust
-// "FALHA NA COMUNICACAO COM A SEFAZ", the consumer's document and name
-// moved into infCpl (";" + document + " " + name + ";") and the consumer
-// group emptied, and the key computed again. The caller signs it again.
+// The offline contingency form of a note: tpEmis 9, dhCont `quando` in the
+// shop's legal time and never after dhEmi, xJust "FALHA NA COMUNICACAO COM
+// A SEFAZ", the consumer kept, and the key computed again. The caller signs
+// it again.
 void convertecontingencia(fiscal::Nota& nota, const QDateTime& quando);
 
 }  // namespace balcora::nfce

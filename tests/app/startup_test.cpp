@@ -197,6 +197,25 @@ TEST_P(StartupTest, TheFirstActivationLetsTheOperatorInAndOpensTheShiftLaterOnes
     EXPECT_EQ(logged().last(), QString("ENCERRADA A EXECUÇÃO DO MÓDULO:1 ANA CAIXA"));
 }
 
+// A card form that names no acquirer is told once, when the terminal starts.
+TEST_P(StartupTest, CardFormsWithoutTheAcquirersCnpjAreToldOnceAtStart) {
+    db().insert("formas", {{"descricao", "TEF CREDITO"}, {"evento", 2}, {"forma_nfe_nfce", 2}});
+    db().insert("formas", {{"descricao", "POS DEBITO"}, {"evento", 3}, {"forma_nfe_nfce", 3},
+                           {"CNPJ_credenciadora", "01.027.058/0001-91"}});
+    db().insert("formas", {{"descricao", "DINHEIRO"}, {"evento", 0}, {"forma_nfe_nfce", 0}});
+    prompt.esperaSenha(211, {Tentativa::digita("ANA", "1234")})
+        .esperaAlerta("Formas de cartão sem o CNPJ da credenciadora")
+        .esperaAlerta("Caixa Fechado. Deseja realizar abertura ?!", true);
+    auto s = start();
+    ASSERT_EQ(s->activate().outcome, Outcome::Proceed);
+    EXPECT_TRUE(prompt.mostrados().contains(
+        "lista: Formas de cartão sem o CNPJ da credenciadora / Informe-o no cadastro das formas de "
+        "pagamento [TEF CREDITO]"));
+    EXPECT_TRUE(logged().contains("FORMAS DE CARTAO SEM CNPJ DA CREDENCIADORA: TEF CREDITO:1 ANA CAIXA"));
+    ASSERT_EQ(s->activate().outcome, Outcome::Proceed);  // later activations ask nothing
+    prompt.verify();
+}
+
 TEST_P(StartupTest, RefusalsEndTheProgramWithTheirAlertAndLogLine) {
     struct Caso {
         const char* nome;

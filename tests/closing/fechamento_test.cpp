@@ -502,6 +502,43 @@ TEST_P(Fechamento_, ACustomerChargedForAServiceBringsItIntoTheTotal) {
 // The road of a sale's customer: chosen on the closing screen by its code
 // (its notices shown, the fiscal recipient set), recorded by F12, then read
 // by the receipt and by the NFC-e from what the recording wrote.
+// Quantities with three decimals, an item's own discount and the discount
+// dialog's net: the note of the recorded sale says what the closing screen
+// charged, and the change comes out of the cash.
+TEST_P(Fechamento_, TheNoteSaysWhatTheClosingCharged) {
+    item({.codigo = produto(), .qtde = 1.621, .valor = 7.19});
+    item({.codigo = produto(), .qtde = 3, .valor = 100});
+    item({.codigo = produto(), .qtde = 2.375, .valor = 13.333, .descontop = 5});
+    venda->Venda_Codigo_Cliente = 7;
+    venda->soma();
+    ganchos.pedeDesconto = [](double, double, double) { return std::optional<double>(300); };
+    abre();
+    fecha->descontos();
+    const qint64 mostrado = c(v().total);
+    EXPECT_EQ(mostrado, 30000);
+    paga("DINHEIRO", "350");
+    ASSERT_EQ(fecha->finaliza(), Passo::Fecha);
+    const int numero = db().scalar("SELECT max(numero) FROM cupom").toInt();
+    EXPECT_EQ(centavos(db().scalar("SELECT total FROM cupom WHERE numero=?", {numero})), mostrado);
+
+    nfce::GeradorNfce g(db(), amb);
+    const nfce::ResultadoGeracao r = g.geranfce(0, QString::number(numero));
+    ASSERT_TRUE(r.ok()) << qPrintable(r.erro);
+    const fiscal::Nota& n = r.nota;
+    EXPECT_EQ(c(n.total.vNF), mostrado);
+    qint64 pago = 0, vProd = 0, vDesc = 0;
+    for (const auto& p : n.pag.detPag) pago += c(p.vPag);
+    EXPECT_EQ(pago - c(n.pag.vTroco), mostrado);
+    EXPECT_EQ(c(n.pag.vTroco), 5000);
+    ASSERT_EQ(n.det.size(), 3);
+    for (const auto& d : n.det) {
+        vProd += c(d.prod.vProd);
+        vDesc += c(d.prod.vDesc);
+    }
+    EXPECT_EQ(c(n.det[0].prod.vProd), 1165);  // 11,65499, rounded once
+    EXPECT_EQ(vProd - vDesc, mostrado);
+}
+
 TEST_P(Fechamento_, TheCustomerChosenHereIsOnTheReceiptAndOnTheNote) {
     db().insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
     db().insert("cliente", {{"codigo", 8}, {"nome", "MARIA DA SILVA"}, {"cnpj", "529.982.247-25"},

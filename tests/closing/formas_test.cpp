@@ -71,7 +71,7 @@ TEST_P(FormasPagamento, EveryKindRecordedPrintedAndInTheNote) {
         {3, "CARTAO POS", "*>CARTAO<* ", 1, 0, 0, 6, "04", true},
         {4, "CARTAO DIGITADO", "*>CARTAO<* ", 1, 0, 0, 6, "03", true},
         {5, "VALE", " *>VALE<*  ", 1, 9, 5, 6, "05", false, 0, 0, true},
-        {6, "TROCA", " *>TROCA<*  ", 6, 9, 6, 6, "14", false},
+        {6, "TROCA", " *>TROCA<*  ", 6, 9, 6, 6, "99", false},  // index 9 (trade bill) is no NFC-e means
         {7, "CONVENIO", " >CONVENIO<", 30, 9, 1, 6, "05", false, 0, 1},
         {99, "DEVOLUCAO", ">DEVOLUCAO<", 6, 9, 6, 6, "99", false},
         {-1, "AVULSA", "", 0, 0, -1, 0, "99", false},

@@ -138,6 +138,7 @@ TEST_F(NotaXml, ConsumerFuelCardAndTextsAsTheLayoutAcceptsThem) {
     n.det[0].infAdProd = QStringLiteral(" Nro.Série ABC123 ");
     n.pag.detPag[0] = DetPag{QStringLiteral("03"), {}, 20, Cartao{1, QStringLiteral("01425787000104"), QStringLiteral("02"), QStringLiteral("A1B2")}};
     n.pag.detPag << DetPag{QStringLiteral("99"), QStringLiteral("VALE <CASA> & CIA"), 1, {}};
+    n.pag.detPag << DetPag{QStringLiteral("01"), {}, 5, {}};  // change comes out of cash
     n.infCpl = QStringLiteral("Vl.Aproximado tributos R$ 1,23 Fonte : IBPT  OBS 1 ");
     totalizanfce(n);
     const QString xml = xmlDe(n);
@@ -188,12 +189,19 @@ TEST(Totaliza, PaymentsMeetTheNoteTotal) {
         std::vector<double> pagos;
         double troco;
         double primeiro;
+        QStringList meios = {};  // tPag per payment (empty: cash); "T": a line the sale took change from
     };
     const Caso casos[] = {
         {{50, 60}, 10, 50},    // change
         {{95}, 0, 100},        // raised to the total
         {{40, 50}, 0, 50},     // the first payment takes the shortfall
         {{100}, 0, 100},
+        // Change only out of what gives change; beyond it the other means
+        // are brought down to what they paid.
+        {{60, 50}, 10, 60, {"03", "01"}},
+        {{110}, 0, 100, {"03"}},
+        {{20, 90}, 10, 20, {"03", "T"}},
+        {{105, 5}, 5, 100, {"99", "01"}},
     };
     for (const Caso& c : casos) {
         Nota n = notaBase();
@@ -201,12 +209,20 @@ TEST(Totaliza, PaymentsMeetTheNoteTotal) {
         n.det[0].prod.vDesc = 1.005;    // ABNT: 1.00
         n.det[0].prod.vOutro = 1.005;
         n.pag.detPag.clear();
-        for (double v : c.pagos) n.pag.detPag << DetPag{QStringLiteral("01"), {}, v, {}};
+        for (std::size_t i = 0; i < c.pagos.size(); ++i) {
+            const QString meio = c.meios.value(int(i), QStringLiteral("01"));
+            DetPag p{meio == u"T" ? QStringLiteral("99") : meio, {}, c.pagos[i], {}};
+            p.troco = meio == u"T";
+            n.pag.detPag << p;
+        }
         totalizanfce(n);
         EXPECT_DOUBLE_EQ(n.total.vNF, 100);
         EXPECT_DOUBLE_EQ(n.total.vProd, 100);
         EXPECT_DOUBLE_EQ(n.pag.vTroco, c.troco);
         EXPECT_DOUBLE_EQ(n.pag.detPag[0].vPag, c.primeiro);
+        double pago = 0;
+        for (const DetPag& p : n.pag.detPag) pago += p.vPag;
+        EXPECT_DOUBLE_EQ(pago - n.pag.vTroco, 100);
     }
 }
 

@@ -6,13 +6,19 @@
 
 #include <QDir>
 #include <QFile>
+#include <QTimeZone>
 
+#include <cmath>
+
+#include "cash/formas.h"
 #include "closing/vendagravada.h"
+#include "data/valores.h"
 #include "fiscal/certificado.h"
 #include "fiscal/emissao.h"
 #include "fiscal/xmlnota.h"
 #include "fiscal/notateste.h"
 #include "nfce/geranfce.h"
+#include "nfce/transmissao.h"
 #include "support/loja.h"
 #include "support/ambienteteste.h"
 
@@ -208,6 +214,45 @@ TEST_P(Geranfce, GoldenSalePerItemKindPassesTheSchemasAndTheSignatureCheck) {
              item(1, 8, 3, 4.5);
          },
          "<ICMS60><orig>0</orig><CST>60</CST><vBCSTRet>0.00</vBCSTRet>"},
+        // The normal regime's own ICMS from the state's rate and reduction.
+        {"normal regime 00",
+         [&] {
+             produto(8, {{"ncm", "22021000"}, {"CST_CSOSN_ICMS", "000"}});
+             configura({{"crt", 2}});
+             db().insert("cf", {{"cf", "22021000"}, {"ISP", 18.0}});
+             item(1, 8, 3, 4.5);
+         },
+         "<ICMS00><orig>0</orig><CST>00</CST><modBC>3</modBC><vBC>13.50</vBC><pICMS>18.00</pICMS>"
+         "<vICMS>2.43</vICMS></ICMS00>"},
+        {"normal regime 20",
+         [&] {
+             produto(8, {{"ncm", "22021000"}, {"CST_CSOSN_ICMS", "020"}});
+             configura({{"crt", 2}});
+             db().insert("cf", {{"cf", "22021000"}, {"ISP", 18.0}, {"RSP", 33.33}});
+             item(1, 8, 3, 4.5);
+         },
+         "<ICMS20><orig>0</orig><CST>20</CST><modBC>3</modBC><pRedBC>33.33</pRedBC><vBC>9.00</vBC>"
+         "<pICMS>18.00</pICMS><vICMS>1.62</vICMS></ICMS20>"},
+        {"normal regime 51",
+         [&] {
+             produto(8, {{"ncm", "22021000"}, {"CST_CSOSN_ICMS", "051"}});
+             configura({{"crt", 2}});
+             db().insert("cf", {{"cf", "22021000"}, {"ISP", 12.0}});
+             item(1, 8, 1, 100.0);
+         },
+         "<ICMS51><orig>0</orig><CST>51</CST><modBC>3</modBC><vBC>100.00</vBC><pICMS>12.00</pICMS>"
+         "<vICMSOp>12.00</vICMSOp><pDif>100.00</pDif><vICMSDif>12.00</vICMSDif><vICMS>0.00</vICMS></ICMS51>"},
+        {"normal regime 90 and 41",
+         [&] {
+             produto(8, {{"ncm", "22021000"}, {"CST_CSOSN_ICMS", "090"}});
+             produto(9, {{"ncm", "19053100"}, {"CST_CSOSN_ICMS", "041"}});
+             configura({{"crt", 2}});
+             db().insert("cf", {{"cf", "22021000"}, {"ISP", 7.0}, {"RSP", 10.0}});
+             item(1, 8, 1, 100.0);
+             item(2, 9, 1, 1.0);
+         },
+         "<ICMS90><orig>0</orig><CST>90</CST><modBC>3</modBC><vBC>90.00</vBC><pRedBC>10.00</pRedBC>"
+         "<pICMS>7.00</pICMS><vICMS>6.30</vICMS></ICMS90>"},
         {"tax substitution 500, Simples Nacional",
          [&] {
              produto(8, {{"ncm", "22021000"}, {"CEST", "0300700"}, {"vBCSTRet", 4.0}, {"vICMSSTRet", 0.72},
@@ -216,6 +261,17 @@ TEST_P(Geranfce, GoldenSalePerItemKindPassesTheSchemasAndTheSignatureCheck) {
          },
          "<ICMSSN500><orig>0</orig><CSOSN>500</CSOSN><vBCSTRet>12.00</vBCSTRet><pST>18.00</pST>"
          "<vICMSSTRet>2.16</vICMSSTRet></ICMSSN500>"},
+        {"technical responsible named",
+         [&] {
+             db().update("sistema", {{"cnpj_resp_tecnico", "11.444.777/0001-61"},
+                                     {"resp_tecnico_contato", "SUPORTE BALCORA"},
+                                     {"resp_tecnico_email", "suporte@example.com"},
+                                     {"resp_tecnico_fone", "(11) 4000-1234"}},
+                         "1=1");
+             item(1, 7, 1, 10.0);
+         },
+         "<infRespTec><CNPJ>11444777000161</CNPJ><xContato>SUPORTE BALCORA</xContato>"
+         "<email>suporte@example.com</email><fone>1140001234</fone></infRespTec>"},
     };
     for (const Caso& c : casos) {
         // A fresh sale for each kind: the rows of the last one go.
@@ -231,6 +287,114 @@ TEST_P(Geranfce, GoldenSalePerItemKindPassesTheSchemasAndTheSignatureCheck) {
         ASSERT_TRUE(x.ok()) << c.nome << qPrintable(x.erro);
         EXPECT_TRUE(x.xml.contains(c.esperado)) << c.nome << "\n" << x.xml.constData();
         f.confere(r.nota, c.nome);
+    }
+}
+
+// Sales recorded by the terminal's own recording, as the closing screen
+// handed them over: what the customer paid is what the note says.
+TEST_P(Geranfce, EveryNoteSaysWhatTheSaleCharged) {
+    Ferramentas f;
+    ASSERT_TRUE(f.erro.isEmpty()) << qPrintable(f.erro);
+    produto(8, {{"ncm", "22021000"}});
+    produto(9, {{"ncm", "19053100"}});
+    db().insert("formas", {{"descricao", "PIX"}, {"forma_nfe_nfce", -1}});
+    db().insert("formas", {{"descricao", "CARTAO DEBITO"}, {"forma_nfe_nfce", 3}});
+    struct Caso {
+        const char* nome;
+        std::vector<testsupport::ItemParaGravar> itens;
+        double descontoVenda;  // the discount dialog's value beyond the items' own
+        double encargos;
+        std::vector<testsupport::PagamentoParaGravar> pagamentos;  // valor 0: the total
+        double vNF;
+        double vTroco;
+    };
+    const std::vector<Caso> casos = {
+        // 1,621 × 7,19 = 11,65499: 11,65, not 11,66 by way of 11,655.
+        {"quantities with 3 decimals", {{7, 1.621, 7.19}, {8, 2.375, 13.333}, {9, 0.5, 0.03}}, 0, 0,
+         {{"DINHEIRO", 0, 50.0}}, 43.34, 6.66},
+        // 50,07 off 493,40 (10,15 %): spread back to exactly 50,07; a card-only
+        // sale has no change.
+        {"sale discount, card only", {{7, 3, 100.0}, {8, 1, 150.4}, {9, 2, 21.5}}, 50.07, 0,
+         {{"CARTAO CREDITO", 0, 0}}, 443.33, 0},
+        {"item's own discount kept beside the sale's", {{7, 1, 99.99, 12.5}, {8, 3, 9.99}}, 7.77, 0,
+         {{"DINHEIRO", 0, 110.0}}, 109.69, 0.31},
+        {"charges spread by value", {{7, 1, 10.0}, {8, 1, 20.0}, {9, 1, 0.03}}, 0, 3.21,
+         {{"CARTAO DEBITO", 0, 0}}, 33.24, 0},
+        // Paid 20 by PIX and the rest in cash: change only from the cash.
+        {"several means", {{7, 1.5, 33.333}}, 0.5, 0, {{"PIX", 0, 20.0}, {"DINHEIRO", 0, 40.0}}, 49.5, 10.5},
+    };
+    int numero = 700;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.nome);
+        testsupport::VendaParaGravar v;
+        v.itens = c.itens;
+        // The closing screen: each line as the grid shows it, then the
+        // sale's discount and charges.
+        double bruto = 0, liquido = 0;
+        for (const auto& i : c.itens) {
+            bruto += data::arredondaABNT(i.qtde * i.valor, 2);
+            const double unitario = data::arredondaABNT(
+                i.valor - data::arredondaABNT(i.valor * i.descontop / 100, 2), 3);
+            liquido += data::arredondaABNT(i.qtde * unitario, 2);
+        }
+        v.dados.Venda_Total_Bruto = bruto;
+        v.dados.vldesconto_prod = data::arredondaABNT(bruto - liquido, 2);
+        v.dados.vljuros = c.encargos;
+        v.dados.vltotal = data::arredondaABNT(liquido - c.descontoVenda + c.encargos, 2);
+        v.dados.junta_descontos = c.descontoVenda > 0;
+        v.dados.desconto = data::arredondaABNT((bruto - liquido + c.descontoVenda) / bruto * 100, 2);
+        for (auto p : c.pagamentos) {
+            if (p.valor == 0) p.valor = v.dados.vltotal;
+            v.pagamentos.push_back(p);
+        }
+        ++numero;
+        ASSERT_EQ(gravada(numero, 1, v), numero);
+        const fiscal::Nota n = gera(0, numero).nota;
+
+        const double total = db().scalar("select total from cupom where numero=?", {numero}).toDouble();
+        EXPECT_DOUBLE_EQ(total, c.vNF);
+        EXPECT_DOUBLE_EQ(n.total.vNF, c.vNF);
+        EXPECT_DOUBLE_EQ(n.pag.vTroco, c.vTroco);
+        qint64 pago = 0, dinheiro = 0, vProd = 0, vDesc = 0, vOutro = 0, proprio = 0;
+        for (const auto& p : n.pag.detPag) {
+            pago += std::llround(p.vPag * 100);
+            if (p.tPag == u"01") dinheiro += std::llround(p.vPag * 100);
+        }
+        EXPECT_EQ(pago - std::llround(n.pag.vTroco * 100), std::llround(c.vNF * 100));
+        EXPECT_LE(std::llround(n.pag.vTroco * 100), dinheiro);
+        for (int i = 0; i < n.det.size(); ++i) {
+            const auto& d = n.det[i].prod;
+            EXPECT_DOUBLE_EQ(d.vProd, data::arredondaABNT(c.itens[i].qtde * c.itens[i].valor, 2));
+            EXPECT_LE(d.vDesc, d.vProd);
+            vProd += std::llround(d.vProd * 100);
+            vDesc += std::llround(d.vDesc * 100);
+            vOutro += std::llround(d.vOutro * 100);
+            const auto& it = c.itens[i];
+            proprio += std::llround(data::arredondaABNT(it.qtde * it.valor, 2) * 100) -
+                       std::llround(data::arredondaABNT(
+                                        it.qtde * data::arredondaABNT(
+                                                      it.valor - data::arredondaABNT(it.valor * it.descontop / 100, 2),
+                                                      3),
+                                        2) *
+                                    100);
+            if (it.descontop > 0) {
+                EXPECT_GT(std::llround(d.vDesc * 100), 0);
+            }
+        }
+        // The discount given, to the cent: the items' own and the sale's.
+        EXPECT_EQ(vDesc, proprio + std::llround(c.descontoVenda * 100));
+        EXPECT_EQ(vOutro, std::llround(c.encargos * 100));
+        EXPECT_EQ(vProd - vDesc + vOutro, std::llround(c.vNF * 100));
+        // The approximate taxes (10 % here): each item's, their sum in the
+        // total, and the same figure in the text for the consumer.
+        qint64 tributos = 0;
+        for (const auto& d : n.det) tributos += std::llround(d.vTotTrib * 100);
+        EXPECT_EQ(tributos, std::llround(n.total.vTotTrib * 100));
+        EXPECT_NEAR(double(tributos), c.vNF * 10, n.det.size());
+        EXPECT_TRUE(n.infCpl.startsWith(QStringLiteral("Vl.Aproximado tributos R$ ") +
+                                        data::Valor2d(n.total.vTotTrib).trimmed() + u' '))
+            << qPrintable(n.infCpl);
+        f.confere(n, c.nome);
     }
 }
 
@@ -265,6 +429,90 @@ TEST_P(Geranfce, NumberIsTiedToTheSaleAndReusedOnRebuild) {
     EXPECT_EQ(n.emit.enderEmit.CEP, QStringLiteral("01001000"));
     EXPECT_EQ(n.emit.enderEmit.fone, QStringLiteral("1132221000"));
     EXPECT_EQ(n.emit.CRT, 1);
+}
+
+// The note's times are the shop's state's legal time whatever zone the
+// terminal's clock runs in; an offline note entered contingency no later
+// than it was issued.
+TEST_P(Geranfce, DatesInTheShopsLegalTimeWhateverTheMachinesZone) {
+    db().insert("cidades", {{"id", "1302603"}, {"uf", "AM"}, {"cidade", "MANAUS"}});
+    item(1, 7, 1, 10.0);
+    pagamento("DINHEIRO", 10.0);
+    const QDateTime utc(QDate(2025, 1, 15), QTime(13, 30, 5), Qt::UTC);
+    struct Caso {
+        const char* uf;
+        const char* cidade;
+        QDateTime relogio;
+        const char* dhEmi;
+    };
+    const Caso casos[] = {
+        {"SP", "SAO PAULO", utc, "2025-01-15T10:30:05-03:00"},
+        {"SP", "SAO PAULO", utc.toTimeZone(QTimeZone("America/Manaus")), "2025-01-15T10:30:05-03:00"},
+        {"AM", "MANAUS", utc, "2025-01-15T09:30:05-04:00"},
+        {"AM", "MANAUS", utc.toTimeZone(QTimeZone("America/Sao_Paulo")), "2025-01-15T09:30:05-04:00"},
+    };
+    int numero = 0;
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(std::string(c.uf) + " " + c.relogio.toString(Qt::ISODate).toStdString());
+        db().update("sistema", {{"uf", c.uf}, {"cidade", c.cidade}}, "1=1");
+        const testsupport::AmbienteTeste relogioDoCaso(c.relogio);
+        GeradorNfce g(db(), relogioDoCaso);
+        auto r = g.geranfce(numero, QString::number(kVenda));
+        ASSERT_TRUE(r.ok()) << qPrintable(r.erro);
+        numero = r.numero_nfce;
+        EXPECT_EQ(fiscal::dataHoraFiscal(r.nota.ide.dhEmi), QString::fromLatin1(c.dhEmi));
+
+        // Offline a minute later: dhCont in the same legal time, not after dhEmi.
+        nfce::convertecontingencia(r.nota, c.relogio.addSecs(60));
+        EXPECT_EQ(fiscal::dataHoraFiscal(r.nota.ide.dhCont), QString::fromLatin1(c.dhEmi));
+        // Before the note (the authority was found offline earlier): kept.
+        fiscal::Nota antes = g.geranfce(numero, QString::number(kVenda)).nota;
+        nfce::convertecontingencia(antes, utc.addSecs(-120));
+        EXPECT_EQ(antes.ide.dhCont.secsTo(antes.ide.dhEmi), 120);
+        EXPECT_EQ(antes.ide.dhCont.offsetFromUtc(), antes.ide.dhEmi.offsetFromUtc());
+    }
+}
+
+// A normal-regime note without the tax that is due is not built: it is
+// refused with the product and the setting, and no number is spent on it.
+TEST_P(Geranfce, AMissingTaxSettingRefusesTheNoteBeforeANumberIsDrawn) {
+    configura({{"crt", 2}});
+    produto(8, {{"descricao", "REFRIGERANTE 2L"}, {"ncm", "22021000"}});
+    db().insert("cf", {{"cf", "22021000"}, {"ISP", 18.0}});
+    item(1, 7, 1, 10.0);
+    item(2, 8, 1, 5.0);
+    pagamento("DINHEIRO", 15.0);
+    struct Caso {
+        const char* cst;
+        const char* erro;  // empty: built
+    };
+    const Caso casos[] = {
+        {"000", "Produto 7 (CAFE TORRADO 500G): alíquota do ICMS não informada para o CST 00 do ICMS "
+                "(tabela de NCM 09012100, coluna ISP)."},
+        {"020", "Produto 7 (CAFE TORRADO 500G): alíquota do ICMS não informada para o CST 20 do ICMS "
+                "(tabela de NCM 09012100, coluna ISP)."},
+        {"070", "Produto 7 (CAFE TORRADO 500G): o CST 70 do ICMS cobra substituição tributária, que a "
+                "NFC-e não aceita; use o CST 60 (ICMS retido anteriormente)."},
+        {"040", ""},
+    };
+    for (const Caso& c : casos) {
+        SCOPED_TRACE(c.cst);
+        db().update("produtos", {{"CST_CSOSN_ICMS", c.cst}}, "1=1");
+        GeradorNfce g(db(), relogio);
+        const auto r = g.geranfce(0, QString::number(kVenda));
+        EXPECT_EQ(r.erro, QString::fromUtf8(c.erro));
+        const bool feita = QByteArray(c.erro).isEmpty();
+        EXPECT_EQ(r.numero_nfce, feita ? 11 : 0);
+        EXPECT_EQ(db().scalar("select numero_nfce from sistema").toInt(), feita ? 11 : 10);
+        EXPECT_EQ(db().scalar("select nfce_numero from cupom where numero=?", {kVenda}).isNull(), !feita);
+    }
+    // The product's rate set, the same code is built.
+    db().update("produtos", {{"CST_CSOSN_ICMS", "020"}}, "codigo=?", {8});
+    db().update("cf", {{"RSP", 0.0}}, "1=1");
+    GeradorNfce g(db(), relogio);
+    EXPECT_EQ(g.geranfce(11, QString::number(kVenda)).erro,
+              QStringLiteral("Produto 8 (REFRIGERANTE 2L): redução da base do ICMS não informada para o CST "
+                             "20 do ICMS (tabela de NCM 22021000, coluna RSP)."));
 }
 
 TEST_P(Geranfce, ConsumerOnlyWhenRegisteredAndWithAValidDocument) {
@@ -331,12 +579,14 @@ TEST_P(Geranfce, ItemsDeletedProductsNcmGtinAndCharges) {
     EXPECT_EQ(n.det[0].prod.cProd, QStringLiteral("CAF500"));
     EXPECT_EQ(n.det[0].prod.cEAN, QStringLiteral("7891234567895"));
     EXPECT_DOUBLE_EQ(n.det[0].prod.vDesc, 2.0);
-    EXPECT_DOUBLE_EQ(n.det[0].prod.vOutro, 2.0);  // charges on the first product only
+    // The charges spread by the items' net value (18, 20, 3), the last
+    // taking the remainder.
+    EXPECT_DOUBLE_EQ(n.det[0].prod.vOutro, 0.88);
     EXPECT_EQ(n.det[1].prod.cProd, QStringLiteral("8"));
     EXPECT_EQ(n.det[1].prod.NCM, QStringLiteral("00000000"));
     EXPECT_EQ(n.det[1].prod.cEAN, QStringLiteral("SEM GTIN"));
     EXPECT_EQ(n.det[1].prod.cEANTrib, QStringLiteral("SEM GTIN"));
-    EXPECT_DOUBLE_EQ(n.det[1].prod.vOutro, 0);
+    EXPECT_DOUBLE_EQ(n.det[1].prod.vOutro, 0.98);
     EXPECT_EQ(n.det[1].pis.CST, QStringLiteral("01"));  // from cf under "00000000"
     EXPECT_DOUBLE_EQ(n.det[1].pis.vBC, 20);
     EXPECT_DOUBLE_EQ(n.det[1].pis.valor, 0.33);
@@ -344,9 +594,12 @@ TEST_P(Geranfce, ItemsDeletedProductsNcmGtinAndCharges) {
     EXPECT_EQ(n.det[2].prod.cProd, QStringLiteral("4"));
     EXPECT_TRUE(n.det[2].prod.cEAN.isEmpty());
     EXPECT_TRUE(n.det[2].prod.cEANTrib.isEmpty());
-    // 20 − 2 + 20 + 3 + 2 = 43; paid 110.
+    EXPECT_DOUBLE_EQ(n.det[2].prod.vOutro, 0.14);
+    // 20 − 2 + 20 + 3 + 2 = 43; paid 110, of which 50 in cash: the change
+    // comes only out of the cash, the card paid the rest.
     EXPECT_DOUBLE_EQ(n.total.vNF, 43);
-    EXPECT_DOUBLE_EQ(n.pag.vTroco, 67);
+    EXPECT_DOUBLE_EQ(n.pag.vTroco, 50);
+    EXPECT_DOUBLE_EQ(n.pag.detPag[1].vPag, 43);
     ASSERT_EQ(n.pag.detPag.size(), 2);
     EXPECT_EQ(n.pag.detPag[0].tPag, QStringLiteral("01"));
     EXPECT_FALSE(n.pag.detPag[0].card.has_value());
@@ -373,6 +626,54 @@ TEST_P(Geranfce, ShortPaymentIsRaisedAndFormsMapToTheLayout) {
     EXPECT_EQ(g.codigomunicipio("PELOTAS", "RS"), -1);
 }
 
+// Every means of the NFC-e can be written: the form's own code where the
+// index cannot say it; the trade bill (14) never; the card group for cards
+// and dynamic PIX, with the acquirer of the TEF answer or else the form's.
+TEST_P(Geranfce, PaymentMeansAndTheAcquirer) {
+    Ferramentas f;
+    ASSERT_TRUE(f.erro.isEmpty()) << qPrintable(f.erro);
+    db().insert("formas", {{"descricao", "PIX"}, {"evento", 0}, {"forma_nfe_nfce", -1}, {"NFCe_tPag", "17"}});
+    db().insert("formas", {{"descricao", "BOLETO"}, {"evento", 1}, {"forma_nfe_nfce", 9}, {"NFCe_tPag", "15"}});
+    db().insert("formas", {{"descricao", "DUPLICATA"}, {"evento", 1}, {"forma_nfe_nfce", 9}, {"NFCe_tPag", "14"}});
+    db().insert("formas", {{"descricao", "TEF CREDITO"}, {"evento", 2}, {"forma_nfe_nfce", 2},
+                           {"CNPJ_credenciadora", "01.027.058/0001-91"}});
+    db().insert("formas", {{"descricao", "POS DEBITO"}, {"evento", 3}, {"forma_nfe_nfce", 3}});
+    item(1, 7, 10, 10.0);
+    pagamento("PIX", 10.0);
+    pagamento("BOLETO", 10.0);
+    pagamento("DUPLICATA", 10.0);
+    pagamento("TEF CREDITO", 10.0, {{"tpIntegra", 1}});  // the TEF answer named no acquirer
+    pagamento("TEF CREDITO", 10.0, {{"tpIntegra", 1}, {"CNPJ", "01.425.787/0001-04"}});
+    pagamento("POS DEBITO", 50.0, {{"tpIntegra", 2}});
+    const fiscal::Nota n = gera().nota;
+    struct Esperado {
+        const char* tPag;
+        const char* xPag;
+        int tpIntegra;  // 0: no card group
+        const char* cnpj;
+    };
+    const Esperado esperados[] = {
+        {"17", "", 2, ""},  {"15", "", 0, ""}, {"99", "DUPLICATA", 0, ""},
+        {"03", "", 1, "01027058000191"}, {"03", "", 1, "01425787000104"}, {"04", "", 2, ""},
+    };
+    ASSERT_EQ(n.pag.detPag.size(), 6);
+    for (int i = 0; i < 6; ++i) {
+        SCOPED_TRACE(i);
+        const fiscal::DetPag& p = n.pag.detPag[i];
+        EXPECT_EQ(p.tPag, QString::fromLatin1(esperados[i].tPag));
+        EXPECT_EQ(p.xPag, QString::fromLatin1(esperados[i].xPag));
+        EXPECT_EQ(p.card ? p.card->tpIntegra : 0, esperados[i].tpIntegra);
+        if (p.card) {
+            EXPECT_EQ(p.card->CNPJ, QString::fromLatin1(esperados[i].cnpj));
+        }
+    }
+    EXPECT_DOUBLE_EQ(n.pag.vTroco, 0);  // nothing paid in cash: no change
+    f.confere(n, "payment means");
+
+    // The card forms that would send a card without its acquirer, told at start-up.
+    EXPECT_EQ(cash::formasCartaoSemCredenciadora(db()), (QStringList{"CARTAO CREDITO", "PIX", "POS DEBITO"}));
+}
+
 TEST_P(Geranfce, IcmsCodeByRegimeAndRetainedTax) {
     struct Caso {
         int crt;
@@ -387,6 +688,7 @@ TEST_P(Geranfce, IcmsCodeByRegimeAndRetainedTax) {
         {2, "500", "60", "", true},  {0, "102", "", "102", false},
     };
     produto(8, {{"vBCSTRet", 4.0}, {"vICMSSTRet", 0.72}, {"pST", 18.0}});
+    db().insert("cf", {{"cf", "00000000"}, {"ISP", 18.0}});
     item(1, 8, 2, 5.0);
     pagamento("DINHEIRO", 10.0);
     int numero = 0;
@@ -408,7 +710,8 @@ TEST_P(Geranfce, FiscalDataOfAProductAndTheReusedRecord) {
     produto(8, {{"ncm", "22021000"}, {"Qtde_Trib", 12.0}, {"UN_Trib", "CX"}, {"CEST", "0300700"},
                 {"cstpis_cofins", "1"}, {"pis", 0.65}});
     db().insert("cf", {{"cf", "22021000"}, {"CFOP", "5405"}, {"descricao", "REFRIGERANTES"},
-                       {"IBPT_Trib_Total", 31.5}, {"IRS", 18.0}, {"RRS", 10.0}, {"PIS_Aliq", 1.65}});
+                       {"IBPT_Trib_Total", 31.5}, {"ISP", 18.0}, {"RSP", 10.0}, {"IRS", 12.0},
+                       {"PIS_Aliq", 1.65}});
     GeradorNfce g(db(), relogio);
     nfce::TDados_NCM d;
     ASSERT_TRUE(g.buscadadosncm("8", d));
@@ -418,7 +721,8 @@ TEST_P(Geranfce, FiscalDataOfAProductAndTheReusedRecord) {
     EXPECT_EQ(d.ICMS_CST_CSOSN, QStringLiteral("500"));
     EXPECT_EQ(d.CST_PIS_COFINS, QStringLiteral("01"));
     EXPECT_DOUBLE_EQ(d.aliquota_PIS, 0.65);
-    EXPECT_DOUBLE_EQ(d.aliquota_ICMS, 18);
+    EXPECT_DOUBLE_EQ(d.aliquota_ICMS, 18);  // the shop's state's column, not another's
+    EXPECT_DOUBLE_EQ(d.reducao_ICMS, 10);
     EXPECT_DOUBLE_EQ(d.IBPT_Total_tributos, 31.5);
 
     // Not found: the defaults, but the tributary unit of the last product stays.

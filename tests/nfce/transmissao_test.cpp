@@ -189,8 +189,11 @@ TEST_P(Transmissao, OfflineWithContingencyThenThePendingTreatmentSendsIt) {
     const QByteArray xml = t->xml();
     EXPECT_TRUE(xml.contains("<tpEmis>9</tpEmis>"));
     EXPECT_TRUE(xml.contains("<xJust>FALHA NA COMUNICACAO COM A SEFAZ</xJust>"));
-    EXPECT_TRUE(xml.contains(";12345678909 MARIA DA SILVA;</infCpl>"));
-    EXPECT_FALSE(xml.contains("<dest>"));
+    // The consumer the operator identified stays in the offline note, and
+    // the contingency began no later than the note was issued.
+    EXPECT_TRUE(xml.contains("<dest><CPF>12345678909</CPF><xNome>MARIA DA SILVA</xNome>"));
+    EXPECT_FALSE(xml.contains(";12345678909 MARIA DA SILVA;"));
+    EXPECT_LE(t->nota().ide.dhCont, t->nota().ide.dhEmi);
     EXPECT_EQ(t->nota().chave.mid(34, 1), "9");
     EXPECT_TRUE(xml.contains("|15|100.00|")) << "offline QR code";
     EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Contingência p/Transmitir");
@@ -331,7 +334,8 @@ TEST_P(Transmissao, TheGapScanVoidsOnlyNumbersNobodyHolds) {
                              {"nfce_data_emissao", kAgora.date()},
                              {"nfce_hora_emissao", n == 18 ? QTime(10, 25) : cedo},
                              {"NFCe_Transmitida", true}});
-    db().insert("cupom", {{"numero", 501}, {"data", kAgora.date()}, {"nfce_numero", 15}});
+    db().insert("cupom", {{"numero", 501}, {"data", kAgora.date()}, {"nfce_numero", 13}});
+    db().insert("cupom", {{"numero", 502}, {"data", kAgora.date()}, {"nfce_numero", 16}});
     QList<qint64> pedidos;
     canal.trata[Servico::Inutilizacao] = [&](const QByteArray& p) {
         pedidos << QRegularExpression("<nNFIni>(\\d+)</nNFIni>")
@@ -341,8 +345,13 @@ TEST_P(Transmissao, TheGapScanVoidsOnlyNumbersNobodyHolds) {
         return retInutNFe(102, "Inutilizacao de numero homologado");
     };
     novaTransmissao()->examinasequencia("nfce_data_emissao >= ?", {kAgora.date().addDays(-4)});
-    // 15 is tied to a sale; 16 and 17 lie below a note issued five minutes ago.
+    // 13 is tied to a sale whose note was never stored: voided all the same,
+    // and the sale untied so that its next emission draws a number of its
+    // own. 15 to 17 lie below a note issued five minutes ago: 16's sale may
+    // still be sending it.
     EXPECT_EQ(pedidos, (QList<qint64>{12, 13}));
+    EXPECT_TRUE(db().scalar("SELECT nfce_numero FROM cupom WHERE numero=501").isNull());
+    EXPECT_EQ(db().scalar("SELECT nfce_numero FROM cupom WHERE numero=502").toInt(), 16);
     const data::Row r = linhaNfce(12);
     EXPECT_EQ(desc_status_transmissao(r), "Número inutilizado");
     EXPECT_EQ(r["arquivo_XML_Inutilizacao"].toString(), "inut-12.xml");
