@@ -576,7 +576,10 @@ void seedPaymentForms(Database& db, int network) {
                                                : card         ? QVariant("00")
                                                               : QVariant()},
                              {"imprimeadicional", false},
-                             {"taxa_encargo", f.taxa}});
+                             {"taxa_encargo", f.taxa},
+                             // The acquirer the demo's card payments go through
+                             // (a made-up CNPJ with valid check digits).
+                             {"CNPJ_credenciadora", card ? QVariant("11222333000181") : QVariant()}});
     }
     for (const Plan& p : kPlans)
         db.insert("desdobra", {{"descricao", p.descricao},
