@@ -146,6 +146,10 @@ public:
                     const platform::Relogio& relogio)
         : banco_(banco), prompt_(prompt), op_(operador), relogio_(relogio) {}
 
+    data::OperatorPrompt& prompt() { return prompt_; }
+    QDate hoje() const { return relogio_.hoje(); }
+    QDateTime agora() const { return relogio_.agora(); }
+
     // The closing screen taking the payment; true when it was paid.
     // Unset: the payment is refused with a message.
     std::function<bool(const PagamentoConvenio&)> recebe;
