@@ -114,8 +114,8 @@ Tfrmconvenio::Tfrmconvenio(data::Database& banco, data::OperatorPrompt& prompt, 
 
     // The entries and the per-document summary.
     modelo_ = new busca::TabelaLinhas(
-        {{"data", "Data", busca::Formato::Data},
-         {"descricao", "Descrição"},
+        {{"data", "Data", busca::Formato::Data, {}, 11},
+         {"descricao", "Descrição", busca::Formato::Texto, {}, 30},
          {"debito", "Débito", busca::Formato::Valor2d},
          {"credito", "Crédito", busca::Formato::Valor2d},
          {"vl_desconto", "Desconto $", busca::Formato::Valor2d, [](const data::Row& r) { return descontoLancamento(r); }},
