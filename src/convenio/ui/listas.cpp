@@ -5,6 +5,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardPaths>
+#include <QStyledItemDelegate>
+
+#include "busca/tabelalinhas.h"
 
 #include "convenio/ui/relatorio.h"
 #include "convenio/ui/tfrmdev.h"
@@ -33,6 +36,23 @@ QLineEdit* mostrador(const QString& nome, const QString& texto, QWidget* pai) {
 }
 
 QString dinheiro(double v) { return data::Valor2d(v).trimmed(); }
+
+// A debtor with nothing left of the credit limit is drawn in red.
+class CorDevedor : public QStyledItemDelegate {
+public:
+    CorDevedor(const busca::TabelaLinhas* modelo, QObject* pai) : QStyledItemDelegate(pai), modelo_(modelo) {}
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override {
+        QStyledItemDelegate::initStyleOption(option, index);
+        const data::Rows& r = modelo_->rows();
+        if (index.row() < int(r.size()) && !(r[std::size_t(index.row())].value("saldo_limite").toDouble() > 0))
+            option->palette.setColor(QPalette::Text, Qt::red);
+    }
+
+private:
+    const busca::TabelaLinhas* modelo_;
+};
 
 void avisa(data::OperatorPrompt& prompt, const QString& erro) {
     if (erro.isEmpty()) return;
@@ -161,6 +181,7 @@ Tfrmdev::Tfrmdev(data::OperatorPrompt& prompt, FichaFinanceira& ficha, const Aco
                 new QLabel("Saldo para vender a prazo R$", this),
                 mostrador("edtsaldo", dinheiro(devedores_.saldo), this)};
     declara(std::move(d));
+    grade()->setItemDelegate(new CorDevedor(modelo(), grade()));
 }
 
 void Tfrmdev::imprime() {

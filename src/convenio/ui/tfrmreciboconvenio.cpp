@@ -54,6 +54,10 @@ Tfrmreciboconvenio::Tfrmreciboconvenio(AmbienteRecibo a, ReciboConvenio r, QWidg
         connect(b, &QPushButton::clicked, this, [this, t = QChar(tecla)] { pressiona(t); });
         raiz->addWidget(b);
     }
+    // The terminal has no e-mail screen: the receipt goes by PDF instead.
+    auto* email = balcora::ui::botao("5 - Enviar email", "bt5", this);
+    email->setEnabled(false);
+    raiz->addWidget(email);
     auto* volta = balcora::ui::botao("ESC - Voltar", "btvolta", this);
     connect(volta, &QPushButton::clicked, this, &QDialog::reject);
     raiz->addWidget(volta);

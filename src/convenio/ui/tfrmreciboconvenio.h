@@ -2,7 +2,8 @@
 // "Impressão de recibo": the receipt of an agreement payment, on the page
 // printer ("1 - Gráfico padrão"), the receipt printer ("2 - Mini Impressora
 // 80 mm") or as a PDF file ("4 - Salvar PDF"). The keys 1, 2, 4 press those
-// buttons; Esc closes.
+// buttons; Esc closes. "5 - Enviar email" stays off: there is no e-mail
+// screen in the terminal.
 // User-interface thread.
 
 #include <QDateTime>
