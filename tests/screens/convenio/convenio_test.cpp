@@ -14,7 +14,10 @@
 #include "closing/vendagravada.h"
 #include "convenio/ui/tfrmcadcheque.h"
 #include "convenio/ui/tfrmconvenio.h"
+#include "convenio/ui/relatorio.h"
+#include "convenio/ui/tfrmdev.h"
 #include "convenio/ui/tfrmedtitem.h"
+#include "convenio/ui/tfrmid.h"
 #include "screens/dialogos.h"
 #include "support/ambienteteste.h"
 #include "support/loja.h"
@@ -187,6 +190,46 @@ TEST_P(TelaConvenio, ChequesAreSavedInARowAndAPhoneTooLongIsRefused) {
     p.esperaAlerta("Falta dados para realizar o lançamento !");
     salvar->click();
     EXPECT_EQ(db().scalar("SELECT count(*) FROM cheque").toInt(), 1);
+}
+
+TEST_P(TelaConvenio, TheDebtorsListChoosesTheCustomerAndTheIdentifiersAreListed) {
+    ScriptedPrompt p;
+    FichaFinanceira ficha(db(), p, op, amb);
+    ui::Tfrmconvenio tela(db(), p, ficha, acoes(), 0);
+    tela.show();
+    espera();
+    EXPECT_FALSE(tela.comandos()->isVisible());
+    QuandoAbrir<ui::Tfrmdev> devedores([](ui::Tfrmdev& d) {
+        ASSERT_EQ(d.modelo()->rows().size(), 1u);
+        EXPECT_EQ(d.findChild<QLineEdit*>("edttotal")->text(), "100,00");
+        QTest::keyClick(d.grade(), Qt::Key_Return);
+    });
+    QTest::keyClick(tela.findChild<QLineEdit*>("edtcodigo"), Qt::Key_F3);
+    espera();
+    ASSERT_EQ(devedores.vezes(), 1);
+    EXPECT_EQ(tela.findChild<QLineEdit*>("edtnome")->text(), "JOANA SILVA");
+    EXPECT_TRUE(tela.comandos()->isVisible());
+    EXPECT_EQ(tela.findChild<QLineEdit*>("edtliquido")->text(), "100,00");
+
+    QuandoAbrir<ui::Tfrmid> porId([](ui::Tfrmid& d) {
+        ASSERT_EQ(d.modelo()->rows().size(), 1u);
+        EXPECT_EQ(d.modelo()->rows()[0].value("total").toDouble(), 100.0);
+        QTest::keyClick(d.grade(), Qt::Key_Escape);
+    });
+    QTest::keyClick(tela.grade(), Qt::Key_F2);
+    espera();
+    EXPECT_EQ(porId.vezes(), 1);
+
+    // The page report as a PDF file.
+    ui::Relatorio r;
+    r.titulo = "Listagem de venda por CONVÊNIO";
+    r.loja = ui::lojaDoSistema(db());
+    r.corpo = QStringList(120, "linha");  // more than a page
+    const QString arquivo = pasta.filePath("ficha.pdf");
+    ASSERT_TRUE(ui::gravaPdf(r, arquivo));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.read(5) == "%PDF-");
 }
 
 BALCORA_ON_BOTH_BACKENDS(TelaConvenio);
