@@ -15,7 +15,7 @@
 #include "cash/movimento.h"
 #include "platform/ambiente.h"
 #include "closing/fechamento.h"
-#include "convenio/ficha.h"
+#include "convenio/pagamento.h"
 #include "printing/impressao.h"
 #include "printing/saida.h"
 #include "sale/cliente.h"

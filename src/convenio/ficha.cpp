@@ -91,15 +91,6 @@ std::vector<LinhaDocumento> resumoDocumentos(const data::Rows& lancamentos) {
     return linhas;
 }
 
-QDate PagamentoConvenio::dataLancamento(const QDate& hoje) const {
-    const QDate d = QDate::fromString(data, "dd/MM/yyyy");
-    return d.isValid() ? d : hoje;
-}
-
-QString dataPagamento(const QDate& fim, const QDate& hoje) {
-    return fim.isValid() && fim < hoje ? dia(fim) : QString();
-}
-
 void FichaFinanceira::recusa(const QString& texto) {
     prompt_.beep();
     prompt_.alerta(texto, data::Mensagem, kSemLinha);
@@ -153,7 +144,6 @@ Foco FichaFinanceira::fecharConta(const FiltroFicha& f, const Totais& t, const d
     }
     PagamentoConvenio p;
     p.cliente = f.codigo;
-    // A selection that ends in the future (by default 31/12/2099) is paid today.
     p.data = dataPagamento(f.fim, relogio_.hoje());
     p.tipo = 1;
     p.valor = liquido;

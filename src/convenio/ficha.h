@@ -27,6 +27,7 @@
 #include "data/acesso.h"
 #include "data/database.h"
 #include "data/prompt.h"
+#include "convenio/pagamento.h"
 #include "data/sqltext.h"
 #include "platform/ambiente.h"
 #include "printing/modelo.h"
@@ -83,23 +84,6 @@ struct LinhaDocumento {
     double credito = 0;
 };
 std::vector<LinhaDocumento> resumoDocumentos(const data::Rows& lancamentos);
-
-// A payment of the account, handed to the closing screen: operation type 1
-// settles `lancamentos` (the `ID_Lcto` of the entries shown) with the
-// amount paid, type 2 abates the amount and settles nothing.
-struct PagamentoConvenio {
-    int cliente = 0;
-    QString data;  // the payment's date "dd/MM/yyyy"; empty: today
-    std::vector<qint64> lancamentos;
-    int tipo = 1;
-    double valor = 0;
-    // The date the payment's entries take.
-    QDate dataLancamento(const QDate& hoje) const;
-};
-
-// The date of a payment made from a selection ending on `fim`: that day
-// when it is past, else today (empty text).
-QString dataPagamento(const QDate& fim, const QDate& hoje);
 
 // The edit dialog's fields.
 struct Lancamento {
