@@ -160,6 +160,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->abreDados = [this] { ganchosFechamento().dadosVenda(); };
     tela_->abreSangria = [this] { abreSangria(); };
     tela_->abreUtilitarios = [this] { abreUtilitarios(); };
+    tela_->ligaVencimentos([this] { abreRecebimentos(true); }, [this] { pagaPorConta(); });
     tela_->vendaLimpa = [this] {
         TerminalState& e = inicio_->estado();
         const QDateTime agora = venda_->agora();
@@ -322,6 +323,10 @@ void Terminal::abreUtilitarios() {
         venda_->novoprod();
         venda_->soma();
         return true;
+    };
+    acoes[QChar('F')] = [this] {
+        abreRecebimentos(false);
+        return false;
     };
     acoes[QChar('J')] = [this, &encerrado] {
         encerrado = abreResumo();

@@ -41,6 +41,11 @@ public:
     Startup& inicio() { return *inicio_; }
     sale::VendaAtual& venda() { return *venda_; }
 
+    // The closing screen of a payment operation (receivables, agreement
+    // payments, advances) with `valor` to pay, for the sale's customer;
+    // what was recorded (numero 0: nothing). The sale in progress stays.
+    closing::VendaGravada abreOperacao(double valor, const closing::OperacaoPagamento& operacao);
+
 private:
     void ativa();
     void veste(const Activation& a);
@@ -58,6 +63,10 @@ private:
     void abreUtilitarios();
     bool abreResumo();
     bool abreTurnos();
+    // Receivables: the screen (`testaValor`: the footer's "...", which
+    // needs an open amount) and the footer's payment on account.
+    void abreRecebimentos(bool testaValor);
+    void pagaPorConta();
     cash::Caixa caixa() const;
     QDateTime agora() const;
 

@@ -2,6 +2,7 @@
 
 #include "receber/porconta.h"
 
+#include "data/acesso.h"
 #include "data/sqltext.h"
 #include "data/transaction.h"
 #include "data/valores.h"
@@ -223,6 +224,16 @@ void ContasReceber::reciboAbatimento(int nro) {
     imprimeAte("Imprimir comprovante de pagamento ?!", [&] { return linhas; });
 }
 
+void ContasReceber::imprimeTitulo(int nro) {
+    const Titulo* t = titulo(nro);
+    if (!t) {
+        mensagem("Não é possível imprimir. Título não selecionado !!");
+        return;
+    }
+    const QString barras = acoes_.codigoDeBarras ? acoes_.codigoDeBarras(t->documento) : QString();
+    if (acoes_.imprime) acoes_.imprime(impressoTitulo(*t, barras, tolerancia(banco_)));
+}
+
 bool ContasReceber::carregaMarcados(sale::VendaAtual& venda) {
     if (cents(totais_.selecionado) <= 0) return true;
     if (!prompt_.alerta("Os títulos selecionados serão baixados ?!", data::Pergunta, "* * *")) return false;
@@ -276,6 +287,27 @@ std::optional<std::pair<QString, QVariant>> ContasReceber::relacionadas(int nro,
         return std::nullopt;
     }
     return std::make_pair(QString(mesmaVenda ? "cupom" : "movimentocaixa"), v);
+}
+
+bool podeAbrirRecebimentos(data::Database& dblocal, data::Acesso& acesso, data::OperatorPrompt& prompt,
+                           bool testaValor, double vencimentos) {
+    const auto recusa = [&](const char* texto) {
+        prompt.beep();
+        prompt.alerta(QString::fromUtf8(texto), data::Mensagem, "* * *");
+        return false;
+    };
+    if (testaValor && cents(vencimentos) <= 0) return recusa("Este cliente não tem vencimentos em aberto !");
+    if (dblocal.scalar("SELECT " + data::isTrue("WQ_prevenda") + " FROM path").toBool())
+        return recusa("O balcora não está habilitado para essa operação !");
+    if (!acesso.temacesso(227)) return recusa("Usuário não autorizado a realizar a operação ! (227)");
+    return true;
+}
+
+bool podePagarPorConta(data::OperatorPrompt& prompt, int cliente, int consumidor, double vencimentos) {
+    if (cliente > 0 && cliente != consumidor && cents(vencimentos) > 0) return true;
+    prompt.beep();
+    prompt.alerta("Operação não permitida sem seleção do cliente e valor pendente !", data::Mensagem, "* * *");
+    return false;
 }
 
 }  // namespace balcora::receber

@@ -27,6 +27,9 @@
 namespace balcora::sale {
 class VendaAtual;
 }
+namespace balcora::data {
+class Acesso;
+}
 
 namespace balcora::receber {
 
@@ -60,6 +63,8 @@ struct AcoesCr {
     std::function<bool(int cliente, const QString& nome, double valor)> pagaPorConta;
     // A receipt on the receipt printer.
     std::function<void(const QStringList& linhas)> imprime;
+    // The receipt printer's bar-code line of a document (empty: none).
+    std::function<QString(const QString& documento)> codigoDeBarras;
 };
 
 class ContasReceber {
@@ -93,6 +98,8 @@ public:
     bool porConta(const QString& cliente);
     // "Recibo de abatimento": the abatement receipt of the title again.
     void reciboAbatimento(int nro);
+    // "F5 - Imprimir título".
+    void imprimeTitulo(int nro);
     // F3: the marked open titles become lines of the sale in progress
     // (after the question); true when the screen closes.
     bool carregaMarcados(sale::VendaAtual& venda);
@@ -114,5 +121,14 @@ private:
     TotaisCr totais_;
     std::set<int> marcas_;
 };
+
+// Whether the receivables screen may open on this terminal: the sale
+// screen's "..." beside "Vencimentos R$" needs an open amount
+// (`testaValor`, `vencimentos`); neither it nor the utilities' "F" opens
+// on a pre-sale terminal; both need access 227. Refusals are told.
+bool podeAbrirRecebimentos(data::Database& dblocal, data::Acesso& acesso, data::OperatorPrompt& prompt,
+                           bool testaValor, double vencimentos);
+// The sale screen's payment on account needs a customer with an open amount.
+bool podePagarPorConta(data::OperatorPrompt& prompt, int cliente, int consumidor, double vencimentos);
 
 }  // namespace balcora::receber

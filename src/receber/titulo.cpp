@@ -119,6 +119,24 @@ QStringList comprovanteParcial(const Titulo& t, double valorAntes, const QDate& 
     return l;
 }
 
+QStringList impressoTitulo(const Titulo& t, const QString& barras, int tolerancia) {
+    QStringList l{"            TITULO / PARCELA            ", kTraco, "Data do documento:" + dataTexto(t.data),
+                  "Documento..:" + t.documento, "Valor......:" + dinheiro(t.valor),
+                  "Vencimento :" + dataTexto(t.vencimento)};
+    if (t.vl_juro + t.vl_multa > 0)
+        l << "Atraso.....:" + QString::number(t.atraso) + " dias." << "Juros......:" + dinheiro(t.vl_juro)
+          << "Multa......:" + dinheiro(t.vl_multa) << "Total......:" + dinheiro(t.vl_total);
+    titular(l, t);
+    if (!barras.isEmpty()) l << barras;
+    if (t.jurop > 0 || t.multap > 0) {
+        QString aviso = "Apos atraso de " + QString::number(tolerancia) + " dias , sera cobrado ";
+        if (t.jurop > 0) aviso += dinheiro(t.jurop) + "% de juros ao mes";
+        if (t.multap > 0) aviso += " e multa de " + dinheiro(t.multap) + "%";
+        l << aviso;
+    }
+    return l;
+}
+
 QStringList reciboAbatimento(const Titulo& t) {
     QStringList l{"        COMPROVANTE DE PAGAMENTO        ", "          PARCIAL - ABATIMENTO          ", kTraco,
                   "Data do documento:" + dataTexto(t.data), "Documento.....:" + t.documento,

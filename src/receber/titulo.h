@@ -60,6 +60,9 @@ QStringList comprovanteQuitacao(const Titulo& pago);
 // `saldo` the title's corrected value afterwards.
 QStringList comprovanteParcial(const Titulo& t, double valorAntes, const QDate& vencimentoAntes, double pago,
                                const QDateTime& agora, double saldo);
+// The title as printed by "F5 - Imprimir título": `barras` is the printer's
+// bar-code line of its document, `tolerancia` the shop's days of grace.
+QStringList impressoTitulo(const Titulo& t, const QString& barras, int tolerancia);
 // The reprint of an abated title's receipt ("Recibo de abatimento").
 QStringList reciboAbatimento(const Titulo& t);
 
