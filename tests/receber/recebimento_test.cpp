@@ -6,6 +6,7 @@
 
 #include "closing/fechamento.h"
 #include "closing/fechamentofixture.h"
+#include "data/acesso.h"
 #include "data/statementbatch.h"
 #include "printing/fixture.h"
 #include "printing/impressao.h"
@@ -335,7 +336,98 @@ TEST_P(Recebimento, AFailedRecordingWritesNothingAndPrintsNothing) {
     EXPECT_FALSE(le(nro).baixado);
 }
 
+// Marks belong to the terminal: a second terminal opening the screen does
+// not clear them, and its own marks are not this one's. F3 loads this
+// terminal's marked open titles into its sale, once each.
+TEST_P(Recebimento, MarksArePerTerminalAndMarkedTitlesGoIntoTheSale) {
+    db().exec("UPDATE sistema SET mora=3, multa=2, tolerancia=5");
+    const int a = titulo(100, QDate(2024, 3, 25));
+    const int b = titulo(40, QDate(2024, 5, 1));
+    hoje(QDate(2024, 4, 4));
+    receber::ContasReceber aqui(db(), dblocal(), prompt, amb, {});
+    testsupport::TerminalLocal outroLocal;
+    receber::ContasReceber outro(db(), outroLocal.db(), prompt, amb, {});
+    receber::FiltroCr f;
+    f.cliente = "7";
+    f.dataDe = receber::FiltroCr::Sem;
+    aqui.ativa();
+    aqui.aplicaFiltro(f);
+    aqui.alternaMarca(a);
+    outro.ativa();
+    outro.aplicaFiltro(f);
+    outro.marcaTudo();
+    outro.alternaMarca(a);  // the other terminal unmarks a: this one keeps it
+    aqui.aplicaFiltro(f);
+    EXPECT_TRUE(aqui.marcado(a));
+    EXPECT_FALSE(aqui.marcado(b));
+    EXPECT_EQ(centavos(aqui.totais().selecionado), 10300);
+    f.marcacao = receber::FiltroCr::Marcados;
+    outro.aplicaFiltro(f);
+    ASSERT_EQ(outro.titulos().size(), 1u);
+    EXPECT_EQ(outro.titulos()[0].nro, b);
+    f.marcacao = receber::FiltroCr::Tudo;
+
+    prompt.esperaAlerta("Os títulos selecionados serão baixados ?!", true);
+    ASSERT_TRUE(aqui.carregaMarcados(*venda));
+    prompt.esperaAlerta("Os títulos selecionados serão baixados ?!", true);
+    ASSERT_TRUE(aqui.carregaMarcados(*venda));  // the same title goes once
+    const auto l = dblocal().select("SELECT * FROM venda");
+    ASSERT_EQ(l.size(), 1u);
+    EXPECT_EQ(l[0].value("codigo").toInt(), a);
+    EXPECT_EQ(l[0].value("tipo").toInt(), int(sale::LinhaTituloReceber));
+    EXPECT_EQ(centavos(l[0].value("liquido")), 10300);
+    EXPECT_EQ(centavos(l[0].value("minimo")), 10000);
+    EXPECT_EQ(centavos(l[0].value("vl_juro")), 100);
+    EXPECT_EQ(centavos(l[0].value("vl_multa")), 200);
+    EXPECT_EQ(l[0].value("descricao").toString(), "RECTO. " + le(a).documento + " VENC.25/03/2024");
+
+    // Nothing marked: F3 only closes.
+    aqui.desmarcaTudo();
+    EXPECT_TRUE(aqui.carregaMarcados(*venda));
+}
+
+// Who may open the receivables screen and pay on account.
+TEST_P(Recebimento, RefusalsOfTheReceivablesCommands) {
+    data::Operador caixa;
+    caixa.Venda_Atendente_Codigo = caixa.quemfez = 1;
+    caixa.pedirsenha = true;
+    struct Caso { bool prevenda; bool testaValor; double vencimentos; bool acesso; const char* recusa; };
+    for (const Caso c : {Caso{false, true, 0, true, "Este cliente não tem vencimentos em aberto !"},
+                         Caso{true, false, 0, true, "O balcora não está habilitado para essa operação !"},
+                         Caso{false, false, 0, false, "Usuário não autorizado a realizar a operação ! (227)"},
+                         Caso{false, true, 10, true, nullptr}}) {
+        dblocal().exec("UPDATE path SET WQ_prevenda=?", {c.prevenda});
+        db().exec("DELETE FROM acessos");
+        if (c.acesso) db().insert("acessos", {{"codigo", 1}, {"acesso", 227}});
+        data::Acesso acesso(db(), prompt, caixa);
+        if (!c.acesso) prompt.esperaSenha(227, {testsupport::Tentativa::cancela()});
+        if (c.recusa) prompt.esperaAlerta(QString::fromUtf8(c.recusa));
+        EXPECT_EQ(receber::podeAbrirRecebimentos(dblocal(), acesso, prompt, c.testaValor, c.vencimentos),
+                  c.recusa == nullptr);
+        prompt.verify();
+    }
+    prompt.esperaAlerta("Operação não permitida sem seleção do cliente e valor pendente !");
+    EXPECT_FALSE(receber::podePagarPorConta(prompt, 1, 1, 50));
+    prompt.esperaAlerta("Operação não permitida sem seleção do cliente e valor pendente !");
+    EXPECT_FALSE(receber::podePagarPorConta(prompt, 7, 1, 0));
+    EXPECT_TRUE(receber::podePagarPorConta(prompt, 7, 1, 50));
+}
+
 BALCORA_ON_BOTH_BACKENDS(Recebimento);
+
+// The corrected value of a title of 100,00 with interest of 3 % a month
+// and a fine of 2 %.
+TEST(ValorCorrigido, InterestAndFineAgainstTheTolerance) {
+    struct Caso { int tolerancia; QDate venc; qint64 juro, multa, total; };
+    const QDate hoje(2024, 4, 4);
+    for (const Caso c : {Caso{5, hoje.addDays(-10), 100, 200, 10300}, Caso{5, hoje.addDays(-4), 0, 0, 10000},
+                         Caso{0, hoje.addDays(7), 0, 200, 10200}, Caso{0, QDate(), 0, 200, 10200}}) {
+        const sale::ValorCorrigido v = sale::valorcorrigido(100, 3, 2, c.venc, c.tolerancia, hoje);
+        EXPECT_EQ(qRound64(v.vl_juro * 100), c.juro) << c.venc.toString().toStdString();
+        EXPECT_EQ(qRound64(v.vl_multa * 100), c.multa) << c.venc.toString().toStdString();
+        EXPECT_EQ(qRound64(v.vl_total * 100), c.total) << c.venc.toString().toStdString();
+    }
+}
 
 }  // namespace
 }  // namespace balcora::closingtest
