@@ -2,6 +2,8 @@
 
 #include <QComboBox>
 #include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -94,7 +96,7 @@ Tfrmcnf::Tfrmcnf(ContasReceber& logica, data::Database& banco, data::OperatorPro
     auto* cabeca = new QLabel("Quitação de Contas a Receber", topo);
     cabeca->setObjectName("titulo");
     cabeca->setStyleSheet("font-size: 18px; font-weight: bold; color: navy;");
-    g->addWidget(cabeca, 0, 0, 1, 8);
+    g->addWidget(cabeca, 0, 0);
     edtinicio_ = campo("edtinicio", topo, 100);
     edtfim_ = campo("edtfim", topo, 100);
     for (QLineEdit* e : {edtinicio_, edtfim_}) e->setInputMask("99/99/9999");
@@ -115,28 +117,35 @@ Tfrmcnf::Tfrmcnf(ContasReceber& logica, data::Database& banco, data::OperatorPro
     cbmarcacao_ = escolha("cbmarcacao", {"Tudo", "Marcados", "Desmarcados"}, topo);
     cbsituacao_ = escolha("cbsituacao", {"Pendentes", "Recebidas", "Tudo"}, topo);
     cbordem_ = escolha("cbordem", {"F5 - Vencimento", "F7 - Dt.Pgto", "F8 - Emissão", "F9 - Nome"}, topo);
-    int col = 0;
-    const auto rotulo = [&](const char* texto, QWidget* w, int linha, int largura = 1) {
-        g->addWidget(new QLabel(QString::fromUtf8(texto), topo), linha, col);
-        g->addWidget(w, linha + 1, col, 1, largura);
-        col += largura;
+    const auto par = [topo](const char* texto, QWidget* w, QWidget* extra = nullptr) {
+        auto* v = new QVBoxLayout;
+        v->addWidget(new QLabel(QString::fromUtf8(texto), topo));
+        auto* h = new QHBoxLayout;
+        h->addWidget(w);
+        if (extra) {
+            extra->setMaximumWidth(30);
+            h->addWidget(extra);
+        }
+        v->addLayout(h);
+        return v;
     };
-    rotulo("Data início", edtinicio_, 1);
-    rotulo("Data final", edtfim_, 1);
-    rotulo("Filtrar por data de", cbdata_, 1);
-    rotulo("Cliente", edtcliente_, 1);
-    g->addWidget(btcliente, 2, col++);
-    rotulo("Nome / Razão social do cliente", edtnome_, 1, 3);
-    col = 0;
-    rotulo("Documento", edtdocumento_, 3);
-    rotulo("Responsável", edtresponsavel_, 3);
-    g->addWidget(btresponsavel, 4, col++);
-    rotulo("Tipo de título", cbtipo_, 3);
-    rotulo("Marcação", cbmarcacao_, 3);
-    rotulo("Situação", cbsituacao_, 3);
-    rotulo("Ordenar por", cbordem_, 3);
-    col = 0;
-    rotulo("Procurar por - F12 - Limpar", edtprocura_, 5, 8);
+    auto* linha1 = new QHBoxLayout;
+    linha1->addLayout(par("Data início", edtinicio_));
+    linha1->addLayout(par("Data final", edtfim_));
+    linha1->addLayout(par("Filtrar por data de", cbdata_));
+    linha1->addLayout(par("Cliente", edtcliente_, btcliente));
+    linha1->addLayout(par("Nome / Razão social do cliente", edtnome_), 1);
+    auto* linha2 = new QHBoxLayout;
+    linha2->addLayout(par("Documento", edtdocumento_));
+    linha2->addLayout(par("Responsável", edtresponsavel_, btresponsavel));
+    linha2->addLayout(par("Tipo de título", cbtipo_));
+    linha2->addLayout(par("Marcação", cbmarcacao_));
+    linha2->addLayout(par("Situação", cbsituacao_));
+    linha2->addLayout(par("Ordenar por", cbordem_));
+    linha2->addStretch();
+    g->addLayout(linha1, 1, 0);
+    g->addLayout(linha2, 2, 0);
+    g->addLayout(par("Procurar por - F12 - Limpar", edtprocura_), 3, 0);
 
     // The totals and the history of the current title.
     auto* baixo = new QWidget(this);
@@ -145,12 +154,12 @@ Tfrmcnf::Tfrmcnf(ContasReceber& logica, data::Database& banco, data::OperatorPro
                               "Vencido até 30 dias R$", "A Vencer R$", "Total geral R$",
                               "Total selecionado para pagar R$"};
     for (int i = 0; i < 8; ++i) {
-        b->addWidget(new QLabel(QString::fromUtf8(legendas[i]), baixo), 0, i);
+        b->addWidget(new QLabel(QString::fromUtf8(legendas[i]), baixo), (i / 4) * 2, i % 4);
         auto* v = new QLabel("0,00", baixo);
         v->setObjectName(QString("lbtotal%1").arg(i + 1));
         v->setAlignment(Qt::AlignRight);
         v->setStyleSheet("font-weight: bold;");
-        b->addWidget(v, 1, i);
+        b->addWidget(v, (i / 4) * 2 + 1, i % 4);
         totais_ << v;
     }
     modeloHistorico_ = new busca::TabelaLinhas({{"data", "Data", Formato::Data}, {"hora", "Hora"},
@@ -158,12 +167,30 @@ Tfrmcnf::Tfrmcnf(ContasReceber& logica, data::Database& banco, data::OperatorPro
                                                baixo);
     historico_ = balcora::ui::criaGrade(modeloHistorico_, "gridhistorico", false, baixo);
     historico_->setMaximumHeight(120);
-    b->addWidget(historico_, 2, 0, 1, 8);
+    b->addWidget(historico_, 4, 0, 1, 4);
+    // The commands without a key of their own, and the keys of the marks.
+    auto* outros = new QHBoxLayout;
+    const char* botoes[][2] = {{"F5 - Imprimir título", "btimprimir"},
+                               {"Recibo de abatimento", "btrecibo"},
+                               {"Parcelas da mesma venda", "btmesmavenda"},
+                               {"Parcelas quitadas em grupo", "btgrupo"}};
+    QList<QPushButton*> extras;
+    for (const auto& [texto, nome] : botoes) {
+        extras << balcora::ui::botao(QString::fromUtf8(texto), nome, baixo);
+        outros->addWidget(extras.last());
+    }
+    outros->addStretch();
+    b->addLayout(outros, 5, 0, 1, 4);
+    auto* teclas = new QLabel("CTRL+B - Marcar / Desmarcar    CTRL+A - Selecionar tudo    CTRL+U - Desmarcar tudo    "
+                              "CTRL+C - Aplicar a filtragem ao controle de CR",
+                              baixo);
+    teclas->setObjectName("lbteclas");
+    b->addWidget(teclas, 6, 0, 1, 4);
 
     balcora::ui::DeclaracaoLista d;
     d.nome = "frmcnf";
     d.titulo = "Recebimento não fiscal";
-    d.tamanho = QSize(1000, 700);
+    d.tamanho = QSize(1000, 720);
     d.grade = "gridcr";
     d.colunas = {{"forma_pgto", "Forma Orig."},
                  {"data", "Data", Formato::Data},
@@ -209,41 +236,20 @@ Tfrmcnf::Tfrmcnf(ContasReceber& logica, data::Database& banco, data::OperatorPro
         {"F7 - Pagamento por conta", "btporconta", 0, {}, [this, atual] {
              if (logica_.porConta(edtcliente_->text())) aplica(atual());
          }},
-        {"F5 - Imprimir título", "btimprimir", 0, {}, [this, atual] { logica_.imprimeTitulo(atual()); }},
-        {"Recibo de abatimento", "btrecibo", 0, {}, [this, atual] { logica_.reciboAbatimento(atual()); }},
-        {"CTRL+B - Marcar / Desmarcar", "btmarcar", Qt::Key_B, Qt::ControlModifier, [this, atual] {
+        {"", "btmarcar", Qt::Key_B, Qt::ControlModifier, [this, atual] {
              const int nro = atual();
              logica_.alternaMarca(nro);
              aplica(nro);
          }},
-        {"CTRL+A - Selecionar tudo", "bttudo", Qt::Key_A, Qt::ControlModifier, [this, atual] {
+        {"", "bttudo", Qt::Key_A, Qt::ControlModifier, [this, atual] {
              logica_.marcaTudo();
              aplica(atual());
          }},
-        {"CTRL+U - Desmarcar tudo", "btnada", Qt::Key_U, Qt::ControlModifier, [this, atual] {
+        {"", "btnada", Qt::Key_U, Qt::ControlModifier, [this, atual] {
              logica_.desmarcaTudo();
              aplica(atual());
          }},
-        {"CTRL+C - Aplicar a filtragem ao controle de CR", "btfiltrar", Qt::Key_C, Qt::ControlModifier,
-         [this, atual] { aplica(atual()); }},
-        {"Parcelas da mesma venda", "btmesmavenda", 0, {}, [this, atual] {
-             if (auto a = logica_.relacionadas(atual(), true)) {
-                 adicional_ = a;
-                 cbmarcacao_->setCurrentIndex(0);
-                 cbsituacao_->setCurrentIndex(2);
-                 cbdata_->setCurrentIndex(3);
-                 aplica();
-             }
-         }},
-        {"Parcelas quitadas em grupo", "btgrupo", 0, {}, [this, atual] {
-             if (auto a = logica_.relacionadas(atual(), false)) {
-                 adicional_ = a;
-                 cbmarcacao_->setCurrentIndex(0);
-                 cbsituacao_->setCurrentIndex(2);
-                 cbdata_->setCurrentIndex(3);
-                 aplica();
-             }
-         }},
+        {"", "btfiltrar", Qt::Key_C, Qt::ControlModifier, [this, atual] { aplica(atual()); }},
     };
     // The orderings, the search text.
     const int ordens[] = {Qt::Key_F5, Qt::Key_F7, Qt::Key_F8, Qt::Key_F9};
@@ -260,6 +266,21 @@ Tfrmcnf::Tfrmcnf(ContasReceber& logica, data::Database& banco, data::OperatorPro
         return true;
     };
     declara(std::move(d));
+    const auto relacionadas = [this](bool mesmaVenda) {
+        if (auto a = logica_.relacionadas(this->atual(), mesmaVenda)) {
+            adicional_ = a;
+            entrou_ = false;  // one filtering, after the choices below
+            cbmarcacao_->setCurrentIndex(0);
+            cbsituacao_->setCurrentIndex(2);
+            cbdata_->setCurrentIndex(3);
+            entrou_ = true;
+            aplica();
+        }
+    };
+    connect(extras[0], &QPushButton::clicked, this, [this] { protege([this] { logica_.imprimeTitulo(this->atual()); }); });
+    connect(extras[1], &QPushButton::clicked, this, [this] { protege([this] { logica_.reciboAbatimento(this->atual()); }); });
+    connect(extras[2], &QPushButton::clicked, this, [this, relacionadas] { protege([&] { relacionadas(true); }); });
+    connect(extras[3], &QPushButton::clicked, this, [this, relacionadas] { protege([&] { relacionadas(false); }); });
     grade()->setItemDelegate(new CoresTitulos(logica_, modelo(), this));
     connect(grade()->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { protege([this] { mostraHistorico(); }); });
