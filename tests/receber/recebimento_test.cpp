@@ -413,6 +413,49 @@ TEST_P(Recebimento, RefusalsOfTheReceivablesCommands) {
     EXPECT_TRUE(receber::podePagarPorConta(prompt, 7, 1, 50));
 }
 
+// An agreement payment credits the account today when no date is given,
+// settles the entries named by their keys, and refuses an entry of another
+// account (nothing written).
+TEST_P(Recebimento, AgreementPaymentCreditsTodayAndSettlesTheEntriesGiven) {
+    agora = QDateTime(QDate(2024, 3, 5), QTime(9, 0));
+    item({.codigo = produto(), .valor = 30});
+    paga({.forma = "CONVENIO", .evento = 7, .valor = 30});
+    grava();
+    dados = novosDados();
+    hoje(QDate(2024, 4, 4));
+    const auto debitos = linhas("SELECT ID_Lcto FROM ficha WHERE codigo=7 AND debito>0");
+    ASSERT_EQ(debitos.size(), 1u);
+    const qint64 id = debitos[0].at(0).toLongLong();
+
+    struct Caso { int conta; bool grava; };
+    for (const Caso c : {Caso{50, false}, Caso{7, true}}) {
+        dblocal().exec("DELETE FROM venda1");
+        paga({.valor = 30});
+        DadosFechamento d = novosDados();
+        d.tipo_operacao = 1;
+        d.operacao.tipo = 1;
+        d.operacao.terminal_cliente_convenio = c.conta;
+        d.operacao.fichas = {id};
+        d.vltotal = 30;
+        d.identificador = 5000 + c.conta;
+        d.turno_quemabriu = 1;
+        if (!c.grava) {
+            EXPECT_THROW(gravacao->fechacupom(d), data::UnexpectedRowCount);
+            EXPECT_EQ(db().scalar("SELECT count(*) FROM ficha WHERE descricao LIKE 'RECEBIMENTO%'").toInt(), 0);
+            continue;
+        }
+        gravacao->fechacupom(d);
+        const auto credito = db().selectOne("SELECT * FROM ficha WHERE descricao='RECEBIMENTO DINHEIRO'");
+        ASSERT_TRUE(credito);
+        EXPECT_EQ(credito->value("data").toDate(), QDate(2024, 4, 4));
+        EXPECT_EQ(credito->value("codigo").toInt(), 7);
+        EXPECT_EQ(centavos(credito->value("credito")), 3000);
+        EXPECT_EQ(credito->value("tipo_lancamento").toInt(), 4);
+        EXPECT_TRUE(db().scalar("SELECT baixado FROM ficha WHERE ID_Lcto=?", {id}).toBool());
+        EXPECT_EQ(db().scalar("SELECT status FROM pdv1 WHERE movimento=?", {credito->value("movimento")}).toInt(), 7);
+    }
+}
+
 BALCORA_ON_BOTH_BACKENDS(Recebimento);
 
 // The corrected value of a title of 100,00 with interest of 3 % a month
