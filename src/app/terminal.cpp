@@ -161,6 +161,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->abreSangria = [this] { abreSangria(); };
     tela_->abreUtilitarios = [this] { abreUtilitarios(); };
     tela_->abreConvenio = [this] { abreConvenio(); };
+    tela_->ligaVencimentos([this] { abreRecebimentos(true); }, [this] { pagaPorConta(); });
     tela_->vendaLimpa = [this] {
         TerminalState& e = inicio_->estado();
         const QDateTime agora = venda_->agora();
@@ -323,6 +324,10 @@ void Terminal::abreUtilitarios() {
         venda_->novoprod();
         venda_->soma();
         return true;
+    };
+    acoes[QChar('F')] = [this] {
+        abreRecebimentos(false);
+        return false;
     };
     acoes[QChar('J')] = [this, &encerrado] {
         encerrado = abreResumo();

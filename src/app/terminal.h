@@ -42,6 +42,11 @@ public:
     Startup& inicio() { return *inicio_; }
     sale::VendaAtual& venda() { return *venda_; }
 
+    // The closing screen of a payment operation (receivables, agreement
+    // payments, advances) with `valor` to pay, for the sale's customer;
+    // what was recorded (numero 0: nothing). The sale in progress stays.
+    closing::VendaGravada abreOperacao(double valor, const closing::OperacaoPagamento& operacao);
+
 private:
     void ativa();
     void veste(const Activation& a);
@@ -67,6 +72,10 @@ private:
     // The receipt dialog of the agreement payment recorded as `movimento`
     // (document type 1 settlement, 0 abatement).
     void reciboConvenio(double movimento, int tipo_documento);
+    // Receivables: the screen (`testaValor`: the footer's "...", which
+    // needs an open amount) and the footer's payment on account.
+    void abreRecebimentos(bool testaValor);
+    void pagaPorConta();
     cash::Caixa caixa() const;
     QDateTime agora() const;
 

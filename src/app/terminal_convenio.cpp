@@ -4,6 +4,7 @@
 #include <QApplication>
 
 #include "app/terminal.h"
+#include "closing/operacoes.h"
 #include "closing/pagamentos.h"
 #include "closing/ui/tfrmbuscaforma.h"
 #include "convenio/cheque.h"
@@ -68,12 +69,20 @@ bool Terminal::recebeConvenio(const convenio::PagamentoConvenio& p) {
     if (const auto nome = convenio::FichaFinanceira(inicio_->tdm().banco(), *prompt_, inicio_->operador(), ambiente_)
                               .nomeCliente(p.cliente))
         venda_->Venda_Nome_Cliente = *nome;
-    // The closing screen does not take payments of an account in this
-    // terminal: the operator is told that nothing was received.
-    prompt_->beep();
-    prompt_->alerta("O recebimento do convênio não foi realizado !", data::Mensagem,
-                    "Nenhum valor foi recebido nem baixado.");
-    return false;
+    // The closing screen takes the money; the recording settles exactly the
+    // entries the operator saw (type 1) or abates the amount (type 2).
+    closing::OperacaoPagamento op;
+    op.tipo = p.tipo == 1 ? closing::OpConvenio : closing::OpConvenioAbatimento;
+    op.terminal_cliente_convenio = p.cliente;
+    const QDate data = QDate::fromString(p.data, "dd/MM/yyyy");
+    if (data.isValid()) op.Data_LCTO_Quitacao_Convenio = data;
+    if (op.tipo == closing::OpConvenio) op.fichas = p.lancamentos;
+    op.documento_convenio = p.tipo == 1 ? 1 : 0;
+    op.quemfez = inicio_->operador().quemfez;
+    const closing::VendaGravada g = abreOperacao(p.valor, op);
+    if (g.numero <= 0) return false;
+    reciboConvenio(g.movimento, op.documento_convenio);
+    return true;
 }
 
 void Terminal::reciboConvenio(double movimento, int tipo_documento) {

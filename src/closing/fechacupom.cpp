@@ -400,7 +400,7 @@ struct Montagem {
                     case cash::Registro::Convenio: convenio = true; break;
                 }
             }
-            cupom2(p, dup, true);
+            if (!operacaoPagamento(d.tipo_operacao)) cupom2(p, dup, true);
         }
         return convenio;
     }
@@ -606,9 +606,32 @@ data::StatementBatch GravacaoVenda::montaVenda(const DadosFechamento& d, int num
     return std::move(m.lote);
 }
 
+data::StatementBatch GravacaoVenda::montaOperacao(const DadosFechamento& d, int numero, double movimento,
+                                                  const std::vector<int>& crs, ParteOperacao& parte) const {
+    Montagem m(banco_, d, numero, movimento, ambiente_.agora());
+    m.terminal = terminal_;
+    m.caixa = cash::Caixa{terminal_, endereco_, d.turno_numero};
+    m.path = dblocal_.selectOne("SELECT * FROM path");
+    const data::Rows pagamentos = dblocal_.select("SELECT * FROM venda1 ORDER BY rowid");
+    std::size_t instalments = 0;
+    for (const data::Row& p : pagamentos)
+        if (const cash::PerfilEvento* k = cash::perfil(p.value("evento")))
+            instalments += k->registro == cash::Registro::Receber;
+    const int nroSaldo = crs.size() > instalments ? crs.back() : 0;
+
+    m.trava();
+    // The operation's own rows first, then its payment lines as a sale's.
+    parte = closing::montaOperacao(banco_, m.lote, d.operacao, pagamentos, d.vltotal, d.Venda_Codigo_Cliente,
+                                   numero, movimento, m.agora, d.turno_quemabriu, d.Venda_Atendente_Codigo,
+                                   nroSaldo);
+    m.pagamentos(pagamentos, crs);
+    return std::move(m.lote);
+}
+
 VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
     const Pendencia antes = resolvePendente();
-    if (antes.situacao == Pendencia::Gravada) return {antes.numero, antes.movimento, true};
+    if (antes.situacao == Pendencia::Gravada) return {antes.numero, antes.movimento, true, {}, {}};
+    const bool operacao = operacaoPagamento(d.tipo_operacao);
 
     // Numbers first, each committed on its own: a failure from here on
     // leaves gaps, never a number used twice.
@@ -619,17 +642,24 @@ VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
                 instalments += k->registro == cash::Registro::Receber;
     const double movimento = data::proximomovimento(banco_);
     const int numero = data::proximonumero(banco_, data::Contador::Cupom);
+    // A payment on account that leaves a balance opens a title for it.
+    if (operacao && operacaoDeixaSaldo(banco_, d.operacao, d.Venda_Codigo_Cliente, d.vltotal,
+                                       ambiente_.agora().date()))
+        ++instalments;
     std::vector<int> crs;
     for (int i = 0; i < instalments; ++i)
         crs.push_back(data::proximonumero(banco_, data::Contador::CR));
 
-    data::StatementBatch lote = montaVenda(d, numero, movimento, crs);
+    ParteOperacao parte;
+    data::StatementBatch lote =
+        operacao ? montaOperacao(d, numero, movimento, crs, parte) : montaVenda(d, numero, movimento, crs);
     if (antesDeGravar) antesDeGravar(lote);
 
     dblocal_.exec("DELETE FROM vendapendente");
     dblocal_.insert("vendapendente", {{"identificador", d.identificador},
                                       {"movimento", movimento},
-                                      {"numero", numero}});
+                                      {"numero", numero},
+                                      {"tipo_operacao", d.tipo_operacao}});
     // The file names the sale's identifier: whoever finds it left behind can
     // tell whether the sale is recorded (`cupom.id`) before thinking of a replay.
     lote.run(banco_, ambiente_, arquivoVenda(numero),
@@ -637,13 +667,13 @@ VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
                  .arg(numero)
                  .arg(qint64(d.identificador)));
     // Recorded: the local sale goes before anything else can happen.
-    limpaVendaLocal();
-    return {numero, movimento, false};
+    limpaVendaLocal(operacao);
+    return {numero, movimento, false, parte.comprovante, parte.pergunta};
 }
 
-void GravacaoVenda::limpaVendaLocal() {
+void GravacaoVenda::limpaVendaLocal(bool operacao) {
     data::Transaction tx(dblocal_);
-    dblocal_.exec("DELETE FROM venda");
+    if (!operacao) dblocal_.exec("DELETE FROM venda");
     dblocal_.exec("DELETE FROM venda1");
     dblocal_.exec("DELETE FROM venda2");
     dblocal_.exec("DELETE FROM vendapendente");
@@ -651,12 +681,14 @@ void GravacaoVenda::limpaVendaLocal() {
 }
 
 Pendencia GravacaoVenda::resolvePendente() {
-    const auto marca = dblocal_.selectOne("SELECT identificador, movimento, numero FROM vendapendente");
+    const auto marca =
+        dblocal_.selectOne("SELECT identificador, movimento, numero, tipo_operacao FROM vendapendente");
     if (!marca) return {};
     Pendencia p;
     p.identificador = marca->value("identificador").toDouble();
     p.movimento = marca->value("movimento").toDouble();
     p.numero = marca->value("numero").toInt();
+    p.operacao = operacaoPagamento(marca->value("tipo_operacao").toInt());
     bool gravada;
     {
         // Behind the recording's lock (server) or the write lock (local
@@ -664,9 +696,18 @@ Pendencia GravacaoVenda::resolvePendente() {
         data::Transaction tx(banco_);
         if (banco_.backend() == data::Backend::PostgreSQL)
             banco_.exec("SELECT pg_advisory_xact_lock(CAST(? AS bigint))", {qint64(p.identificador)});
-        gravada = banco_.selectOne("SELECT numero FROM cupom WHERE numero=? AND id=?",
-                                   {p.numero, p.identificador})
-                      .has_value();
+        if (p.operacao) {
+            // A payment operation has no header: its movement number in the
+            // rows it writes tells.
+            gravada = false;
+            for (const char* sql : {"SELECT 1 FROM pdv1 WHERE movimento=?", "SELECT 1 FROM cr WHERE movimentocaixa=?",
+                                    "SELECT 1 FROM ficha WHERE movimento=?", "SELECT 1 FROM os10 WHERE movimento=?"})
+                gravada = gravada || banco_.selectOne(sql, {p.movimento}).has_value();
+        } else {
+            gravada = banco_.selectOne("SELECT numero FROM cupom WHERE numero=? AND id=?",
+                                       {p.numero, p.identificador})
+                          .has_value();
+        }
         tx.commit();
     }
     if (gravada) {
@@ -676,7 +717,7 @@ Pendencia GravacaoVenda::resolvePendente() {
         // file goes before the mark: a kill in between leaves the mark, and
         // the next start comes back here.
         ambiente_.remove(arquivoVenda(p.numero));
-        limpaVendaLocal();
+        limpaVendaLocal(p.operacao);
     } else {
         p.situacao = Pendencia::NaoGravada;
         dblocal_.exec("DELETE FROM vendapendente");
@@ -688,8 +729,12 @@ Pendencia GravacaoVenda::resolvePendente(data::OperatorPrompt& prompt) {
     const Pendencia p = resolvePendente();
     if (p.situacao == Pendencia::Gravada) {
         prompt.beep();
-        prompt.alerta(QStringLiteral("A venda %1 já estava gravada.").arg(p.numero),
-                      data::Mensagem, "A venda em andamento foi encerrada.");
+        if (p.operacao)
+            prompt.alerta("O pagamento anterior já estava gravado.", data::Mensagem,
+                          "Os pagamentos lançados foram encerrados.");
+        else
+            prompt.alerta(QStringLiteral("A venda %1 já estava gravada.").arg(p.numero),
+                          data::Mensagem, "A venda em andamento foi encerrada.");
     }
     return p;
 }

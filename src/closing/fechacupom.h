@@ -26,6 +26,7 @@
 #include <optional>
 
 #include "cash/movimento.h"
+#include "closing/operacoes.h"
 #include "data/database.h"
 #include "data/prompt.h"
 #include "data/statementbatch.h"
@@ -40,7 +41,9 @@ namespace balcora::closing {
 // What the closing screen hands over: its fields, the sale screen's sale
 // state and the shift. Amounts as numbers already rounded as shown.
 struct DadosFechamento {
-    int tipo_operacao = 0;      // 0 sale, 4 sale of a service order
+    int tipo_operacao = 0;      // 0 sale, 4 sale of a service order, others: payment operations
+    // A payment operation's own inputs (tipo_operacao other than 0 and 4).
+    OperacaoPagamento operacao;
     double identificador = 0;   // drawn by the closing screen; becomes `cupom.id`
 
     // Closing screen.
@@ -96,6 +99,10 @@ struct VendaGravada {
     int numero = 0;          // `numero_ultimo_cupom_emitido`
     double movimento = 0;
     bool jaGravada = false;  // found recorded by an earlier attempt; nothing new written
+    // A payment operation's receipt, offered once the recording is committed
+    // (empty: none), and the question asked before each copy.
+    QStringList comprovante;
+    QString pergunta;
 };
 
 // A pending mark left by an earlier recording.
@@ -104,6 +111,7 @@ struct Pendencia {
     int numero = 0;
     double movimento = 0;
     double identificador = 0;
+    bool operacao = false;  // a payment operation's mark
 };
 
 class GravacaoVenda {
@@ -120,8 +128,17 @@ public:
     // local sale (`venda`, `venda1`, `venda2`) is empty. Raises
     // DatabaseError (data::UnexpectedRowCount for a voucher or a title no
     // longer open) with nothing of the sale written and the local sale untouched.
-    // REQUIRES: dados.tipo_operacao is 0 or 4; no transaction open.
+    // A payment operation (dados.tipo_operacao not 0 or 4) writes its own
+    // rows and its payment lines' instead of a sale's, and empties only the
+    // local payment lines: the sale in progress stays as it was.
+    // REQUIRES: no transaction open.
     VendaGravada fechacupom(const DadosFechamento& dados);
+
+    // The statements of a payment operation with its numbers drawn (`crs`:
+    // one per instalment line, then the balance title of a payment on
+    // account), and its receipt. Reads `banco` and `dblocal`; writes nothing.
+    data::StatementBatch montaOperacao(const DadosFechamento& dados, int numero, double movimento,
+                                       const std::vector<int>& crs, ParteOperacao& parte) const;
 
     // The statements of the sale with its numbers already drawn (receivable
     // numbers in `crs`, one per instalment line). Reads `banco` and
@@ -144,7 +161,8 @@ public:
     std::function<void(data::StatementBatch&)> antesDeGravar;
 
 private:
-    void limpaVendaLocal();
+    // A payment operation leaves the sale's lines alone.
+    void limpaVendaLocal(bool operacao = false);
 
     data::Database& banco_;
     data::Database& dblocal_;

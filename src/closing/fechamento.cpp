@@ -130,7 +130,9 @@ Passo Fechamento::inicia(const EntradaFechamento& entrada) {
         vendedorCodigo_ = QString::number(venda_.Venda_Vendedor_Codigo);
         vendedorNome_ = venda_.Venda_Vendedor_Nome;
     }
-    v_.vlserv = r2(venda_.terminal_valor_servico);
+    // The sale's additional service is charged with the sale, never with a
+    // payment operation opened beside it.
+    v_.vlserv = operacaoPagamento(entrada.tipo_operacao) ? 0 : r2(venda_.terminal_valor_servico);
 
     valor_vldesconto_ = r2(entrada.valor_desconto);
     v_.bruto = r2(entrada.valor_operacao);
@@ -786,7 +788,19 @@ bool Fechamento::verificaCredito() {
 
 Passo Fechamento::finaliza() {
     if (lancar_pre_venda_) return preVenda();
-    if (config_.senhaSemEstoque && !verificaEstoque()) return Passo::Nada;
+    const bool operacao = operacaoPagamento(entrada_.tipo_operacao);
+    // The items of the sale in progress are not what a payment operation takes.
+    if (!operacao && config_.senhaSemEstoque && !verificaEstoque()) return Passo::Nada;
+    if (operacao && centavos(v_.total) <= 0) {
+        mensagem("O valor da operação está incorreto !");
+        return totalEditavel() ? Passo::TotalOperacao : Passo::Nada;
+    }
+    // An abatement leaves something open; all of it is a settlement.
+    if (entrada_.tipo_operacao == OpAbatimento && entrada_.operacao.titulo &&
+        centavos(v_.total) >= centavos(entrada_.operacao.titulo->vl_total)) {
+        mensagem(kAbatimentoTotal);
+        return Passo::TotalOperacao;
+    }
 
     // The change is taken from one payment line.
     v_.pagamento = linhas_.soma();
@@ -809,7 +823,43 @@ Passo Fechamento::finaliza() {
         // The exchange has told the operator why (the client's own reason).
         if (!ganchos_.confirmaTef()) return Passo::Nada;
     }
-    return grava();
+    return operacao ? gravaOperacao() : grava();
+}
+
+// A payment operation: its rows and payment lines recorded, the sale in
+// progress left as it was, then the receipt offered copy by copy.
+Passo Fechamento::gravaOperacao() {
+    if (gravacao_.resolvePendente(prompt_).situacao == Pendencia::Gravada) return Passo::Fecha;
+    identificador_ = data::proximomovimento(banco_);
+    DadosFechamento d = DadosFechamento::daVenda(venda_);
+    d.tipo_operacao = entrada_.tipo_operacao;
+    d.operacao = entrada_.operacao;
+    d.identificador = identificador_;
+    d.vltotal = v_.total;
+    d.vljuros = v_.juros;
+    d.turno_quemabriu = config_.turno_quemabriu;
+    d.terminal_codigo_servico = 0;
+    d.terminal_valor_servico = 0;
+    const bool dinheiro = linhas_.tem(gaveta);
+    VendaGravada g;
+    try {
+        g = gravacao_.fechacupom(d);
+    } catch (const data::DatabaseError& erro) {
+        // Nothing was written; the payments stay to be tried again or given up.
+        prompt_.beep();
+        prompt_.alerta("Não foi possível gravar a operação !", data::Mensagem, erro.message());
+        return Passo::Nada;
+    }
+    ultimaOperacao_ = g;
+    try {
+        if (dinheiro && ganchos_.abreGaveta) ganchos_.abreGaveta();
+    } catch (const data::DatabaseError&) {
+        // The drawer stays shut (F3 opens it); the payment is recorded.
+    }
+    // The receipt only for what is recorded.
+    if (!g.comprovante.isEmpty() && ganchos_.imprimeComprovante)
+        while (prompt_.alerta(g.pergunta, data::Pergunta, "* * *")) ganchos_.imprimeComprovante(g.comprovante);
+    return Passo::Fecha;
 }
 
 Passo Fechamento::grava() {

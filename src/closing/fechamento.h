@@ -65,6 +65,8 @@ struct EntradaFechamento {
     QString id;                  // pre-sale identifier
     QString chave;               // purchase key (return to a supplier)
     int numero_os_carregada = 0; // the service order loaded into the sale
+    // A payment operation (tipo_operacao not 0 or 4): what it pays.
+    OperacaoPagamento operacao;
 
     // A sale: gross, item discounts, minimum and returned goods of the sale
     // in progress (type 4 when a service order is loaded).
@@ -138,6 +140,8 @@ struct GanchosFechamento {
     std::function<void()> vendaReiniciada;
     // ESC: whether the payment lines may go (an approved card line asks).
     std::function<bool()> descartaPagamentos;
+    // A payment operation's receipt on the receipt printer, once recorded.
+    std::function<void(const QStringList& linhas)> imprimeComprovante;
 };
 
 // Where the focus goes after an action.
@@ -250,6 +254,8 @@ public:
 
     // The sale recorded by the last finaliza() (0: none).
     int ultimaVenda() const { return ultimaVenda_; }
+    // The payment operation recorded by the last finaliza() (numero 0: none).
+    const VendaGravada& ultimaOperacao() const { return ultimaOperacao_; }
 
     // The net the discount dialog chose becomes the closing's, the discount
     // taken from the gross; a net above what the items give raises the last
@@ -274,6 +280,7 @@ private:
     bool verificaEstoque();
     bool verificaCredito();
     Passo grava();
+    Passo gravaOperacao();
     void registraVenda(int numero, const QString& nome_venda);
     void reiniciaVenda();
     void mensagem(const QString& texto);
@@ -303,6 +310,7 @@ private:
     double valor_vldesconto_ = 0;
     double identificador_ = 0;
     int ultimaVenda_ = 0;
+    VendaGravada ultimaOperacao_;
 };
 
 }  // namespace balcora::closing

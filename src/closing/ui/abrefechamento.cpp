@@ -24,4 +24,22 @@ int fechaVenda(AmbienteFechamento& a, QWidget* pai, int numero_os_carregada, con
     return fechamento.ultimaVenda();
 }
 
+VendaGravada abreOperacao(AmbienteFechamento& a, QWidget* pai, double valor, const OperacaoPagamento& operacao) {
+    sale::VendaAtual& venda = a.venda;
+    TelasFechamentoQt telas(venda.banco(), venda.dblocal(), venda.prompt(), venda.relogio(), pai);
+    telas.pesquisaCliente = a.pesquisaCliente;
+    telas.pesquisaFuncionario = a.pesquisaFuncionario;
+    Fechamento fechamento(venda, a.gravacao, a.log, a.config, telas, a.ganchos);
+    {
+        EntradaFechamento entrada;
+        entrada.tipo_operacao = operacao.tipo;
+        entrada.valor_operacao = valor;
+        entrada.operacao = operacao;
+        Tfrmfimg tela(fechamento, entrada, pai);
+        telas.definePai(&tela);
+        tela.exec();
+    }
+    return fechamento.ultimaOperacao();
+}
+
 }  // namespace balcora::closing::ui

@@ -35,4 +35,14 @@ struct AmbienteFechamento {
 int fechaVenda(AmbienteFechamento& ambiente, QWidget* pai, int numero_os_carregada = 0,
                const QString& id = {});
 
+// A payment operation (agreement payment, receivable payment, service-order
+// advance, abatement, settlement, payment on account): the closing screen
+// opens titled by the operation's type with `valor` to pay; the sale in
+// progress is not touched. The customer of the operation is the sale's
+// (`venda.Venda_Codigo_Cliente`), which the caller sets. Returns what was
+// recorded (numero 0 when the operator gave up or the recording failed);
+// its receipt has already been offered.
+VendaGravada abreOperacao(AmbienteFechamento& ambiente, QWidget* pai, double valor,
+                          const OperacaoPagamento& operacao);
+
 }  // namespace balcora::closing::ui

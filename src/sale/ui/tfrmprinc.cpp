@@ -517,6 +517,16 @@ void Tfrmprinc::mostraNumeros() {
 // The screen kit's guard around every key, button, focus change and
 // activation: a failure is told, and the grid and the total show again
 // what the sale holds (as far as the database still answers).
+void Tfrmprinc::ligaVencimentos(std::function<void()> vencimentos, std::function<void()> pagamento) {
+    const std::function<void()> acoes[] = {std::move(vencimentos), std::move(pagamento)};
+    for (int i = 0; i < 2; ++i) {
+        auto* b = rodape_->findChild<QPushButton*>(QStringLiteral("btvencimentos%1").arg(i + 1));
+        if (!b || !acoes[i]) continue;
+        b->setEnabled(true);
+        connect(b, &QPushButton::clicked, this, [this, acao = acoes[i]] { protege(acao); });
+    }
+}
+
 void Tfrmprinc::protege(const std::function<void()>& acao) {
     if (!venda_) {
         acao();

@@ -65,6 +65,9 @@ public:
     std::function<void()> abreSangria;      // toolbar "Registrar sangria, suprimento ou despesa"
     std::function<void()> abreUtilitarios;  // F11: "Utilitários diversos"
     std::function<void()> abreConvenio;     // toolbar "Controle de convênio", PageDown in the fields
+    // The footer's two "..." beside "Vencimentos R$": the customer's
+    // receivables and a payment on account; enabled once given.
+    void ligaVencimentos(std::function<void()> vencimentos, std::function<void()> pagamento);
     // After "Limpar": the terminal clears what it keeps of the sale (the
     // pre-sale conference state).
     std::function<void()> vendaLimpa;
