@@ -58,6 +58,11 @@ private:
     void abreUtilitarios();
     bool abreResumo();
     bool abreTurnos();
+    // Returns and exchanges (terminal_devolucao.cpp): "Troca", the returns
+    // screen of a sale of returned goods only, "Dev. compra".
+    void abreTroca();
+    void abreDevolucoes();
+    void abreDevolucaoCompra();
     cash::Caixa caixa() const;
     QDateTime agora() const;
 
