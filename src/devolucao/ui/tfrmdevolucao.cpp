@@ -87,6 +87,7 @@ Tfrmdevolucao::Tfrmdevolucao(Devolucao& logica, data::OperatorPrompt& prompt, QW
     h->addWidget(btcancelar);
     v->addLayout(h);
     for (QPushButton* b : {btcliente, btvendedor, btform_, btfinalizar_, btcancelar}) b->setAutoDefault(false);
+    btfinalizar_->setDefault(true);
 
     connect(btcliente, &QPushButton::clicked, this, [this] {
         acao([this] {

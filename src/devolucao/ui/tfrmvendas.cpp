@@ -93,7 +93,13 @@ Tfrmvendas::Tfrmvendas(data::Database& banco, data::OperatorPrompt& prompt, cons
     };
     d.acima = {titulo, produto, cliente, filtros};
     declara(std::move(d));
-    ultimo();
+    naUltima();
+}
+
+// The cursor on the latest sale line.
+void Tfrmvendas::naUltima() {
+    const int n = int(modelo()->rows().size());
+    if (n > 0) grade()->setCurrentIndex(modelo()->index(n - 1, 0));
 }
 
 bool Tfrmvendas::eventFilter(QObject* obj, QEvent* e) {
@@ -113,7 +119,7 @@ void Tfrmvendas::filtra() {
     f.cupom = edtcupom_->text();
     f.nfce = edtnfce_->text();
     modelo()->setRows(produtosVendidos(banco_, f));
-    ultimo();
+    naUltima();
     grade()->setFocus();
 }
 

@@ -32,6 +32,7 @@ class Tfrmvendas : public balcora::ui::TelaLista {
 
   private:
     void filtra();
+    void naUltima();
 
     data::Database& banco_;
     FiltroVendidos filtro_;
