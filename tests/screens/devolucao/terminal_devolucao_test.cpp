@@ -9,15 +9,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include "app/tdm.h"
 #include "app/terminal.h"
+#include "closing/ui/tfrmfimg.h"
+#include "closing/ui/tfrmfimvenda.h"
 #include "closing/vendagravada.h"
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
+#include "data/sqltext.h"
 #include "devolucao/ui/tfrmcompra.h"
 #include "devolucao/ui/tfrmdevolucao.h"
 #include "devolucao/ui/tfrmvendas.h"
@@ -165,6 +169,7 @@ TEST_F(DevolucaoNoTerminal, TrocaAndF5GiveAVoucher) {
 
 TEST_F(DevolucaoNoTerminal, DevCompraBringsThePurchaseItemsIntoTheSale) {
     banco_->insert("compra", {{"numero", 9}, {"documento", "NF9"}, {"codigo", 50}, {"status", "B"},
+                              {"chave", "35241211222333000181550010000000091000000091"},
                               {"movimento", 50}, {"data", QDate::currentDate()}});
     banco_->insert("compra1", {{"numero", 9}, {"item", 1}, {"codigo", 1}, {"qtde", 2.0}, {"custo", 2.0}});
     Alertas alertas;
@@ -188,6 +193,32 @@ TEST_F(DevolucaoNoTerminal, DevCompraBringsThePurchaseItemsIntoTheSale) {
     EXPECT_EQ(t.venda().Venda_Codigo_Cliente, 50);
     EXPECT_EQ(t.venda().numero_compra_devolvida, 9);
     EXPECT_DOUBLE_EQ(t.venda().totais().Venda_Total_Devolucao, 4);
+
+    // F5: "Devolução p/ Fornecedor" opens the closing screen with the
+    // purchase's key; F12 records the return.
+    alertas.confirma << "Deseja executar a operação de devolução ?!";
+    QString chave;
+    QuandoAbrir<closing::Tfrmfimvenda> fim([](closing::Tfrmfimvenda& f) { f.reject(); });
+    QuandoAbrir<closing::ui::Tfrmfimg> fechamento([&](closing::ui::Tfrmfimg& f) {
+        if (auto* c = f.findChild<QLineEdit*>("edtchave")) chave = c->text();
+        QTest::keyClick(testsupport::foco(f), Qt::Key_F12);
+    });
+    QuandoAbrir<devolucao::ui::Tfrmdevolucao> devolucao([](devolucao::ui::Tfrmdevolucao& d) {
+        d.opcao(devolucao::Financeiro::Fornecedor)->setChecked(true);
+        d.finalizar()->click();
+    });
+    auto* codigo = tela.findChild<QLineEdit*>("edtref");
+    codigo->setFocus();
+    QTest::keyClick(codigo, Qt::Key_F5);
+    espera();
+    EXPECT_EQ(devolucao.vezes(), 1);
+    EXPECT_EQ(fechamento.vezes(), 1);
+    EXPECT_EQ(chave, "35241211222333000181550010000000091000000091");
+    EXPECT_EQ(t.venda().quantidadeLinhas(), 0) << alertas.textos.join("|").toStdString();
+    EXPECT_DOUBLE_EQ(estoque(), 5) << "2 of the 7 went back to the supplier";
+    EXPECT_TRUE(banco_->scalar("SELECT " + data::isTrue("devolvido") + " FROM compra1 WHERE item=1").toBool());
+    EXPECT_EQ(banco_->scalar("SELECT chave_compra FROM cupom WHERE codigo=50").toString(), chave);
+    EXPECT_EQ(t.venda().numero_compra_devolvida, 0);
 }
 
 }  // namespace
