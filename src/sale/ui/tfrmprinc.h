@@ -66,6 +66,7 @@ public:
     std::function<void()> abreUtilitarios;  // F11: "Utilitários diversos"
     std::function<void()> abreTroca;           // toolbar "Troca / Devolução"
     std::function<void()> abreDevolucaoCompra; // toolbar "Devolução de Compra (para fornecedor)"
+    std::function<void()> abreConvenio;     // toolbar "Controle de convênio", PageDown in the fields
     // After "Limpar": the terminal clears what it keeps of the sale (the
     // pre-sale conference state).
     std::function<void()> vendaLimpa;
@@ -117,6 +118,7 @@ private:
     bool teclaCampo(QLineEdit* campo, QKeyEvent* e);
     bool teclaGrade(QKeyEvent* e);
     void protege(const std::function<void()>& acao);
+    void convenio();
     void mostraRodape(const ResultadoCliente& r);
     void saiDeCampo(QLineEdit* campo);
     void mostraNumeros();
