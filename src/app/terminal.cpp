@@ -152,11 +152,9 @@ Terminal::Terminal(const QString& workdir) {
                                     tela_->idPreVenda()) > 0)
             atualizaEstado();
     };
-    // The returns screen is not in the terminal yet.
-    tela_->devolucoes = [this] {
-        prompt_->beep();
-        prompt_->alerta("A tela de trocas e devoluções ainda não está disponível !", data::Mensagem, "* * *");
-    };
+    tela_->devolucoes = [this] { abreDevolucoes(); };
+    tela_->abreTroca = [this] { abreTroca(); };
+    tela_->abreDevolucaoCompra = [this] { abreDevolucaoCompra(); };
     tela_->abreDados = [this] { ganchosFechamento().dadosVenda(); };
     tela_->abreSangria = [this] { abreSangria(); };
     tela_->abreUtilitarios = [this] { abreUtilitarios(); };

@@ -64,6 +64,11 @@ private:
     void abreUtilitarios();
     bool abreResumo();
     bool abreTurnos();
+    // Returns and exchanges (terminal_devolucao.cpp): "Troca", the returns
+    // screen of a sale of returned goods only, "Dev. compra".
+    void abreTroca();
+    void abreDevolucoes();
+    void abreDevolucaoCompra();
     // The agreement account "Ficha financeira" (terminal_convenio.cpp).
     void abreConvenio();
     // The payment of an agreement account taken by the closing screen;

@@ -31,6 +31,13 @@ struct Linha {
     bool devolucao = false, devolucao_fornecedor = false, produto_nao_entregue = false;
     QVariant codigo_vendedor, codigo_atendente, osnro;
     QVariant data_entrega, hora_entrega;
+    // Returned goods: the similar code (`numero`), the group's description,
+    // the sale and customer they came from, the item of that sale (or of
+    // the purchase, for a return to a supplier) and where they go.
+    QString similar, linha;
+    QVariant cupom, codigocli, item_origem;
+    int destino = 0;
+    bool retorno() const { return devolucao || devolucao_fornecedor; }
 };
 
 std::vector<Linha> linhasDaVenda(data::Database& dblocal, const DadosFechamento& d) {
@@ -62,6 +69,12 @@ std::vector<Linha> linhasDaVenda(data::Database& dblocal, const DadosFechamento&
         l.osnro = v.value("osnro");
         l.data_entrega = v.value("data_entrega");
         l.hora_entrega = v.value("hora_entrega");
+        l.similar = v.value("numero").toString();
+        l.linha = v.value("linha").toString();
+        l.cupom = v.value("cupom");
+        l.codigocli = v.value("codigocli");
+        l.item_origem = v.value("numero_do_item_para_devolucao");
+        l.destino = v.value("destino").toInt();
         r.push_back(l);
     }
     if (d.terminal_codigo_servico > 0) {
@@ -264,7 +277,10 @@ struct Montagem {
         int item_nro = 0;
         for (const Linha& l : linhas) {
             ++item_nro;
-            if (l.devolucao) continue;
+            if (l.retorno()) {
+                devolucao(l);
+                continue;
+            }
             switch (l.tipo) {
                 case sale::LinhaTituloReceber:
                 case sale::LinhaTituloPagar: titulo(l); break;
@@ -288,6 +304,181 @@ struct Montagem {
         if (l.tipo == sale::LinhaTituloReceber)
             insere("cupom16", {{"numero", numero}, {"cr_nro", l.codigo}});
     }
+
+    // ----- returned goods -----
+
+    // Goods coming back in the sale. A customer's goods go back to stock,
+    // to the losses or to warranty by their destination; goods going back
+    // to a supplier leave the stock and mark the purchase item returned.
+    // A product no longer in the register writes nothing.
+    void devolucao(const Linha& l) {
+        const auto p = banco.selectOne("SELECT qtde, barra, codigo_grupo, custo FROM produtos WHERE codigo=?",
+                                       {l.codigo});
+        if (!p) return;
+        const double S = p->value("qtde").toDouble();
+        const bool fornecedor = l.devolucao_fornecedor;
+        data::Values cupom5{{"numero", numero},
+                            {"codigo", l.codigo},
+                            {"ref", semac(l.ref)},
+                            {"descricao", semac(l.descricao)},
+                            {"un", l.un},
+                            {"barra", p->value("barra").toString()},
+                            {"marca", semac(l.marca)},
+                            {"grupo_codigo", p->value("codigo_grupo")},
+                            {"grupo_descricao", semac(l.linha)},
+                            {"qtde", l.qtde},
+                            {"valor", l.liquidou},
+                            {"total", l.liquidou * l.qtde},
+                            {"data", hoje},
+                            {"hora", hora},
+                            {"venda_origem_numero", codigoOuNulo(l.cupom)},
+                            {"venda_origem_cliente", codigoOuNulo(l.codigocli)}};
+        // The stock after the movement: goods from a customer come in,
+        // goods to a supplier go out.
+        data::Values devolve{{"data", hoje},
+                             {"hora", hora},
+                             {"codigo", l.codigo},
+                             {"ref", semac(l.ref)},
+                             {"descricao", semac(l.descricao)},
+                             {"un", l.un},
+                             {"marca", semac(l.marca)},
+                             {"similar", semac(l.similar)},
+                             {"qtde", l.qtde},
+                             {"custo", l.custo},
+                             {"venda", l.valor},
+                             {"estoque", S},
+                             {"estoqueatual", fornecedor ? S - l.qtde : S + l.qtde},
+                             {"funcion", d.Venda_Vendedor_Codigo},
+                             {"motivo", 0},
+                             {"movimento", movimento}};
+        const int filial = sistema.value("filial").toInt();
+        if (fornecedor) {
+            cupom5.emplace_back("compra_origem_nro", codigoOuNulo(d.numero_compra_devolvida));
+            insere("cupom5", cupom5);
+            const auto c = compra();
+            devolve.emplace_back("cliente", c ? c->value("codigo") : QVariant(d.Venda_Codigo_Cliente));
+            devolve.emplace_back("nro_compra", codigoOuNulo(d.numero_compra_devolvida));
+            insere("devolve", devolve);
+            atualizaestoquevenda(banco, l.codigo, filial, SubtraiEstoque, lote, hoje, l.qtde, ModoNenhum);
+            itemDaCompraDevolvido(l);
+            return;
+        }
+        insere("cupom5", cupom5);
+        devolve.emplace_back("cliente", d.Venda_Codigo_Cliente);
+        devolve.emplace_back("cupom", numero);
+        devolve.emplace_back("nrvenda", codigoOuNulo(l.cupom));
+        devolve.emplace_back("codigo_vendedor", codigoOuNulo(l.codigo_vendedor));
+        devolve.emplace_back("codigo_atendente", codigoOuNulo(l.codigo_atendente));
+        insere("devolve", devolve);
+        const data::Values comum{{"data", hoje},
+                                 {"hora", hora},
+                                 {"codigo", l.codigo},
+                                 {"ref", semac(l.ref)},
+                                 {"descricao", semac(l.descricao)},
+                                 {"un", l.un},
+                                 {"marca", semac(l.marca)},
+                                 {"similar", semac(l.similar)},
+                                 {"qtde", l.qtde},
+                                 {"custo", p->value("custo").toDouble()},
+                                 {"venda", l.valor}};
+        switch (l.destino) {
+            case 0:
+                atualizaestoquevenda(banco, l.codigo, filial, SomaEstoque, lote, hoje, l.qtde, ModoNenhum);
+                break;
+            case 1: {
+                data::Values v = comum;
+                v.insert(v.end(), {{"estoque", S},
+                                   {"estoqueatual", S + l.qtde},
+                                   {"funcion", d.Venda_Vendedor_Codigo},
+                                   {"motivo", 0},
+                                   {"movimento", movimento}});
+                insere("perdas", v);
+                break;
+            }
+            case 2: {
+                data::Values v = comum;
+                v.insert(v.end(), {{"funcion", d.Venda_Atendente_Codigo},
+                                   {"status", 0},
+                                   {"movimento", movimento}});
+                insere("garantia", v);
+                break;
+            }
+            default: break;
+        }
+        quantidadeDevolvida(l);
+    }
+
+    // The returned quantity of the item of the earlier sale grows, and may
+    // never pass what that item sold: another terminal returning the same
+    // goods meanwhile makes this sale fail whole.
+    void quantidadeDevolvida(const Linha& l) {
+        if (vazio(l.cupom) || vazio(l.item_origem) || l.cupom.toInt() == 0 || l.item_origem.toLongLong() == 0)
+            return;
+        const QVariant venda = l.cupom.toInt();
+        const QVariant item = l.item_origem.toLongLong();
+        lote.add("INSERT INTO cupom14 (numero,item,qtde_devolvida) SELECT ?,?,0 WHERE NOT EXISTS "
+                 "(SELECT 1 FROM cupom14 WHERE numero=? AND item=?)",
+                 {venda, item, venda, item});
+        lote.add({"UPDATE cupom14 SET qtde_devolvida=coalesce(qtde_devolvida,0)+? WHERE numero=? AND item=? "
+                  "AND coalesce(qtde_devolvida,0)+? <= (SELECT coalesce(sum(qtde),0) FROM cupom1 "
+                  "WHERE numero=? AND item=?)+0.0005",
+                  {l.qtde, venda, item, l.qtde, venda, item}},
+                 1,
+                 QStringLiteral("A quantidade devolvida passa do saldo do ítem %1 da venda %2 !")
+                     .arg(item.toLongLong())
+                     .arg(venda.toInt()));
+    }
+
+    // The purchase being returned to its supplier (read once).
+    std::optional<data::Row> compra() {
+        if (d.numero_compra_devolvida <= 0) return std::nullopt;
+        if (!compra_)
+            compra_ = banco.selectOne("SELECT numero, codigo, movimento FROM compra WHERE numero=?",
+                                      {d.numero_compra_devolvida});
+        return *compra_;
+    }
+
+    // The purchase item goes back once: an item already returned (by
+    // another terminal meanwhile) makes the sale fail whole.
+    void itemDaCompraDevolvido(const Linha& l) {
+        if (d.numero_compra_devolvida <= 0) return;
+        if (!vazio(l.item_origem) && l.item_origem.toLongLong() != 0)
+            lote.add({"UPDATE compra1 SET devolvido=? WHERE numero=? AND item=? AND " +
+                          data::isNotTrue("devolvido"),
+                      {true, d.numero_compra_devolvida, l.item_origem.toLongLong()}},
+                     1,
+                     QStringLiteral("O ítem %1 da compra %2 já foi devolvido !")
+                         .arg(l.item_origem.toLongLong())
+                         .arg(d.numero_compra_devolvida));
+        else
+            lote.add("UPDATE compra1 SET devolvido=? WHERE numero=? AND codigo=?",
+                     {true, d.numero_compra_devolvida, l.codigo});
+    }
+
+    // After the returned items: the purchase's payables and cash-book rows
+    // go when asked (only those of its own movement: a purchase without
+    // one removes nothing), and the purchase counts as wholly returned once
+    // every item of it is.
+    void compraDevolvida(const std::vector<Linha>& linhas) {
+        if (d.numero_compra_devolvida <= 0 || !compra()) return;
+        bool fornecedor = false;
+        for (const Linha& l : linhas) fornecedor |= l.devolucao_fornecedor;
+        if (!fornecedor) return;
+        const QVariant mov = compra()->value("movimento");
+        if (d.compra_estorna_financeiro && !vazio(mov) && mov.toDouble() > 0) {
+            lote.add("DELETE FROM cp WHERE movimento=?", {mov.toDouble()});
+            lote.add("DELETE FROM caixa WHERE movimento=?", {mov.toDouble()});
+        }
+        lote.add("UPDATE compra SET devolvida_completa=? WHERE numero=? AND NOT EXISTS "
+                 "(SELECT 1 FROM compra1 WHERE compra1.numero=? AND " +
+                     data::isNotTrue("compra1.devolvido") + ")",
+                 {true, d.numero_compra_devolvida, d.numero_compra_devolvida});
+    }
+
+    static QVariant codigoOuNulo(const QVariant& v) {
+        return vazio(v) || v.toLongLong() == 0 ? QVariant() : QVariant(v.toLongLong());
+    }
+    std::optional<std::optional<data::Row>> compra_;
 
     void despesa(const Linha& l) {
         insere("cupom4", {{"numero", numero},
@@ -450,7 +641,10 @@ struct Montagem {
     // part paid at once in other forms credited against it.
     void convenio(const std::vector<Linha>& linhas, const data::Rows& pagamentos) {
         const QString doc = "CP-" + pad(numero, 9);
-        for (const Linha& l : linhas)
+        for (const Linha& l : linhas) {
+            // Goods coming back are no debit: their credit is the sale's
+            // returned-goods line, credited below with the other payments.
+            if (l.retorno()) continue;
             insere("ficha", {{"codigo", d.Venda_Codigo_Cliente},
                              {"data", hoje},
                              {"hora", hora},
@@ -471,6 +665,7 @@ struct Montagem {
                              {"lctomanual", false},
                              {"tipo_lancamento", 0},
                              {"venda", numero}});
+        }
         for (const data::Row& p : pagamentos) {
             const cash::PerfilEvento* k = cash::perfil(p.value("evento"));
             if (k && k->registro == cash::Registro::Convenio) continue;
@@ -562,6 +757,8 @@ DadosFechamento DadosFechamento::daVenda(const sale::VendaAtual& venda) {
     d.bairroentrega = venda.bairroentrega;
     d.cidadeentrega = venda.cidadeentrega;
     d.obsentrega = venda.obsentrega;
+    d.numero_compra_devolvida = venda.numero_compra_devolvida;
+    d.compra_estorna_financeiro = venda.compra_estorna_financeiro;
     return d;
 }
 
@@ -595,6 +792,7 @@ data::StatementBatch GravacaoVenda::montaVenda(const DadosFechamento& d, int num
     m.dadosDaVenda();
     m.valeDeTroco();
     m.itens(linhas);
+    m.compraDevolvida(linhas);
     if (d.tele_entrega) {
         m.pagamentosDeEntrega(pagamentos);
     } else {

@@ -84,6 +84,10 @@ struct DadosFechamento {
     QDate data_pre_venda;
     QTime hora_pre_venda;
     int numero_os_carregada = 0;
+    // A return to a supplier from a recorded purchase (`compra.numero`, 0:
+    // none) and whether the purchase's payables and cash-book rows go.
+    int numero_compra_devolvida = 0;
+    bool compra_estorna_financeiro = false;
 
     // The open shift.
     int turno_numero = 0;

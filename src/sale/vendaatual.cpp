@@ -128,6 +128,10 @@ void VendaAtual::limpaDadosVenda() {
     terminal_codigo_servico = 0;
     terminal_descricao_servico.clear();
     terminal_valor_servico = 0;
+    // A return to a supplier ends with its sale.
+    numero_compra_devolvida = 0;
+    compra_estorna_financeiro = false;
+    item_.devolucao_fornecedor = false;
 }
 
 // A value beyond the limit is refused and the field keeps what it had.
@@ -428,7 +432,8 @@ void VendaAtual::colunasEntrega(data::Values& v) const {
 // who returns them.
 void VendaAtual::colunasDevolucao(data::Values& v) const {
     const auto& it = item_;
-    if (it.Venda_Produto_Devolucao) {
+    // In return-to-supplier mode every item typed goes back.
+    if (it.Venda_Produto_Devolucao || it.devolucao_fornecedor) {
         const bool temCliente = Venda_Codigo_Cliente != 0;
         for (auto& [coluna, valor] : v)
             if (coluna == "tipo") valor = int(LinhaDevolucao);

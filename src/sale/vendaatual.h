@@ -189,6 +189,10 @@ public:
     QString Venda_Nome_Cliente;    // the customer field
     double Valor_CP = 0;           // payable titles taken into the sale
     int turno_numero = 0;          // the open shift, for the removed-items rows
+    // A return to a supplier built from a recorded purchase: the purchase
+    // (0: none) and whether its payables and cash-book rows go with it.
+    int numero_compra_devolvida = 0;
+    bool compra_estorna_financeiro = false;
 
     // What the sale-data dialog sets: the fiscal recipient, the sale's four
     // identification texts (captions in `path.idpdv1`..`idpdv4`), the
@@ -203,7 +207,8 @@ public:
     double terminal_valor_servico = 0;
     // A new sale starts without them: clears the customer (code and name),
     // the recipient, the identification texts, the delivery address and the
-    // service. The seller, the lines and the item are left alone.
+    // service, and the return to a supplier (its purchase and mode). The
+    // seller, the lines and the rest of the item are left alone.
     void limpaDadosVenda();
 
     ItemVenda& item() { return item_; }

@@ -6,7 +6,8 @@
 
 namespace balcora::closing::ui {
 
-int fechaVenda(AmbienteFechamento& a, QWidget* pai, int numero_os_carregada, const QString& id) {
+int fechaVenda(AmbienteFechamento& a, QWidget* pai, int numero_os_carregada, const QString& id,
+               const QString& chave) {
     sale::VendaAtual& venda = a.venda;
     venda.soma();
     TelasFechamentoQt telas(venda.banco(), venda.dblocal(), venda.prompt(), venda.relogio(), pai);
@@ -16,6 +17,7 @@ int fechaVenda(AmbienteFechamento& a, QWidget* pai, int numero_os_carregada, con
     {
         EntradaFechamento entrada = EntradaFechamento::daVenda(venda, numero_os_carregada);
         entrada.id = id;
+        entrada.chave = chave;
         Tfrmfimg tela(fechamento, entrada, pai);
         telas.definePai(&tela);
         tela.exec();

@@ -31,9 +31,10 @@ struct AmbienteFechamento {
 // Opens the closing screen on the sale in progress as it stands (the sale
 // screen's F5 has already removed lines without a product and refused an
 // empty sale). Returns the number of the sale recorded (0 when none was).
-// `id`: the pre-sale identifier the closing starts with (pre-sale mode).
+// `id`: the pre-sale identifier the closing starts with (pre-sale mode);
+// `chave`: the access key of a purchase returned to its supplier.
 int fechaVenda(AmbienteFechamento& ambiente, QWidget* pai, int numero_os_carregada = 0,
-               const QString& id = {});
+               const QString& id = {}, const QString& chave = {});
 
 // A payment operation (agreement payment, receivable payment, service-order
 // advance, abatement, settlement, payment on account): the closing screen

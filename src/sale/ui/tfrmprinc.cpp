@@ -50,8 +50,8 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         {"Nº série", "Habita a edição do nº de série", &Tfrmprinc::liberaSerie},
         {"F9 Pré-vendas",
          "F9 - Acessar a tela de pré vendas realizadas, que estejam aguardando a finalização", nullptr},
-        {"Troca", "Troca / Devolução", nullptr},
-        {"Dev. compra", "Devolução de Compra (para fornecedor)", nullptr},
+        {"Troca", "Troca / Devolução", &Tfrmprinc::troca},
+        {"Dev. compra", "Devolução de Compra (para fornecedor)", &Tfrmprinc::devolucaoCompra},
         {"F6 Dados", "F6 - Acionar a tela de dados da venda", &Tfrmprinc::dados},
         {"F12 Vendedor", "F12 - Selecionar vendedor para a operação", &Tfrmprinc::vendedor},
         {"Sangria", "Registrar sangria, suprimento ou despesa", &Tfrmprinc::sangria},
@@ -604,6 +604,24 @@ void Tfrmprinc::dados() {
 
 void Tfrmprinc::sangria() {
     if (abreSangria) protege(abreSangria);
+}
+
+// The item comes back as the chosen sold line (quantity to edit), or cleared.
+void Tfrmprinc::troca() {
+    if (abreTroca) protege(abreTroca);
+    mostraVenda();
+    mostraItem();
+    atualizaRodape();
+    focaCampo(venda_->item().Venda_Produto_Devolucao ? Foco::Quantidade : Foco::Codigo);
+}
+
+// Lines of a purchase may have been added to the sale.
+void Tfrmprinc::devolucaoCompra() {
+    if (abreDevolucaoCompra) protege(abreDevolucaoCompra);
+    mostraVenda();
+    mostraItem();
+    atualizaRodape();
+    focaCampo(Foco::Codigo);
 }
 
 // The agreement account may settle through the closing screen and changes

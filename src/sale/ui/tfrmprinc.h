@@ -64,6 +64,8 @@ public:
     std::function<void()> abreBalanca;  // F3 in the other fields, with a scale model set
     std::function<void()> abreSangria;      // toolbar "Registrar sangria, suprimento ou despesa"
     std::function<void()> abreUtilitarios;  // F11: "Utilitários diversos"
+    std::function<void()> abreTroca;           // toolbar "Troca / Devolução"
+    std::function<void()> abreDevolucaoCompra; // toolbar "Devolução de Compra (para fornecedor)"
     std::function<void()> abreConvenio;     // toolbar "Controle de convênio", PageDown in the fields
     // The footer's two "..." beside "Vencimentos R$": the customer's
     // receivables and a payment on account; enabled once given.
@@ -136,6 +138,8 @@ private:
     void limpa();             // Ctrl+L
     void sangria();           // toolbar: withdrawals, supplies, expenses
     void utilitarios();       // F11
+    void troca();             // toolbar: goods brought back from a recorded sale
+    void devolucaoCompra();   // toolbar: goods going back to a supplier
     void liberaSerie();
     void paraGrade();         // Esc in the entry fields
     void novoItem();          // Esc and Insert in the grid
