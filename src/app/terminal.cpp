@@ -160,6 +160,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->abreDados = [this] { ganchosFechamento().dadosVenda(); };
     tela_->abreSangria = [this] { abreSangria(); };
     tela_->abreUtilitarios = [this] { abreUtilitarios(); };
+    ligaProdutos();
     tela_->vendaLimpa = [this] {
         TerminalState& e = inicio_->estado();
         const QDateTime agora = venda_->agora();
@@ -323,6 +324,8 @@ void Terminal::abreUtilitarios() {
         venda_->soma();
         return true;
     };
+    acoes[QChar('G')] = [this] { return abrePromocao(); };
+    acoes[QChar('1')] = [this] { return abreInventario(); };
     acoes[QChar('J')] = [this, &encerrado] {
         encerrado = abreResumo();
         return encerrado;

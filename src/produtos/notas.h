@@ -47,6 +47,7 @@ class NotasProduto {
     // operator is told and podeSalvar() is false; the text is then empty.
     QString abre(int codigo);
     bool podeSalvar() const { return lido_; }
+    data::OperatorPrompt& prompt() { return prompt_; }
 
     // "&Salvar": the search text committed in one transaction, then the
     // notes file stored. True when both were done (the editor closes);

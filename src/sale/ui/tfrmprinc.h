@@ -64,6 +64,8 @@ public:
     std::function<void()> abreBalanca;  // F3 in the other fields, with a scale model set
     std::function<void()> abreSangria;      // toolbar "Registrar sangria, suprimento ou despesa"
     std::function<void()> abreUtilitarios;  // F11: "Utilitários diversos"
+    // Toolbar "Ver histórico do produto": the product history of `codigo`.
+    std::function<void(int codigo)> abreHistorico;
     // After "Limpar": the terminal clears what it keeps of the sale (the
     // pre-sale conference state).
     std::function<void()> vendaLimpa;
@@ -131,6 +133,7 @@ private:
     void limpa();             // Ctrl+L
     void sangria();           // toolbar: withdrawals, supplies, expenses
     void utilitarios();       // F11
+    void historico();         // toolbar: the product history
     void liberaSerie();
     void paraGrade();         // Esc in the entry fields
     void novoItem();          // Esc and Insert in the grid
