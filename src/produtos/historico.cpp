@@ -10,7 +10,56 @@ namespace balcora::produtos {
 
 namespace {
 
-// Every column of `histprod`, in the order the rows are written.
+namespace H {
+// The columns of `histprod`, in the order the rows are written.
+enum Coluna : int {
+    data,
+    data_entrega,
+    data_lcto,
+    hora,
+    cliente,
+    nome_cliente,
+    qtde_compra,
+    qtde_venda,
+    qtde_devolucao,
+    qtde_perdas,
+    qtde_inventario,
+    qtde_estoque,
+    custo,
+    venda,
+    desconto,
+    liquido,
+    vl_desconto,
+    total_bruto,
+    total_liquido,
+    documento,
+    numero_venda,
+    numero_compra,
+    numero_devolucao,
+    numero_perda,
+    codigo_atendente,
+    nome_atendente,
+    codigo_vendedor,
+    nome_vendedor,
+    codigo_operador,
+    nome_operador,
+    tipo_operacao,
+    numero_inventario,
+    obs,
+    ref,
+    descricao,
+    total
+};
+}  // namespace H
+
+// A row of `histprod`: the columns given, the others null.
+QVariantList linha(std::initializer_list<std::pair<H::Coluna, QVariant>> valores) {
+    QVariantList l(H::total);
+    for (const auto& [coluna, valor] : valores) l[coluna] = valor;
+    return l;
+}
+
+// Every column of `histprod`, by name, in the same order.
 const QStringList& colunasHistprod() {
     static const QStringList c = {
         "data", "data_entrega", "data_lcto", "hora", "cliente", "nome_cliente", "qtde_compra",
@@ -142,40 +191,41 @@ thistorico_produto HistoricoProduto::calcula(const TCadastro_prod& produto, Esco
             "JOIN produtos ON produtos.codigo=cupom1.codigo WHERE " +
                 condicao + " AND cupom.data>=? ORDER BY cupom.data, cupom.hora, cupom.numero",
             params);
+        // Read by position: the columns are those of the select above.
         h.vendas.reserve(vendas.size());
         for (const data::Row& r : vendas) {
-            const QDate d = r.value("data").toDate();
+            const QDate d = r.at(4).toDate();
             if (!d.isValid()) continue;  // a sale without a valid date adds nothing
-            const double qtde = r.value("qtde").toDouble();
-            const double valor = r.value("valor").toDouble();
-            const double desconto = r.value("desconto").toDouble();
+            const double qtde = r.at(0).toDouble();
+            const double valor = r.at(1).toDouble();
+            const double desconto = r.at(2).toDouble();
             const double liquido = valor - valor * desconto / 100;
-            const QVariant atendente = r.value("atendente");
+            const QVariant atendente = r.at(8);
             const QString nomeatendente = funcionarios(atendente);
-            h.vendas.push_back({{"data", d},
-                                {"data_lcto", d},
-                                {"hora", valida(r.value("hora"))},
-                                {"cliente", r.value("cliente")},
-                                {"nome_cliente", clientes(r.value("cliente"))},
-                                {"codigo_atendente", atendente},
-                                {"nome_atendente", nomeatendente},
-                                {"codigo_operador", atendente},
-                                {"nome_operador", nomeatendente},
-                                {"codigo_vendedor", r.value("vendedor")},
-                                {"nome_vendedor", funcionarios(r.value("vendedor"))},
-                                {"qtde_venda", qtde},
-                                {"custo", 0.0},
-                                {"venda", valor},
-                                {"desconto", desconto},
-                                {"liquido", liquido},
-                                {"vl_desconto", desconto / 100 * valor},
-                                {"total_bruto", qtde * valor},
-                                {"total_liquido", liquido * qtde},
-                                {"numero_venda", r.value("numero")},
-                                {"documento", QString()},
-                                {"ref", r.value("ref")},
-                                {"descricao", r.value("descricao")},
-                                {"tipo_operacao", int(OpVenda)}});
+            h.vendas.push_back(linha({{H::data, d},
+                                {H::data_lcto, d},
+                                {H::hora, valida(r.at(5))},
+                                {H::cliente, r.at(7)},
+                                {H::nome_cliente, clientes(r.at(7))},
+                                {H::codigo_atendente, atendente},
+                                {H::nome_atendente, nomeatendente},
+                                {H::codigo_operador, atendente},
+                                {H::nome_operador, nomeatendente},
+                                {H::codigo_vendedor, r.at(6)},
+                                {H::nome_vendedor, funcionarios(r.at(6))},
+                                {H::qtde_venda, qtde},
+                                {H::custo, 0.0},
+                                {H::venda, valor},
+                                {H::desconto, desconto},
+                                {H::liquido, liquido},
+                                {H::vl_desconto, desconto / 100 * valor},
+                                {H::total_bruto, qtde * valor},
+                                {H::total_liquido, liquido * qtde},
+                                {H::numero_venda, r.at(3)},
+                                {H::documento, QString()},
+                                {H::ref, r.at(9)},
+                                {H::descricao, r.at(10)},
+                                {H::tipo_operacao, int(OpVenda)}}));
         }
     }
 
@@ -190,23 +240,23 @@ thistorico_produto HistoricoProduto::calcula(const TCadastro_prod& produto, Esco
             const double qtde = r.value("qtde").toDouble();
             const double custo = r.value("custoreal").toDouble();
             const QTime hora = r.value("hora_entrada").toTime();
-            h.compras.push_back({{"data", valida(r.value("data_compra"))},
-                                 {"data_entrega", valida(r.value("data_entrada"))},
-                                 {"data_lcto", valida(r.value("data_entrada"))},
-                                 {"hora", hora.isValid() ? hora : QTime(23, 59, 59)},
-                                 {"cliente", r.value("codigo_fornecedor")},
-                                 {"nome_cliente", clientes(r.value("codigo_fornecedor"))},
-                                 {"qtde_compra", qtde},
-                                 {"custo", custo},
-                                 {"venda", r.value("venda").toDouble()},
-                                 {"liquido", r.value("venda").toDouble()},
-                                 {"total_bruto", qtde * custo},
-                                 {"total_liquido", qtde * custo},
-                                 {"numero_compra", r.value("numero")},
-                                 {"documento", r.value("documento")},
-                                 {"ref", r.value("ref")},
-                                 {"descricao", r.value("descricao")},
-                                 {"tipo_operacao", int(OpCompra)}});
+            h.compras.push_back(linha({{H::data, valida(r.value("data_compra"))},
+                                 {H::data_entrega, valida(r.value("data_entrada"))},
+                                 {H::data_lcto, valida(r.value("data_entrada"))},
+                                 {H::hora, hora.isValid() ? hora : QTime(23, 59, 59)},
+                                 {H::cliente, r.value("codigo_fornecedor")},
+                                 {H::nome_cliente, clientes(r.value("codigo_fornecedor"))},
+                                 {H::qtde_compra, qtde},
+                                 {H::custo, custo},
+                                 {H::venda, r.value("venda").toDouble()},
+                                 {H::liquido, r.value("venda").toDouble()},
+                                 {H::total_bruto, qtde * custo},
+                                 {H::total_liquido, qtde * custo},
+                                 {H::numero_compra, r.value("numero")},
+                                 {H::documento, r.value("documento")},
+                                 {H::ref, r.value("ref")},
+                                 {H::descricao, r.value("descricao")},
+                                 {H::tipo_operacao, int(OpCompra)}}));
         }
     }
 
@@ -218,29 +268,29 @@ thistorico_produto HistoricoProduto::calcula(const TCadastro_prod& produto, Esco
              banco_.select("SELECT * FROM devolve WHERE " + e.sql + " ORDER BY data, numero", e.params)) {
             const double qtde = r.value("qtde").toDouble();
             const double venda = r.value("venda").toDouble();
-            h.devolucao.push_back({{"data_lcto", valida(r.value("dt_lcto"))},
-                                   {"data", valida(r.value("data"))},
-                                   {"hora", valida(r.value("hora"))},
-                                   {"cliente", r.value("cliente")},
-                                   {"nome_cliente", clientes(r.value("cliente"))},
-                                   {"codigo_atendente", r.value("codigo_atendente")},
-                                   {"nome_atendente", funcionarios(r.value("codigo_atendente"))},
-                                   {"codigo_vendedor", r.value("codigo_vendedor")},
-                                   {"nome_vendedor", funcionarios(r.value("codigo_vendedor"))},
-                                   {"codigo_operador", r.value("funcion")},
-                                   {"nome_operador", funcionarios(r.value("funcion"))},
-                                   {"qtde_devolucao", qtde},
-                                   {"custo", r.value("custo").toDouble()},
-                                   {"venda", venda},
-                                   {"liquido", venda},
-                                   {"total_bruto", qtde * venda},
-                                   {"total_liquido", qtde * venda},
-                                   {"numero_devolucao", r.value("numero")},
-                                   {"numero_venda", r.value("nrvenda")},
-                                   {"numero_inventario", r.value("inventario")},
-                                   {"ref", r.value("ref")},
-                                   {"descricao", r.value("descricao")},
-                                   {"tipo_operacao", int(OpDevolucao)}});
+            h.devolucao.push_back(linha({{H::data_lcto, valida(r.value("dt_lcto"))},
+                                   {H::data, valida(r.value("data"))},
+                                   {H::hora, valida(r.value("hora"))},
+                                   {H::cliente, r.value("cliente")},
+                                   {H::nome_cliente, clientes(r.value("cliente"))},
+                                   {H::codigo_atendente, r.value("codigo_atendente")},
+                                   {H::nome_atendente, funcionarios(r.value("codigo_atendente"))},
+                                   {H::codigo_vendedor, r.value("codigo_vendedor")},
+                                   {H::nome_vendedor, funcionarios(r.value("codigo_vendedor"))},
+                                   {H::codigo_operador, r.value("funcion")},
+                                   {H::nome_operador, funcionarios(r.value("funcion"))},
+                                   {H::qtde_devolucao, qtde},
+                                   {H::custo, r.value("custo").toDouble()},
+                                   {H::venda, venda},
+                                   {H::liquido, venda},
+                                   {H::total_bruto, qtde * venda},
+                                   {H::total_liquido, qtde * venda},
+                                   {H::numero_devolucao, r.value("numero")},
+                                   {H::numero_venda, r.value("nrvenda")},
+                                   {H::numero_inventario, r.value("inventario")},
+                                   {H::ref, r.value("ref")},
+                                   {H::descricao, r.value("descricao")},
+                                   {H::tipo_operacao, int(OpDevolucao)}}));
         }
     }
 
@@ -253,23 +303,23 @@ thistorico_produto HistoricoProduto::calcula(const TCadastro_prod& produto, Esco
                  e.params)) {
             const double qtde = r.value("qtde").toDouble();
             const double venda = r.value("venda").toDouble();
-            h.perdas.push_back({{"data", valida(r.value("data"))},
-                                {"data_lcto", valida(r.value("data"))},
-                                {"hora", valida(r.value("hora"))},
-                                {"codigo_operador", r.value("funcion")},
-                                {"nome_operador", funcionarios(r.value("funcion"))},
-                                {"qtde_perdas", qtde},
-                                {"custo", r.value("custo").toDouble()},
-                                {"venda", venda},
-                                {"liquido", venda},
-                                {"total_bruto", qtde * venda},
-                                {"total_liquido", qtde * venda},
-                                {"numero_perda", r.value("numero")},
-                                {"numero_devolucao", r.value("devolucao")},
-                                {"numero_inventario", r.value("inventario")},
-                                {"ref", r.value("ref")},
-                                {"descricao", r.value("descricao")},
-                                {"tipo_operacao", int(OpPerda)}});
+            h.perdas.push_back(linha({{H::data, valida(r.value("data"))},
+                                {H::data_lcto, valida(r.value("data"))},
+                                {H::hora, valida(r.value("hora"))},
+                                {H::codigo_operador, r.value("funcion")},
+                                {H::nome_operador, funcionarios(r.value("funcion"))},
+                                {H::qtde_perdas, qtde},
+                                {H::custo, r.value("custo").toDouble()},
+                                {H::venda, venda},
+                                {H::liquido, venda},
+                                {H::total_bruto, qtde * venda},
+                                {H::total_liquido, qtde * venda},
+                                {H::numero_perda, r.value("numero")},
+                                {H::numero_devolucao, r.value("devolucao")},
+                                {H::numero_inventario, r.value("inventario")},
+                                {H::ref, r.value("ref")},
+                                {H::descricao, r.value("descricao")},
+                                {H::tipo_operacao, int(OpPerda)}}));
         }
     }
 
@@ -281,23 +331,23 @@ thistorico_produto HistoricoProduto::calcula(const TCadastro_prod& produto, Esco
              banco_.select("SELECT * FROM estoque WHERE " + e.sql + " ORDER BY data, numero", e.params)) {
             const double contagem = r.value("contagem").toDouble();
             const double venda = r.value("venda").toDouble();
-            h.inventario.push_back({{"data", valida(r.value("data"))},
-                                    {"data_lcto", valida(r.value("data"))},
-                                    {"hora", valida(r.value("hora"))},
-                                    {"codigo_operador", r.value("atendente")},
-                                    {"nome_operador", funcionarios(r.value("atendente"))},
-                                    {"qtde_inventario", contagem},
-                                    {"qtde_estoque", r.value("estoque").toDouble()},
-                                    {"custo", r.value("custo").toDouble()},
-                                    {"venda", venda},
-                                    {"liquido", venda},
-                                    {"total_bruto", contagem * venda},
-                                    {"total_liquido", contagem * venda},
-                                    {"numero_inventario", r.value("numero")},
-                                    {"obs", r.value("obs")},
-                                    {"ref", r.value("ref")},
-                                    {"descricao", r.value("descricao")},
-                                    {"tipo_operacao", int(OpInventario)}});
+            h.inventario.push_back(linha({{H::data, valida(r.value("data"))},
+                                    {H::data_lcto, valida(r.value("data"))},
+                                    {H::hora, valida(r.value("hora"))},
+                                    {H::codigo_operador, r.value("atendente")},
+                                    {H::nome_operador, funcionarios(r.value("atendente"))},
+                                    {H::qtde_inventario, contagem},
+                                    {H::qtde_estoque, r.value("estoque").toDouble()},
+                                    {H::custo, r.value("custo").toDouble()},
+                                    {H::venda, venda},
+                                    {H::liquido, venda},
+                                    {H::total_bruto, contagem * venda},
+                                    {H::total_liquido, contagem * venda},
+                                    {H::numero_inventario, r.value("numero")},
+                                    {H::obs, r.value("obs")},
+                                    {H::ref, r.value("ref")},
+                                    {H::descricao, r.value("descricao")},
+                                    {H::tipo_operacao, int(OpInventario)}}));
         }
     }
     prompt_.progresso(QString());
@@ -307,25 +357,11 @@ thistorico_produto HistoricoProduto::calcula(const TCadastro_prod& produto, Esco
 void HistoricoProduto::limpa() { dblocal_.exec(QStringLiteral("delete from histprod")); }
 
 void HistoricoProduto::grava(const thistorico_produto& h) {
-    const QStringList& colunas = colunasHistprod();
     data::Transaction tx(dblocal_);
     limpa();
-    data::Prepared insere = dblocal_.prepareInsert(QStringLiteral("histprod"), colunas);
-    QHash<QString, int> posicao;
-    for (int i = 0; i < colunas.size(); ++i) posicao.insert(colunas[i], i);
-    QVariantList linha;
-    const auto escreve = [&](const std::vector<data::Values>& lista) {
-        for (const data::Values& v : lista) {
-            linha = QVariantList(colunas.size());
-            for (const auto& [coluna, valor] : v) linha[posicao.value(coluna)] = valor;
-            insere.exec(linha);
-        }
-    };
-    escreve(h.vendas);
-    escreve(h.compras);
-    escreve(h.inventario);
-    escreve(h.devolucao);
-    escreve(h.perdas);
+    data::Prepared insere = dblocal_.prepareInsert(QStringLiteral("histprod"), colunasHistprod());
+    for (const auto* lista : {&h.vendas, &h.compras, &h.inventario, &h.devolucao, &h.perdas})
+        for (const QVariantList& l : *lista) insere.exec(l);
     tx.commit();
 }
 

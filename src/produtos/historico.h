@@ -47,11 +47,11 @@ struct TCadastro_prod {
 // The snapshot of product `codigo` (definido false when it is not there).
 TCadastro_prod cadastroproduto(data::Database& banco, int codigo);
 
-// The history's rows, one list per kind, each row with the `histprod`
-// columns it fills.
+// The history's rows, one list per kind, each row the values of every
+// `histprod` column in the table's order (null where a kind fills none).
 struct thistorico_produto {
     TCadastro_prod produto;
-    std::vector<data::Values> vendas, compras, devolucao, perdas, inventario;
+    std::vector<QVariantList> vendas, compras, devolucao, perdas, inventario;
 };
 
 // The figures of the screen.
