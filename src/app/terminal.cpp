@@ -160,6 +160,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->abreUtilitarios = [this] { abreUtilitarios(); };
     tela_->abreConvenio = [this] { abreConvenio(); };
     tela_->ligaVencimentos([this] { abreRecebimentos(true); }, [this] { pagaPorConta(); });
+    ligaProdutos();
     tela_->vendaLimpa = [this] {
         TerminalState& e = inicio_->estado();
         const QDateTime agora = venda_->agora();
@@ -327,6 +328,8 @@ void Terminal::abreUtilitarios() {
         abreRecebimentos(false);
         return false;
     };
+    acoes[QChar('G')] = [this] { return abrePromocao(); };
+    acoes[QChar('1')] = [this] { return abreInventario(); };
     acoes[QChar('J')] = [this, &encerrado] {
         encerrado = abreResumo();
         return encerrado;

@@ -82,6 +82,13 @@ private:
     void abreRecebimentos(bool testaValor);
     void pagaPorConta();
     cash::Caixa caixa() const;
+    // Product history and notes, the stock count and the mass promotion
+    // (terminal_produtos.cpp).
+    void ligaProdutos();
+    void abreHistorico(int codigo);
+    void editaObservacoes(int codigo);
+    bool abreInventario();
+    bool abrePromocao();
     QDateTime agora() const;
 
     // The workstation's clock, disk and waits, handed to every logic unit:

@@ -155,6 +155,33 @@ QString Retaguarda::recebetexto(const QString& pasta, const QString& arquivo) {
     return statusok(resposta) ? valorxml(resposta, QStringLiteral("texto")) : QString();
 }
 
+std::optional<QString> Retaguarda::recebetextointeiro(const QString& pasta, const QString& arquivo) {
+    if (!confere(pasta, arquivo)) return std::nullopt;
+    if (cfg_.local) {
+        const QString caminho = empasta(pasta, arquivo);
+        if (!QFileInfo::exists(caminho)) return QString();
+        QFile f(caminho);
+        if (!f.open(QIODevice::ReadOnly)) {
+            erro_ = QStringLiteral("Não foi possível ler \"%1\"").arg(caminho);
+            return std::nullopt;
+        }
+        return data::letexto(caminho);
+    }
+    const QString resposta = pedearquivos(textorectxt(pasta, arquivo));
+    if (!statusok(resposta)) {
+        // The file service answers a missing file with this reason.
+        if (valorxml(resposta, QStringLiteral("status")) == QLatin1String("ERRO") &&
+            valorxml(resposta, QStringLiteral("msg")) == QLatin1String("arquivo inexistente"))
+            return QString();
+        return std::nullopt;
+    }
+    const QString abre = QStringLiteral("<texto>");
+    const qsizetype i = resposta.indexOf(abre);
+    const qsizetype f = resposta.lastIndexOf(QStringLiteral("</texto>"));
+    if (i < 0 || f < i + abre.size()) return QString();
+    return resposta.mid(i + abre.size(), f - i - abre.size());
+}
+
 bool Retaguarda::servidorativo() {
     erro_.clear();
     if (cfg_.local) return true;

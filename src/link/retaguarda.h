@@ -27,6 +27,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 #include <memory>
 
 #include "platform/ambiente.h"
@@ -90,6 +91,12 @@ class Retaguarda {
     bool enviaarquivo(const QString& texto, const QString& pasta, const QString& arquivo);
     // RECTXT: the file's text; empty when it does not exist or did not come.
     QString recebetexto(const QString& pasta, const QString& arquivo);
+    // RECTXT for a file the terminal may write back (notes): tells a
+    // failure from a missing file. Nothing when the reply did not come or
+    // the service refused for another reason than a missing file; empty
+    // when the file does not exist; otherwise the whole text, up to the
+    // reply's last "</texto>", so a text holding that tag comes back whole.
+    std::optional<QString> recebetextointeiro(const QString& pasta, const QString& arquivo);
     // ATIVO: the file service answers (always true in local mode).
     bool servidorativo();
     // PATH: the folder exists on the file service's side.

@@ -200,6 +200,21 @@ TEST_F(Link, DownloadIsAGetWhoseQueryIsTheRequest) {
                                "<arquivo>foto 1.jpg</arquivo></req></qov>"));
 }
 
+// Notes the terminal writes back are read whole, and a read that failed is
+// told apart from a file that does not exist.
+TEST_F(Link, WholeTextsTellAFailureFromAMissingFile) {
+    Retaguarda r = retaguarda();
+    const QString p = "/srv/dados/documentos";
+    responde("<qov><resp><status>OK</status><texto><x>a</texto></x></texto></resp></qov>");
+    EXPECT_EQ(r.recebetextointeiro(p, "a.txt"), "<x>a</texto></x>");
+    responde("<qov><resp><status>ERRO</status><msg>arquivo inexistente</msg></resp></qov>");
+    EXPECT_EQ(r.recebetextointeiro(p, "a.txt"), "");
+    responde("<qov><resp><status>ERRO</status><msg>pasta inexistente</msg></resp></qov>");
+    EXPECT_EQ(r.recebetextointeiro(p, "a.txt"), std::nullopt);
+    responde("<qov><resp><status>OK</status></resp></qov>", 500);  // no reply
+    EXPECT_EQ(r.recebetextointeiro(p, "a.txt"), std::nullopt);
+}
+
 TEST_F(Link, TheTokenIsTimeConstantAndDateInBase64) {
     EXPECT_EQ(retaguarda().chave(), kChave);
     EXPECT_EQ(QByteArray::fromBase64(retaguarda().chave().toLatin1()), "042090503BLC1920240703");
@@ -381,6 +396,8 @@ TEST_F(Link, LocalModeWorksOnTheFoldersDirectly) {
     EXPECT_EQ(le(docs + "/obs.txt"), QString("Olá </texto> ç").toUtf8());
     EXPECT_EQ(r.recebetexto(docs, "obs.txt"), "Olá </texto> ç");  // no reply to cut
     EXPECT_EQ(r.recebetexto(docs, "nenhum.txt"), "");
+    EXPECT_EQ(r.recebetextointeiro(docs, "obs.txt"), "Olá </texto> ç");
+    EXPECT_EQ(r.recebetextointeiro(docs, "nenhum.txt"), "");
     EXPECT_FALSE(r.enviaarquivo("x", docs + "/nenhuma", "obs.txt"));  // no folder is created
     EXPECT_FALSE(r.ultimoerro().isEmpty());
 

@@ -971,7 +971,9 @@ bool createDemoShop(const QString& folder, QTextStream& log) {
     const QString dados = dir.filePath("dados");
     const QString sharedFile = QDir(dados).filePath(app::kSharedDatabaseFile);
     if (QFile::exists(localFile) || QFile::exists(sharedFile)) return false;
-    if (!QDir().mkpath(dados))
+    // The data folder with its "documentos", where the customer and product
+    // notes are kept as files (written directly in local mode).
+    if (!QDir().mkpath(dados) || !QDir(dados).mkpath("documentos"))
         throw std::runtime_error("cannot create the folder " + dados.toStdString());
     try {
         auto dblocal = app::Tdm::openLocal(dir.path());

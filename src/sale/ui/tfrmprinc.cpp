@@ -58,7 +58,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         {"Receitas", "Receitas realizadas", nullptr},
         {"Entrega", "Programar entrega", nullptr},
         {"F4 Conferência", "F4 - Acionar a conferência de pré venda", nullptr},
-        {"Histórico", "Ver histórico do produto", nullptr},
+        {"Histórico", "Ver histórico do produto", &Tfrmprinc::historico},
         {"Hist. cliente", "Ver histórico do produto por cliente", nullptr},
         {"F5 Finalizar", "F5 - Finalizar operação", &Tfrmprinc::btvistaClick},
         {"F11 Utilitários", "F11 - Acionar a tela de utilitários adicionais", &Tfrmprinc::utilitarios},
@@ -638,6 +638,23 @@ void Tfrmprinc::utilitarios() {
     mostraVenda();
     mostraItem();
     atualizaRodape();
+}
+
+// The item's product while one is being typed, otherwise the grid line's.
+void Tfrmprinc::historico() {
+    int codigo = 0;
+    if (!edtref_->text().isEmpty() && !grade_->hasFocus()) {
+        codigo = venda_->item().Venda_Produto_Codigo;
+    } else if (const qint64 l = linhaSelecionada(); l > 0) {
+        const auto linha = venda_->dblocal().selectOne("SELECT codigo, tipo FROM venda WHERE rowid=?", {l});
+        if (linha && linha->value("tipo").toInt() == 0) codigo = linha->value("codigo").toInt();
+    }
+    if (codigo <= 0 || !venda_->banco().selectOne("SELECT codigo FROM produtos WHERE codigo=?", {codigo})) {
+        venda_->prompt().beep();
+        venda_->prompt().alerta("Não é possível ver o histórico deste produto !", data::Mensagem, "* * *");
+        return;
+    }
+    if (abreHistorico) abreHistorico(codigo);
 }
 
 // F10, fast mode: the price check before each item, on or off.

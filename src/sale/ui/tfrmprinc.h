@@ -70,6 +70,8 @@ public:
     // The footer's two "..." beside "Vencimentos R$": the customer's
     // receivables and a payment on account; enabled once given.
     void ligaVencimentos(std::function<void()> vencimentos, std::function<void()> pagamento);
+    // Toolbar "Ver histórico do produto": the product history of `codigo`.
+    std::function<void(int codigo)> abreHistorico;
     // After "Limpar": the terminal clears what it keeps of the sale (the
     // pre-sale conference state).
     std::function<void()> vendaLimpa;
@@ -140,6 +142,7 @@ private:
     void utilitarios();       // F11
     void troca();             // toolbar: goods brought back from a recorded sale
     void devolucaoCompra();   // toolbar: goods going back to a supplier
+    void historico();         // toolbar: the product history
     void liberaSerie();
     void paraGrade();         // Esc in the entry fields
     void novoItem();          // Esc and Insert in the grid
