@@ -562,6 +562,14 @@ DadosFechamento DadosFechamento::daVenda(const sale::VendaAtual& venda) {
     d.bairroentrega = venda.bairroentrega;
     d.cidadeentrega = venda.cidadeentrega;
     d.obsentrega = venda.obsentrega;
+    const sale::EstadoPreVenda& p = venda.prevenda;
+    d.pre_venda_Conferida = p.pre_venda_Conferida;
+    d.Codigo_conferente = p.Codigo_conferente;
+    d.data_conferencia = p.data_conferencia;
+    d.hora_conferencia = p.hora_conferencia;
+    d.tem_pre_venda = p.tem_pre_venda;
+    d.data_pre_venda = p.data_pre_venda;
+    d.hora_pre_venda = p.hora_pre_venda;
     return d;
 }
 

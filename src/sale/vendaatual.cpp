@@ -128,6 +128,7 @@ void VendaAtual::limpaDadosVenda() {
     terminal_codigo_servico = 0;
     terminal_descricao_servico.clear();
     terminal_valor_servico = 0;
+    prevenda = {};
 }
 
 // A value beyond the limit is refused and the field keeps what it had.
