@@ -60,6 +60,10 @@ private:
     bool abreTurnos();
     cash::Caixa caixa() const;
     QDateTime agora() const;
+    // Pre-sales and quotes (terminal_prevenda.cpp).
+    friend struct PreVendasTerminal;
+    void ligaPreVendas();
+    void ligaGanchosPreVenda(closing::GanchosFechamento& g);
 
     // The workstation's clock, disk and waits, handed to every logic unit:
     // first, so it outlives them all.

@@ -62,6 +62,12 @@ EntradaFechamento EntradaFechamento::daVenda(const sale::VendaAtual& venda, int 
     e.devolucoes = t.Venda_Total_Devolucao;
     e.minimo = t.Venda_Total_Minimo;
     e.numero_os_carregada = numero_os_carregada;
+    // A loaded pre-sale or quote that carries its payments keeps the general
+    // discount it was stored with: its payments were taken for that net.
+    if (venda.prevenda.pre_venda_formas) {
+        e.valor_desconto += venda.prevenda.Venda_Total_Arredondamento;
+        e.forma_pgto = true;
+    }
     return e;
 }
 

@@ -115,6 +115,8 @@ public:
     data::Rows pagamentos(int numero);
 
     const ConfigPreVenda& config() const { return config_; }
+    data::Database& banco() { return banco_; }
+    sale::VendaAtual& venda() { return venda_; }
     // Seam for the tests: sees (and may change) a store's batch just
     // before it runs.
     std::function<void(data::StatementBatch&)> antesDeGravar;
