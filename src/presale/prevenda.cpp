@@ -209,21 +209,29 @@ void PreVendas::reserva(data::StatementBatch& lote, int numero) {
     const int f = filial();
     const QDate hoje = ambiente_.hoje();
     const QString onde = QString("nropre = ? AND %1 AND baixarestoque IS NOT TRUE").arg(kProdutoReservavel);
-    for (const data::Row& i : banco_.select("SELECT codigo, qtde FROM pre1 WHERE " + onde, {numero}))
+    const data::Rows itens = banco_.select("SELECT codigo, qtde FROM pre1 WHERE " + onde, {numero});
+    if (itens.empty()) return;
+    // The flags change first and must change exactly the rows read: another
+    // terminal that got there in between makes this batch roll back.
+    lote.add({"UPDATE pre1 SET baixarestoque = ? WHERE " + onde, {true, numero}}, int(itens.size()),
+             QString::fromUtf8(kOutroTerminal));
+    for (const data::Row& i : itens)
         closing::atualizaestoquevenda(banco_, i["codigo"].toInt(), f, closing::SubtraiEstoque, lote, hoje,
                                       i["qtde"].toDouble(), closing::ModoNenhum);
-    lote.add("UPDATE pre1 SET baixarestoque = ? WHERE " + onde, {true, numero});
 }
 
 // The goods the record holds go back into stock, and the rows say so.
 void PreVendas::libera(data::StatementBatch& lote, int numero) {
     const int f = filial();
     const QDate hoje = ambiente_.hoje();
-    for (const data::Row& i : banco_.select(
-             "SELECT codigo, qtde FROM pre1 WHERE nropre = ? AND baixarestoque IS TRUE", {numero}))
+    const data::Rows itens =
+        banco_.select("SELECT codigo, qtde FROM pre1 WHERE nropre = ? AND baixarestoque IS TRUE", {numero});
+    if (itens.empty()) return;
+    lote.add({"UPDATE pre1 SET baixarestoque = ? WHERE nropre = ? AND baixarestoque IS TRUE", {false, numero}},
+             int(itens.size()), QString::fromUtf8(kOutroTerminal));
+    for (const data::Row& i : itens)
         closing::atualizaestoquevenda(banco_, i["codigo"].toInt(), f, closing::SomaEstoque, lote, hoje,
                                       i["qtde"].toDouble(), closing::ModoNenhum);
-    lote.add("UPDATE pre1 SET baixarestoque = ? WHERE nropre = ? AND baixarestoque IS TRUE", {false, numero});
 }
 
 void PreVendas::esvaziaVendaLocal() {
@@ -416,7 +424,9 @@ void PreVendas::reabre(data::Database& banco, int numero) {
     if (!config_.baixarEstoque) return;
     data::StatementBatch lote;
     reserva(lote, numero);
-    for (const auto& s : lote.statements()) banco.exec(s.statement.sql, s.statement.params);
+    for (const auto& s : lote.statements())
+        if (const int n = banco.exec(s.statement.sql, s.statement.params); s.expectedRows >= 0 && n != s.expectedRows)
+            throw data::UnexpectedRowCount(s.failure);
 }
 
 bool PreVendas::reativa(int numero) {

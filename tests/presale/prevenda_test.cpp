@@ -8,6 +8,7 @@
 #include "closing/fechamento.h"
 #include "closing/fechamentofixture.h"
 #include "data/textos.h"
+#include "data/transaction.h"
 #include "data/valores.h"
 #include "presale/conferencia.h"
 #include "presale/documentos.h"
@@ -226,6 +227,101 @@ TEST_P(PreVendas_, QuotesOfTwoTerminalsGetDistinctNumbersAndAPrintedQuoteBecomes
     ASSERT_GT(venda, 0);
     EXPECT_EQ(centavos(db().scalar("SELECT total FROM cupom WHERE numero = ?", {venda})), 2000);
     EXPECT_EQ(estoque(p1), 7);
+}
+
+
+TEST_P(PreVendas_, HeldGoodsMoveOnceWhateverTheOrderOfLimparF6AndDeletion) {
+    const int p1 = produto(10);
+    a->vende(p1, 4);
+    const int n = a->pre.gravaprevenda({});
+    const auto limpar = [&] {
+        data::Transaction t(db());
+        a->pre.reabre(db(), n);
+        t.commit();
+    };
+    struct Passo {
+        const char* nome;
+        std::function<bool()> faz;
+        bool mudou;
+        const char* status;
+        double estoque;
+    };
+    const std::vector<Passo> passos{
+        {"load", [&] { return a->pre.carregaprevendanro(QString::number(n), Marca::Tomada) == Carga::Carregada; }, true, "B", 10},
+        {"Limpar", [&] { limpar(); return true; }, true, "A", 6},
+        {"Limpar again", [&] { limpar(); return true; }, true, "A", 6},
+        {"F6 closes", [&] { return a->pre.desativa(n); }, true, "B", 10},
+        {"F6 closes again", [&] { return a->pre.desativa(n); }, false, "B", 10},
+        {"F6 reopens", [&] { return a->pre.reativa(n); }, true, "A", 6},
+        {"F6 reopens again", [&] { return a->pre.reativa(n); }, false, "A", 6},
+        {"DEL", [&] { return a->pre.exclui(n); }, true, "", 10},
+    };
+    for (const Passo& p : passos) {
+        SCOPED_TRACE(p.nome);
+        EXPECT_EQ(p.faz(), p.mudou);
+        EXPECT_EQ(status(n), p.status);
+        EXPECT_EQ(estoque(p1), p.estoque);
+    }
+    EXPECT_EQ(conta(db(), "pre1"), 0);
+}
+
+TEST_P(PreVendas_, AQuoteUnderAnOpenPreSalesIdentifierJoinsItAndReplacesItsPayments) {
+    const int p1 = produto(10), p2 = produto(10);
+    a->vende(p1, 1);
+    paga({.valor = 10});
+    const int n = a->pre.gravaprevenda({"MESA5", true, 0, 0});
+    EXPECT_EQ(conta(db(), "pre2"), 1);
+    b->vende(p2, 2);
+    b->venda.dblocal().insert("venda1", {{"forma", "CARTAO"}, {"evento", 2}, {"valor", 20.0}, {"pgto", true}});
+    EXPECT_EQ(b->pre.gravaorcamento({"MESA5", true, 0, 0}), n);
+    EXPECT_EQ(conta(db(), "pre"), 1);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pre1 WHERE nropre = ?", {n}).toInt(), 2);
+    const auto pg = db().select("SELECT forma FROM pre2 WHERE nropre = ?", {n});
+    ASSERT_EQ(pg.size(), 1u);
+    EXPECT_EQ(pg[0].value("forma").toString(), "CARTAO");
+    EXPECT_TRUE(db().scalar("SELECT status FROM pre WHERE numero = ?", {n}).isNull());
+    EXPECT_EQ(centavos(db().scalar("SELECT vlbruto FROM pre WHERE numero = ?", {n})), 3000);
+    // Under a new identifier the quote is a pre-sale of its own, status "C".
+    b->vende(p2, 1);
+    const int c = b->pre.gravaorcamento({"MESA6", false, 0, 0});
+    EXPECT_NE(c, n);
+    EXPECT_EQ(status(c), "C");
+    EXPECT_EQ(estoque(p2), 7);
+}
+
+TEST_P(PreVendas_, AConferenceApprovesOnlyAMatchingOpenPreSaleCheckedByAnEmployeeWith216) {
+    const int p1 = produto(10);
+    a->vende(p1, 2);
+    const int n = a->pre.gravaprevenda({});
+    const QString id = identificadorPreVenda(n);
+
+    a->vende(p1, 1);  // one short
+    {
+        Conferencia c(a->venda);
+        a->prompt.esperaAlerta("Conferente não encontrado para realizar a operação !");
+        EXPECT_EQ(c.enter(ean("560000000003")), Conferencia::Resultado::Nada);
+        EXPECT_FALSE(c.identificado());
+        EXPECT_EQ(c.enter(ean("560000000002")), Conferencia::Resultado::Nada);
+        EXPECT_EQ(c.enter(id), Conferencia::Resultado::Nada);
+        EXPECT_TRUE(c.carregada());
+        EXPECT_FALSE(c.confere());
+        ASSERT_EQ(c.linhas().size(), 1u);
+        EXPECT_EQ(c.linhas()[0].qtde_diferenca, 1);
+        a->prompt.esperaAlerta("A conferência está pendente de alguma informação");
+        EXPECT_EQ(c.ok(), Conferencia::Resultado::Nada);
+    }
+    a->vende(p1, 1);  // now it matches, but B has taken the pre-sale meanwhile
+    {
+        Conferencia c(a->venda);
+        EXPECT_EQ(c.enter(id), Conferencia::Resultado::Nada);
+        ASSERT_TRUE(c.confere());
+        ASSERT_EQ(b->pre.carregaprevenda(id), Carga::Carregada);
+        a->prompt.esperaAlerta("Pré venda solicitada não encontrada ou não disponível para conferência !");
+        EXPECT_EQ(c.enter(ean("560000000002")), Conferencia::Resultado::Nada);
+    }
+    EXPECT_FALSE(db().scalar("SELECT conferencia_aprovada FROM pre WHERE numero = ?", {n}).toBool());
+    EXPECT_EQ(a->linhas(), 2);  // the counted goods stay
+    a->prompt.verify();
 }
 
 }  // namespace
