@@ -737,8 +737,10 @@ ParametrosPreVenda Fechamento::parametrosPreVenda(bool fim) const {
         p.formas = true;
         p.encargos = v_.juros;
         // What the closing took off the sale screen's total (discount and
-        // rounding together), services and charges counted in.
-        p.desconto_geral = r2(v_.vlserv + venda_.totais().total + v_.juros - v_.total);
+        // rounding together), services and charges counted in. Returned
+        // goods pay as a payment line here, so they are no reduction.
+        const sale::TotaisVenda& t = venda_.totais();
+        p.desconto_geral = r2(v_.vlserv + t.total + t.Venda_Total_Devolucao + v_.juros - v_.total);
     }
     return p;
 }

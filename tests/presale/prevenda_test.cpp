@@ -324,6 +324,50 @@ TEST_P(PreVendas_, AConferenceApprovesOnlyAMatchingOpenPreSaleCheckedByAnEmploye
     a->prompt.verify();
 }
 
+TEST_P(PreVendas_, F11WithPaymentsKeepsTheClosingsDiscountAndTheLoadedSaleClosesAtThatNet) {
+    const int p1 = produto(10);
+    a->vende(p1, 4);
+    TelasFormas telas;
+    closing::ConfigFechamento config = closing::ConfigFechamento::doPath(dblocal());
+    config.terminal_consumidor = 1;
+    closing::GanchosFechamento g;
+    std::optional<ParametrosPreVenda> parametros;
+    g.preVenda = [&](const ParametrosPreVenda& p) {
+        parametros = p;
+        return a->pre.gravaprevenda(p) > 0;
+    };
+    closing::Fechamento f(a->venda, a->gravacao, nullptr, config, telas, g);
+    f.ativa();
+    f.inicia(closing::EntradaFechamento::daVenda(a->venda));
+    ASSERT_TRUE(f.aplicaDesconto(35));
+    telas.formas << std::optional<QString>("DINHEIRO");
+    f.enterPagamento("35,00");
+    EXPECT_EQ(f.preVenda(), closing::Passo::Fecha);
+    telas.formas.verifica();
+    ASSERT_TRUE(parametros);
+    EXPECT_TRUE(parametros->formas);
+    EXPECT_EQ(centavos(parametros->desconto_geral), 500);
+    const int n = db().scalar("SELECT max(numero) FROM pre").toInt();
+    const auto pre = db().selectOne("SELECT * FROM pre WHERE numero = ?", {n});
+    EXPECT_EQ(centavos(pre->value("arredondamento")), 500);
+    EXPECT_EQ(centavos(pre->value("vlpgto")), 3500);
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM pre2 WHERE nropre = ?", {n}).toInt(), 1);
+
+    // B loads it with its payment: the closing shows 35,00 paid and records 35,00.
+    ASSERT_EQ(b->pre.carregaprevendanro(QString::number(n), Marca::Tomada), Carga::Carregada);
+    EXPECT_TRUE(b->venda.prevenda.pre_venda_formas);
+    TelasFormas telasB;
+    closing::ConfigFechamento configB = closing::ConfigFechamento::doPath(localB.db());
+    configB.terminal_consumidor = 1;
+    closing::Fechamento fb(b->venda, b->gravacao, nullptr, configB, telasB);
+    fb.ativa();
+    fb.inicia(closing::EntradaFechamento::daVenda(b->venda));
+    EXPECT_EQ(centavos(fb.valores().total), 3500);
+    EXPECT_EQ(centavos(fb.valores().pagamento), 3500);
+    EXPECT_EQ(fb.finaliza(), closing::Passo::Fecha);
+    EXPECT_EQ(centavos(db().scalar("SELECT total FROM cupom WHERE numero = ?", {fb.ultimaVenda()})), 3500);
+}
+
 }  // namespace
 BALCORA_ON_BOTH_BACKENDS(PreVendas_);
 }  // namespace balcora::presaletest

@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QStyledItemDelegate>
 
 #include "ui/botao.h"
 #include "ui/grade.h"
@@ -11,6 +12,34 @@
 namespace balcora::presale::ui {
 
 namespace {
+
+// The record grid's colours: taken records bold red, reopened ("A") in the
+// normal colour, other open records and quotes navy, approved records not
+// taken bold green on light green.
+class CoresPre : public QStyledItemDelegate {
+public:
+    CoresPre(busca::TabelaLinhas* modelo, QObject* pai) : QStyledItemDelegate(pai), modelo_(modelo) {}
+    void initStyleOption(QStyleOptionViewItem* o, const QModelIndex& i) const override {
+        QStyledItemDelegate::initStyleOption(o, i);
+        if (i.row() >= int(modelo_->rows().size())) return;
+        const data::Row& r = modelo_->rows().at(i.row());
+        const QString s = r.value("status").toString();
+        if (s == "B") {
+            o->font.setBold(true);
+            o->palette.setColor(QPalette::Text, Qt::red);
+        } else if (r.value("Conferencia_Aprovada").toBool()) {
+            o->font.setBold(true);
+            o->palette.setColor(QPalette::Text, Qt::darkGreen);
+            o->backgroundBrush = QColor(0xCC, 0xFF, 0xCC);
+        } else if (s != "A") {
+            o->palette.setColor(QPalette::Text, QColor(0, 0, 128));
+        }
+    }
+
+private:
+    busca::TabelaLinhas* modelo_;
+};
+
 const char* const kStatus[] = {"F2 - Pré Vendas Abertas", "F3 - Pré Vendas finalizadas", "F8 - Orçamentos abertos",
                                "F9 - Orçamentos finalizados", "CTRL+T - Tudo"};
 }
@@ -156,6 +185,7 @@ Tfrmbuscapre::Tfrmbuscapre(BuscaPre& busca, data::OperatorPrompt& prompt, const 
     d.aoMover = [this] { protege([this] { mostraDetalhes(); }); };
     declara(std::move(d));
     if (int(filtro_) < status_.size()) status_[int(filtro_)]->setChecked(true);
+    grade()->setItemDelegate(new CoresPre(modelo(), grade()));
     ativacao_ = false;
     // The record asked for, or the last one.
     const int n = modelo()->rowCount();
