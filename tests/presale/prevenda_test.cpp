@@ -368,6 +368,41 @@ TEST_P(PreVendas_, F11WithPaymentsKeepsTheClosingsDiscountAndTheLoadedSaleCloses
     EXPECT_EQ(centavos(db().scalar("SELECT total FROM cupom WHERE numero = ?", {fb.ultimaVenda()})), 3500);
 }
 
+TEST_P(PreVendas_, TheIdentifierFieldOffersToAddTheItemsToAnOpenPreSale) {
+    const int p1 = produto(10);
+    a->vende(p1, 1);
+    a->venda.Venda_Codigo_Cliente = 7;
+    a->venda.Venda_Nome_Cliente = "JOANA SILVA";
+    a->pre.gravaprevenda({"MESA9", false, 0, 0});
+    b->vende(p1, 2);
+    TelasFormas telas;
+    closing::ConfigFechamento config = closing::ConfigFechamento::doPath(localB.db());
+    config.terminal_consumidor = 1;
+    closing::GanchosFechamento g;
+    int gravadas = 0;
+    g.preVendaExistente = [&](const QString& id) -> std::optional<closing::PreVendaAberta> {
+        const auto r = b->pre.localizaprevenda(id);
+        if (!r) return std::nullopt;
+        return closing::PreVendaAberta{r->value("nome_cliente").toString(), r->value("vlliquido").toDouble()};
+    };
+    g.preVenda = [&](const ParametrosPreVenda& p) {
+        ++gravadas;
+        EXPECT_EQ(p.identificador, "MESA9");
+        return true;
+    };
+    closing::Fechamento f(b->venda, b->gravacao, nullptr, config, telas, g);
+    f.ativa();
+    f.inicia(closing::EntradaFechamento::daVenda(b->venda));
+    b->prompt.esperaAlerta("Pré venda existente. JOANA SILVA : Valor R$ 10,00. Adicionar ítens ?!", false);
+    EXPECT_EQ(f.enterId("mesa9"), closing::Passo::Identificador);
+    EXPECT_TRUE(f.id().isEmpty());
+    b->prompt.esperaAlerta("Adicionar ítens ?!", true);
+    EXPECT_EQ(f.enterId("MESA9"), closing::Passo::Fecha);
+    EXPECT_EQ(gravadas, 1);
+    EXPECT_EQ(f.enterId("MESA10"), closing::Passo::Pagamento);  // none: on to the payment
+    b->prompt.verify();
+}
+
 }  // namespace
 BALCORA_ON_BOTH_BACKENDS(PreVendas_);
 }  // namespace balcora::presaletest
