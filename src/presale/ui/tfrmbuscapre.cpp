@@ -1,6 +1,7 @@
 #include "presale/ui/tfrmbuscapre.h"
 
 #include <QDir>
+#include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -59,13 +60,13 @@ Tfrmbuscapre::Tfrmbuscapre(BuscaPre& busca, data::OperatorPrompt& prompt, const 
     edtbusca_->setFrameShape(QFrame::StyledPanel);
     edtbusca_->setMinimumWidth(260);
     auto* grupo = new QGroupBox(QStringLiteral("Status da pre venda"), topo);
-    auto* hg = new QHBoxLayout(grupo);
+    auto* hg = new QGridLayout(grupo);
     for (int i = 0; i < 5; ++i) {
         auto* r = new QRadioButton(QString::fromUtf8(kStatus[i]), grupo);
         r->setObjectName(QStringLiteral("rbstatus%1").arg(i));
         r->setFocusPolicy(Qt::NoFocus);
         connect(r, &QRadioButton::clicked, this, [this, i] { protege([&] { filtra(FiltroStatus(i)); }); });
-        hg->addWidget(r);
+        hg->addWidget(r, i / 3, i % 3);
         status_ << r;
     }
     ht->addWidget(procura);
@@ -99,7 +100,8 @@ Tfrmbuscapre::Tfrmbuscapre(BuscaPre& busca, data::OperatorPrompt& prompt, const 
     detalhes->setMinimumHeight(160);
 
     auto* botoes = new QWidget(this);
-    auto* hb = new QHBoxLayout(botoes);
+    auto* hb = new QGridLayout(botoes);
+    int nb = 0;
     const struct {
         const char* texto;
         const char* nome;
@@ -109,7 +111,8 @@ Tfrmbuscapre::Tfrmbuscapre(BuscaPre& busca, data::OperatorPrompt& prompt, const 
                     {"F6 - Reativar", "btreativar", Qt::Key_F6},        {"F7 - Limpar fechadas", "btlimpar", Qt::Key_F7}};
     for (const auto& c : comandos) {
         QPushButton* b = balcora::ui::botao(QString::fromUtf8(c.texto), c.nome, botoes);
-        hb->addWidget(b);
+        hb->addWidget(b, nb / 3, nb % 3);
+        ++nb;
         connect(b, &QPushButton::clicked, this, [this, tecla = c.tecla] {
             QKeyEvent e(QEvent::KeyPress, tecla, Qt::NoModifier);
             eventFilter(grade(), &e);

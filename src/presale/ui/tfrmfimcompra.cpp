@@ -67,6 +67,7 @@ Tfrmfimcompra::Tfrmfimcompra(Conferencia& conferencia, data::OperatorPrompt& pro
     v->addWidget(titulo);
     v->addLayout(g);
     v->addWidget(painelItens_, 1);
+    v->addStretch();
     v->addLayout(botoes);
     resize(860, 520);
     edtid_->setFocus();
