@@ -160,6 +160,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->abreDados = [this] { ganchosFechamento().dadosVenda(); };
     tela_->abreSangria = [this] { abreSangria(); };
     tela_->abreUtilitarios = [this] { abreUtilitarios(); };
+    tela_->abreConvenio = [this] { abreConvenio(); };
     tela_->vendaLimpa = [this] {
         TerminalState& e = inicio_->estado();
         const QDateTime agora = venda_->agora();
@@ -332,6 +333,10 @@ void Terminal::abreUtilitarios() {
     acoes[QChar('N')] = [this] {
         abreTurnos();
         return false;
+    };
+    acoes[QChar('L')] = [this] {
+        abreConvenio();
+        return true;
     };
     cash::ui::Tfrmfiscal(*prompt_, std::move(acoes), tela_.get()).exec();
     venda_->soma();

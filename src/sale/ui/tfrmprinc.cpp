@@ -43,7 +43,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         {"F8 Balança", "F8 - Acionar tela da balança de pesagem", nullptr},
         {"Repetir", "Repete a última venda identificada", &Tfrmprinc::repeteVenda},
         {"Serviço", "Vender serviço", nullptr},
-        {"Convênio", "Controle de convênio", nullptr},
+        {"Convênio", "Controle de convênio", &Tfrmprinc::convenio},
         {"Limpar", "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos", &Tfrmprinc::limpa},
         {"F7 Orçamentos",
          "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar", &Tfrmprinc::orcamentos},
@@ -222,8 +222,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
 }
 
 // The function keys of each focus zone. Keys of commands whose screens
-// come later are not here yet: F8 (scale) in the code field; PageDown
-// (agreement control) in the other fields; F9 in the grid.
+// come later are not here yet: F8 (scale) in the code field; F9 in the grid.
 void Tfrmprinc::montaTeclas() {
     const auto faz = [this](void (Tfrmprinc::*acao)()) { return [this, acao](QObject*) { (this->*acao)(); }; };
     const auto nada = [](QObject*) {};
@@ -256,6 +255,7 @@ void Tfrmprinc::montaTeclas() {
         .liga(Qt::Key_F7, nada)
         .liga(Qt::Key_F8, faz(&Tfrmprinc::orcamentos))
         .liga(Qt::Key_F9, faz(&Tfrmprinc::preVendas))
+        .liga(Qt::Key_PageDown, faz(&Tfrmprinc::convenio))
         .liga(Qt::Key_F10, nada)
         .liga(Qt::Key_F11, faz(&Tfrmprinc::utilitarios))
         .liga(Qt::Key_F12, nada)
@@ -597,6 +597,14 @@ void Tfrmprinc::dados() {
 
 void Tfrmprinc::sangria() {
     if (abreSangria) protege(abreSangria);
+}
+
+// The agreement account may settle through the closing screen and changes
+// the sale's customer: shown again after.
+void Tfrmprinc::convenio() {
+    if (abreConvenio) protege(abreConvenio);
+    mostraVenda();
+    atualizaRodape();
 }
 
 // The utilities work on the sale too (losses, service orders): shown again after.

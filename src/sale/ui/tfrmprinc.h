@@ -64,6 +64,7 @@ public:
     std::function<void()> abreBalanca;  // F3 in the other fields, with a scale model set
     std::function<void()> abreSangria;      // toolbar "Registrar sangria, suprimento ou despesa"
     std::function<void()> abreUtilitarios;  // F11: "Utilitários diversos"
+    std::function<void()> abreConvenio;     // toolbar "Controle de convênio", PageDown in the fields
     // After "Limpar": the terminal clears what it keeps of the sale (the
     // pre-sale conference state).
     std::function<void()> vendaLimpa;
@@ -125,6 +126,7 @@ private:
     bool teclaCampo(QLineEdit* campo, QKeyEvent* e);
     bool teclaGrade(QKeyEvent* e);
     void protege(const std::function<void()>& acao);
+    void convenio();
     void mostraRodape(const ResultadoCliente& r);
     void saiDeCampo(QLineEdit* campo);
     void mostraNumeros();
