@@ -170,6 +170,7 @@ Terminal::Terminal(const QString& workdir) {
     };
 
     tela_->liga(*venda_, *localiza_);
+    ligaPreVendas();
     tela_->aoAtivar = [this] { ativa(); };
     tela_->aoFechar = [this] { fecha(); };
     QObject::connect(&faxina_, &QTimer::timeout, &aliviamemoria);
@@ -251,6 +252,7 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
                                   QApplication::activeModalWidget(), ambiente_.hoje())
             .has_value();
     };
+    ligaGanchosPreVenda(g);
     return g;
 }
 

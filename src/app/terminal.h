@@ -90,6 +90,10 @@ private:
     bool abreInventario();
     bool abrePromocao();
     QDateTime agora() const;
+    // Pre-sales and quotes (terminal_prevenda.cpp).
+    friend struct PreVendasTerminal;
+    void ligaPreVendas();
+    void ligaGanchosPreVenda(closing::GanchosFechamento& g);
 
     // The workstation's clock, disk and waits, handed to every logic unit:
     // first, so it outlives them all.

@@ -759,6 +759,14 @@ DadosFechamento DadosFechamento::daVenda(const sale::VendaAtual& venda) {
     d.obsentrega = venda.obsentrega;
     d.numero_compra_devolvida = venda.numero_compra_devolvida;
     d.compra_estorna_financeiro = venda.compra_estorna_financeiro;
+    const sale::EstadoPreVenda& p = venda.prevenda;
+    d.pre_venda_Conferida = p.pre_venda_Conferida;
+    d.Codigo_conferente = p.Codigo_conferente;
+    d.data_conferencia = p.data_conferencia;
+    d.hora_conferencia = p.hora_conferencia;
+    d.tem_pre_venda = p.tem_pre_venda;
+    d.data_pre_venda = p.data_pre_venda;
+    d.hora_pre_venda = p.hora_pre_venda;
     return d;
 }
 

@@ -62,6 +62,12 @@ EntradaFechamento EntradaFechamento::daVenda(const sale::VendaAtual& venda, int 
     e.devolucoes = t.Venda_Total_Devolucao;
     e.minimo = t.Venda_Total_Minimo;
     e.numero_os_carregada = numero_os_carregada;
+    // A loaded pre-sale or quote that carries its payments keeps the general
+    // discount it was stored with: its payments were taken for that net.
+    if (venda.prevenda.pre_venda_formas) {
+        e.valor_desconto += venda.prevenda.Venda_Total_Arredondamento;
+        e.forma_pgto = true;
+    }
     return e;
 }
 
@@ -602,13 +608,25 @@ Passo Fechamento::enterVendedor(const QString& texto) {
 }
 
 Passo Fechamento::enterId(const QString& id) {
-    // Open pre-sales with this identifier are looked up by the pre-sale
-    // step (F11); without one the customer comes next.
-    entrada_.id = id.trimmed().toUpper().left(13);
+    defineId(id);
+    // An open pre-sale under this identifier: the operator may add this
+    // sale's items to it.
+    if (!entrada_.id.isEmpty() && ganchos_.preVendaExistente) {
+        if (const auto p = ganchos_.preVendaExistente(entrada_.id)) {
+            if (prompt_.alerta("Pré venda existente. " + p->nome + " : Valor R$ " + textoValor(p->valor) +
+                                   ". Adicionar ítens ?!",
+                               data::Pergunta, "* * *"))
+                return preVenda();
+            entrada_.id.clear();
+            return Passo::Identificador;
+        }
+    }
     if (clienteCodigo_.isEmpty()) return Passo::Cliente;
     if (vendedorCodigo_.isEmpty()) return Passo::Vendedor;
     return Passo::Pagamento;
 }
+
+void Fechamento::defineId(const QString& id) { entrada_.id = id.trimmed().toUpper().left(13); }
 
 // --- commands --------------------------------------------------------------------------
 
@@ -702,17 +720,51 @@ Passo Fechamento::orcamento() {
         mensagem(kSemOrcamento);
         return Passo::Nada;
     }
-    return ganchos_.orcamento() ? Passo::Fecha : Passo::Nada;
+    venda_.Venda_Codigo_Cliente = clienteCodigo_.toInt();
+    venda_.Venda_Nome_Cliente = clienteNome_;
+    ParametrosPreVenda p;
+    p.identificador = entrada_.id;
+    p.formas = !linhas_.linhas().empty();
+    if (!ganchos_.orcamento(p)) return Passo::Nada;
+    reiniciaVenda();
+    return Passo::Fecha;
 }
 
-Passo Fechamento::preVenda() {
+Passo Fechamento::preVenda() { return gravaPreVenda(false); }
+
+ParametrosPreVenda Fechamento::parametrosPreVenda(bool fim) const {
+    ParametrosPreVenda p;
+    p.identificador = entrada_.id;
+    if (fim || !linhas_.linhas().empty()) {
+        p.formas = true;
+        p.encargos = v_.juros;
+        // What the closing took off the sale screen's total (discount and
+        // rounding together), services and charges counted in. Returned
+        // goods pay as a payment line here, so they are no reduction.
+        const sale::TotaisVenda& t = venda_.totais();
+        p.desconto_geral = r2(v_.vlserv + t.total + t.Venda_Total_Devolucao + v_.juros - v_.total);
+    }
+    return p;
+}
+
+Passo Fechamento::gravaPreVenda(bool fim) {
     if (!ganchos_.preVenda) {
         mensagem(kSemPreVenda);
         return Passo::Nada;
     }
     venda_.Venda_Codigo_Cliente = clienteCodigo_.toInt();
     venda_.Venda_Nome_Cliente = clienteNome_;
-    return ganchos_.preVenda() ? Passo::Fecha : Passo::Nada;
+    if (!vendedorCodigo_.isEmpty()) {
+        venda_.Venda_Vendedor_Codigo = vendedorCodigo_.toInt();
+        venda_.Venda_Vendedor_Nome = vendedorNome_;
+    }
+    if (fim && !verificaCredito()) {
+        mensagem("Operação não autorizada !");
+        return Passo::Nada;
+    }
+    if (!ganchos_.preVenda(parametrosPreVenda(fim))) return Passo::Nada;
+    reiniciaVenda();
+    return Passo::Fecha;
 }
 
 bool Fechamento::desiste() {
@@ -787,7 +839,14 @@ bool Fechamento::verificaCredito() {
 }
 
 Passo Fechamento::finaliza() {
-    if (lancar_pre_venda_) return preVenda();
+    if (lancar_pre_venda_) {
+        // The change is attributed as for a sale, then the pre-sale keeps
+        // its payment lines.
+        v_.pagamento = linhas_.soma();
+        linhas_.atribuiTroco(r2(v_.pagamento - v_.total), config_.formatroco);
+        mostraTroco();
+        return gravaPreVenda(true);
+    }
     const bool operacao = operacaoPagamento(entrada_.tipo_operacao);
     // The items of the sale in progress are not what a payment operation takes.
     if (!operacao && config_.senhaSemEstoque && !verificaEstoque()) return Passo::Nada;

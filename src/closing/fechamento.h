@@ -103,6 +103,20 @@ public:
     virtual std::optional<int> buscaFuncionario() { return std::nullopt; }
 };
 
+// What storing the sale as a pre-sale or a quote takes from the closing.
+struct ParametrosPreVenda {
+    QString identificador;      // edtid (empty: the record gets its own)
+    bool formas = false;        // the payment lines go with it
+    double desconto_geral = 0;  // D: the closing's general reduction
+    double encargos = 0;        // C: the charges (edtvljuros)
+};
+
+// An open pre-sale found under an identifier: its customer and net value.
+struct PreVendaAberta {
+    QString nome;
+    double valor = 0;
+};
+
 // Steps built by other parts of the terminal. An unset hook is safe: the
 // command says it is not available, or nothing happens.
 struct GanchosFechamento {
@@ -118,9 +132,13 @@ struct GanchosFechamento {
     // finished-sale screen: the cash drawer. Once per sale; no printed
     // document opens it.
     std::function<void()> abreGaveta;
-    // F11 / F3: save a pre-sale / a quote; true when saved (the screen closes).
-    std::function<bool()> preVenda;
-    std::function<bool()> orcamento;
+    // F11 / F3: save a pre-sale / a quote; true when saved (the screen
+    // closes, the local sale already emptied by the store).
+    std::function<bool(const ParametrosPreVenda&)> preVenda;
+    std::function<bool(const ParametrosPreVenda&)> orcamento;
+    // Enter in the identifier field: the open pre-sale with that
+    // identifier, if any.
+    std::function<std::optional<PreVendaAberta>(const QString& id)> preVendaExistente;
     // F12 with card lines: the TEF client confirms every card line; false
     // when one failed, after telling the operator ("Não foi possível
     // finalizar a transação com TEF !" and the reason). Nothing is recorded then.
@@ -242,12 +260,17 @@ public:
     Passo enterCliente(const QString& codigo);
     Passo enterVendedor(const QString& codigo);
     Passo enterId(const QString& id);
+    // The identifier field as typed (F11 and F3 take it without an Enter).
+    void defineId(const QString& id);
 
     // ----- commands -----
     Passo dados();        // F2
     Passo descontos();    // F5
     Passo orcamento();    // F3
     Passo preVenda();     // F11
+    // The parameters F11 (fim false) or F12 in pre-sale mode (fim true)
+    // store the sale with.
+    ParametrosPreVenda parametrosPreVenda(bool fim) const;
     Passo finaliza();     // F12
     Passo teleEntrega();  // "Tele Entrega"
     bool desiste();       // ESC: the payment lines go, the sale stays; false: kept
@@ -281,6 +304,7 @@ private:
     bool verificaCredito();
     Passo grava();
     Passo gravaOperacao();
+    Passo gravaPreVenda(bool fim);
     void registraVenda(int numero, const QString& nome_venda);
     void reiniciaVenda();
     void mensagem(const QString& texto);

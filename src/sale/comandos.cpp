@@ -52,7 +52,9 @@ bool liberaMinimo(VendaAtual& venda, data::Acesso& acesso) {
 
 }  // namespace
 
-ResultadoLimpar limpar(VendaAtual& venda, link::RegistroAtividades& log, int prevendaCarregada) {
+ResultadoLimpar limpar(VendaAtual& venda, link::RegistroAtividades& log, int prevendaCarregada,
+                       const std::function<void(data::Database& banco, int numero)>& reabre) {
+    if (prevendaCarregada <= 0) prevendaCarregada = venda.prevenda.Venda_Prevenda_Carregada_Numero;
     data::OperatorPrompt& prompt = venda.prompt();
     prompt.beep();
     if (!prompt.alerta(QStringLiteral("Todos os ítens selecionados serão excluídos ?!"), data::PerguntaClique,
@@ -65,8 +67,10 @@ ResultadoLimpar limpar(VendaAtual& venda, link::RegistroAtividades& log, int pre
         const data::Rows linhas = venda.dblocal().select("SELECT codigo, qtde, liquidou FROM venda ORDER BY rowid");
         data::Database& banco = venda.banco();
         data::Transaction t(banco);
-        if (prevendaCarregada > 0)
-            banco.exec("UPDATE pre SET status = 'A' WHERE numero = ?", {prevendaCarregada});
+        if (prevendaCarregada > 0) {
+            if (reabre) reabre(banco, prevendaCarregada);
+            else banco.exec("UPDATE pre SET status = 'A' WHERE numero = ?", {prevendaCarregada});
+        }
         for (const data::Row& l : linhas)
             if (const auto removida = venda.linhaRemovida(l)) banco.insert("pdv2", *removida);
         t.commit();

@@ -38,7 +38,11 @@ enum class ResultadoLimpar {
 // LIMPEZA DOS ÍTENS DA TELA DO WQ" logged. The screen then clears what it
 // holds itself (pre-sale number and conference state, "Vencimentos R$",
 // the description caption, the stock panel).
-ResultadoLimpar limpar(VendaAtual& venda, link::RegistroAtividades& log, int prevendaCarregada = 0);
+// `prevendaCarregada` 0: the sale's own loaded record. `reabre`, when set,
+// reopens the record inside that transaction instead of the plain status
+// change (the pre-sales also take back the goods they hold).
+ResultadoLimpar limpar(VendaAtual& venda, link::RegistroAtividades& log, int prevendaCarregada = 0,
+                       const std::function<void(data::Database& banco, int numero)>& reabre = {});
 
 enum class ResultadoRepete {
     SemIdentificacao,  // no text in the code field and no Venda_ID1: nothing done

@@ -132,6 +132,7 @@ void VendaAtual::limpaDadosVenda() {
     numero_compra_devolvida = 0;
     compra_estorna_financeiro = false;
     item_.devolucao_fornecedor = false;
+    prevenda = {};
 }
 
 // A value beyond the limit is refused and the field keeps what it had.

@@ -47,6 +47,21 @@ struct ConfigVenda {
 // Where the screen puts the focus after an action.
 enum class Foco { Codigo, Descricao, Serie, Quantidade, Preco, Desconto, Grade };
 
+// The pre-sale or quote loaded into the sale and its conference: what the
+// recording of the sale copies into `cupom8`. Cleared for every new sale.
+struct EstadoPreVenda {
+    int Venda_Prevenda_Carregada_Numero = 0;  // `pre.numero` of the loaded record; 0: none
+    bool tem_pre_venda = false;
+    QDate data_pre_venda;  // when the pre-sale was stored
+    QTime hora_pre_venda;
+    bool pre_venda_Conferida = false;
+    int Codigo_conferente = 0;  // 0: no checker
+    QDate data_conferencia;
+    QTime hora_conferencia;
+    bool pre_venda_formas = false;  // the record carries payment lines
+    double Venda_Total_Arredondamento = 0;  // the record's general reduction (`arredondamento`)
+};
+
 // Kinds of line (`venda.tipo`).
 enum TipoLinha : int {
     LinhaVenda = 0,
@@ -205,10 +220,15 @@ public:
     int terminal_codigo_servico = 0;  // 0: no service
     QString terminal_descricao_servico;
     double terminal_valor_servico = 0;
+    // The loaded pre-sale (numero 0: none).
+    EstadoPreVenda prevenda;
+    // The number of the last pre-sale stored from this terminal, 6 digits.
+    QString Venda_Prevenda_Numero_Ultima;
     // A new sale starts without them: clears the customer (code and name),
-    // the recipient, the identification texts, the delivery address and the
-    // service, and the return to a supplier (its purchase and mode). The
-    // seller, the lines and the rest of the item are left alone.
+    // the recipient, the identification texts, the delivery address, the
+    // service, the loaded pre-sale and the return to a supplier (its
+    // purchase and mode). The seller, the lines and the rest of the item
+    // are left alone.
     void limpaDadosVenda();
 
     ItemVenda& item() { return item_; }

@@ -313,7 +313,10 @@ void Tfrmfimg::finaliza() {
     vai(f_.finaliza());
 }
 
-void Tfrmfimg::pre() { vai(f_.preVenda()); }
+void Tfrmfimg::pre() {
+    f_.defineId(edtid_->text());
+    vai(f_.preVenda());
+}
 
 void Tfrmfimg::reject() {
     if (saindo_) return QDialog::reject();
@@ -329,7 +332,10 @@ void Tfrmfimg::protege(const std::function<void()>& acao) { balcora::ui::protege
 bool Tfrmfimg::teclaFuncao(QObject* objeto, int tecla) {
     switch (tecla) {
         case Qt::Key_F2: vai(f_.dados()); return true;
-        case Qt::Key_F3: vai(f_.orcamento()); return true;
+        case Qt::Key_F3:
+            f_.defineId(edtid_->text());
+            vai(f_.orcamento());
+            return true;
         case Qt::Key_F5: vai(f_.descontos()); return true;
         case Qt::Key_F8: f_.alternaVale(); mostra(); return true;
         case Qt::Key_F11: pre(); return true;

@@ -46,10 +46,10 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         {"Convênio", "Controle de convênio", &Tfrmprinc::convenio},
         {"Limpar", "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos", &Tfrmprinc::limpa},
         {"F7 Orçamentos",
-         "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar", nullptr},
+         "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar", &Tfrmprinc::orcamentos},
         {"Nº série", "Habita a edição do nº de série", &Tfrmprinc::liberaSerie},
         {"F9 Pré-vendas",
-         "F9 - Acessar a tela de pré vendas realizadas, que estejam aguardando a finalização", nullptr},
+         "F9 - Acessar a tela de pré vendas realizadas, que estejam aguardando a finalização", &Tfrmprinc::preVendas},
         {"Troca", "Troca / Devolução", &Tfrmprinc::troca},
         {"Dev. compra", "Devolução de Compra (para fornecedor)", &Tfrmprinc::devolucaoCompra},
         {"F6 Dados", "F6 - Acionar a tela de dados da venda", &Tfrmprinc::dados},
@@ -57,7 +57,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         {"Sangria", "Registrar sangria, suprimento ou despesa", &Tfrmprinc::sangria},
         {"Receitas", "Receitas realizadas", nullptr},
         {"Entrega", "Programar entrega", nullptr},
-        {"F4 Conferência", "F4 - Acionar a conferência de pré venda", nullptr},
+        {"F4 Conferência", "F4 - Acionar a conferência de pré venda", &Tfrmprinc::conferencia},
         {"Histórico", "Ver histórico do produto", &Tfrmprinc::historico},
         {"Hist. cliente", "Ver histórico do produto por cliente", nullptr},
         {"F5 Finalizar", "F5 - Finalizar operação", &Tfrmprinc::btvistaClick},
@@ -222,10 +222,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
 }
 
 // The function keys of each focus zone. Keys of commands whose screens
-// come later are not here yet: F4 (pre-sale conference), F7 (archived
-// quotes), F8 (scale), F9 (pre-sales) in the code field; F8 (archived
-// quotes), F9 and PageDown (agreement control) in the other fields; F8 and
-// F9 in the grid.
+// come later are not here yet: F8 (scale) in the code field; F9 in the grid.
 void Tfrmprinc::montaTeclas() {
     const auto faz = [this](void (Tfrmprinc::*acao)()) { return [this, acao](QObject*) { (this->*acao)(); }; };
     const auto nada = [](QObject*) {};
@@ -235,7 +232,10 @@ void Tfrmprinc::montaTeclas() {
     // The code field.
     teclasCodigo_.liga(Qt::Key_F2, faz(&Tfrmprinc::selecionacliente))
         .liga(Qt::Key_F3, faz(&Tfrmprinc::gaveta))
+        .liga(Qt::Key_F4, faz(&Tfrmprinc::conferencia))
         .liga(Qt::Key_F5, faz(&Tfrmprinc::btvistaClick))
+        .liga(Qt::Key_F7, faz(&Tfrmprinc::orcamentos))
+        .liga(Qt::Key_F9, faz(&Tfrmprinc::preVendas))
         .liga(Qt::Key_F6, faz(&Tfrmprinc::dados))
         .liga(Qt::Key_F10, faz(&Tfrmprinc::consultaPreco))
         .liga(Qt::Key_F11, faz(&Tfrmprinc::utilitarios))
@@ -253,6 +253,8 @@ void Tfrmprinc::montaTeclas() {
         .liga(Qt::Key_F5, faz(&Tfrmprinc::btvistaClick))
         .liga(Qt::Key_F6, faz(&Tfrmprinc::dados))
         .liga(Qt::Key_F7, nada)
+        .liga(Qt::Key_F8, faz(&Tfrmprinc::orcamentos))
+        .liga(Qt::Key_F9, faz(&Tfrmprinc::preVendas))
         .liga(Qt::Key_PageDown, faz(&Tfrmprinc::convenio))
         .liga(Qt::Key_F10, nada)
         .liga(Qt::Key_F11, faz(&Tfrmprinc::utilitarios))
@@ -264,6 +266,7 @@ void Tfrmprinc::montaTeclas() {
     // The grid.
     teclasGrade_.liga(Qt::Key_F2, faz(&Tfrmprinc::selecionacliente))
         .liga(Qt::Key_F5, faz(&Tfrmprinc::btvistaClick))
+        .liga(Qt::Key_F8, faz(&Tfrmprinc::orcamentos))
         .liga(Qt::Key_F6, faz(&Tfrmprinc::dados))
         .liga(Qt::Key_F10, nada)
         .liga(Qt::Key_F11, faz(&Tfrmprinc::utilitarios))
@@ -694,7 +697,7 @@ void Tfrmprinc::limpa() {
     // The local emptying can still fail after the shop's database took the
     // removed items: told like any other failure, never out of the key event.
     ResultadoLimpar r = ResultadoLimpar::Falhou;
-    protege([&] { r = limpar(*venda_, *log_); });
+    protege([&] { r = limpar(*venda_, *log_, 0, reabrePreVenda); });
     if (r != ResultadoLimpar::Limpa) return;
     mostraVenda();
     mostraItem();
@@ -703,6 +706,46 @@ void Tfrmprinc::limpa() {
     atualizaRodape();
     if (vendaLimpa) vendaLimpa();
     focaCampo(Foco::Codigo);
+}
+
+// Pre-sales, quotes and the conference load or empty the sale: shown again after.
+void Tfrmprinc::preVendas() {
+    if (abrePreVendas) protege(abrePreVendas);
+    edtref_->clear();
+    venda_->digitaCodigo({});
+    mostraVenda();
+    mostraItem();
+    atualizaRodape();
+    focaCampo(Foco::Codigo);
+}
+
+void Tfrmprinc::orcamentos() {
+    if (abreOrcamentos) protege(abreOrcamentos);
+    edtref_->clear();
+    venda_->digitaCodigo({});
+    mostraVenda();
+    mostraItem();
+    atualizaRodape();
+    focaCampo(Foco::Codigo);
+}
+
+void Tfrmprinc::conferencia() {
+    if (abreConferencia) protege(abreConferencia);
+    mostraVenda();
+    mostraItem();
+    atualizaRodape();
+    focaCampo(Foco::Codigo);
+}
+
+void Tfrmprinc::fechamentoDireto() {
+    const QVariant os = venda_->dblocal().scalar(QStringLiteral("SELECT max(osnro) FROM venda"));
+    numero_os_carregada_ = os.isNull() ? -1 : os.toInt();
+    idPreVenda_.clear();
+    if (finaliza) finaliza();
+    venda_->soma(true);
+    mostraVenda();
+    mostraItem();
+    atualizaRodape();
 }
 
 void Tfrmprinc::liberaSerie() {

@@ -75,6 +75,16 @@ public:
     // After "Limpar": the terminal clears what it keeps of the sale (the
     // pre-sale conference state).
     std::function<void()> vendaLimpa;
+    // Pre-sales and quotes: F9 "Pré-vendas", F7 (F8 outside the code field)
+    // the archived quotes, F4 the conference; "Limpar" reopens a loaded
+    // record through `reabrePreVenda` (inside its transaction).
+    std::function<void()> abrePreVendas;
+    std::function<void()> abreOrcamentos;
+    std::function<void()> abreConferencia;
+    std::function<void(data::Database& banco, int numero)> reabrePreVenda;
+    // The closing screen at once on the sale as it stands (a loaded record
+    // that carries its payments).
+    void fechamentoDireto();
     // F12: the employees' list "Cadastro de Funcionários"; the employee
     // chosen, 0 for none. Unset: the screen's own list.
     std::function<int()> escolheVendedor;
@@ -138,6 +148,9 @@ private:
     void vendedor();          // F12 in the code field
     void repeteVenda();       // F12 in the grid
     void limpa();             // Ctrl+L
+    void preVendas();         // F9
+    void orcamentos();        // F7 / F8
+    void conferencia();       // F4
     void sangria();           // toolbar: withdrawals, supplies, expenses
     void utilitarios();       // F11
     void troca();             // toolbar: goods brought back from a recorded sale
