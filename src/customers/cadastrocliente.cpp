@@ -68,6 +68,50 @@ std::optional<int> clienteComDocumento(data::Database& banco, const QString& doc
     return c.toInt();
 }
 
+std::vector<Contato> contatosCliente(data::Database& banco, int codigo) {
+    std::vector<Contato> r;
+    for (const auto& l : banco.select("SELECT nome, descricao, telefone, email FROM cliente1 WHERE codigo = ? ORDER BY " +
+                                          banco.ordemTexto("nome"),
+                                      {codigo}))
+        r.push_back({l.value("nome").toString().trimmed(), l.value("descricao").toString().trimmed(),
+                     l.value("telefone").toString().trimmed(), l.value("email").toString().trimmed()});
+    return r;
+}
+
+namespace {
+// `cliente1` has no key of its own: a contact is the row that reads so.
+const char* kEsteContato =
+    "codigo = ? AND coalesce(nome, '') = ? AND coalesce(descricao, '') = ? AND coalesce(telefone, '') = ? "
+    "AND coalesce(email, '') = ?";
+QVariantList desteContato(int codigo, const Contato& c) {
+    return {codigo, c.nome, c.descricao, c.telefone, c.email};
+}
+}  // namespace
+
+bool gravaContato(data::Database& banco, int codigo, const std::optional<Contato>& antigo, const Contato& novo) {
+    if (novo.nome.trimmed().isEmpty() && novo.telefone.trimmed().isEmpty()) return false;
+    const data::Values v = {{"nome", novo.nome.trimmed().toUpper()},
+                            {"descricao", novo.descricao.trimmed().toUpper()},
+                            {"telefone", novo.telefone.trimmed()},
+                            {"email", novo.email.trimmed().toLower()}};
+    data::Transaction t(banco);
+    if (antigo) {
+        banco.update("cliente1", v, kEsteContato, desteContato(codigo, *antigo));
+    } else {
+        data::Values comCodigo = v;
+        comCodigo.insert(comCodigo.begin(), {"codigo", codigo});
+        banco.insert("cliente1", comCodigo);
+    }
+    t.commit();
+    return true;
+}
+
+void apagaContato(data::Database& banco, int codigo, const Contato& contato) {
+    data::Transaction t(banco);
+    banco.exec(QStringLiteral("DELETE FROM cliente1 WHERE ") + kEsteContato, desteContato(codigo, contato));
+    t.commit();
+}
+
 QString arquivoNota(int codigo) { return sale::arquivoObsCliente(codigo); }
 
 link::TCadastro_cliente cadastroDe(const FichaCliente& f) {

@@ -17,6 +17,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "data/database.h"
 #include "data/prompt.h"
@@ -113,6 +114,21 @@ class CadastroCliente {
     const platform::Relogio& relogio_;
     LigacaoCadastro ligacao_;
 };
+
+// ----- contacts ("Contatos", table `cliente1`) -----
+
+struct Contato {
+    QString nome, descricao, telefone, email;
+    bool operator==(const Contato&) const = default;
+};
+
+// The customer's contacts by name.
+std::vector<Contato> contatosCliente(data::Database& banco, int codigo);
+// "&Salvar" of "Edição de Contato": `antigo` nullopt appends, otherwise
+// the contact that read `antigo` is changed; one transaction. False (nothing
+// written) without a name and a phone ("Falta dados para salvar o registro !!").
+bool gravaContato(data::Database& banco, int codigo, const std::optional<Contato>& antigo, const Contato& novo);
+void apagaContato(data::Database& banco, int codigo, const Contato& contato);
 
 // The back office's view of a customer.
 link::TCadastro_cliente cadastroDe(const FichaCliente& ficha);
