@@ -114,25 +114,6 @@ void apagaContato(data::Database& banco, int codigo, const Contato& contato) {
 
 QString arquivoNota(int codigo) { return sale::arquivoObsCliente(codigo); }
 
-link::TCadastro_cliente cadastroDe(const FichaCliente& f) {
-    link::TCadastro_cliente c;
-    c.codigo = f.codigo;
-    c.cnpj = f.cnpj;
-    c.ie = f.ie;
-    c.nome = f.nome;
-    c.fantasia = f.fantasia;
-    c.endereco = f.endereco;
-    c.numero = f.numero;
-    c.complemento = f.complemento;
-    c.bairro = f.bairro;
-    c.cep = f.cep;
-    c.cidade = f.cidade;
-    c.uf = f.uf;
-    c.fone = f.fone;
-    c.email = f.email;
-    return c;
-}
-
 CadastroCliente::CadastroCliente(data::Database& banco, data::OperatorPrompt& prompt,
                                  const platform::Relogio& relogio, LigacaoCadastro ligacao)
     : banco_(banco), prompt_(prompt), relogio_(relogio), ligacao_(std::move(ligacao)) {}
@@ -284,8 +265,10 @@ bool CadastroCliente::salva(FichaCliente& f) {
     }
     // The note and the back office's copy only once the register holds the customer.
     if (ligacao_.gravanota) ligacao_.gravanota(arquivoNota(f.codigo), f.nota);
+    // The back office gets the customer as the register now holds it.
     if (ligacao_.cadastraparticipante && !data::somentenumeros(f.cnpj).isEmpty())
-        ligacao_.cadastraparticipante(cadastroDe(f));
+        if (const auto r = banco_.selectOne("SELECT * FROM cliente WHERE codigo = ?", {f.codigo}))
+            ligacao_.cadastraparticipante(sale::cadastroCliente(*r));
     return true;
 }
 

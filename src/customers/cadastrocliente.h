@@ -130,9 +130,6 @@ std::vector<Contato> contatosCliente(data::Database& banco, int codigo);
 bool gravaContato(data::Database& banco, int codigo, const std::optional<Contato>& antigo, const Contato& novo);
 void apagaContato(data::Database& banco, int codigo, const Contato& contato);
 
-// The back office's view of a customer.
-link::TCadastro_cliente cadastroDe(const FichaCliente& ficha);
-
 // The note file's name of a customer.
 QString arquivoNota(int codigo);
 

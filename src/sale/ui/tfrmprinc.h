@@ -64,6 +64,8 @@ public:
     std::function<void()> abreBalanca;  // F3 in the other fields, with a scale model set
     std::function<void()> abreSangria;      // toolbar "Registrar sangria, suprimento ou despesa"
     std::function<void()> abreUtilitarios;  // F11: "Utilitários diversos"
+    // "Ver histórico do produto por cliente": the product's sales to the sale's customer.
+    std::function<void(int produto)> historicoProdutoCliente;
     // After "Limpar": the terminal clears what it keeps of the sale (the
     // pre-sale conference state).
     std::function<void()> vendaLimpa;
@@ -116,6 +118,7 @@ private:
     bool teclaGrade(QKeyEvent* e);
     void protege(const std::function<void()>& acao);
     void mostraRodape(const ResultadoCliente& r);
+    void histprodcliente();
     void saiDeCampo(QLineEdit* campo);
     void mostraNumeros();
     void enterCodigo();
