@@ -68,7 +68,6 @@ Tfrmbuscacep::Tfrmbuscacep(data::OperatorPrompt& prompt, ConsultaCep pergunta, c
                  {"bairro", QStringLiteral("Bairro")},     {"cidade", QStringLiteral("Cidade")},
                  {"uf", QStringLiteral("UF")}};
     d.linhas = {};
-    d.comandos = {{QStringLiteral("Cancelar"), "btcancelar", 0, {}, [this] { sai(); }}};
     d.acima = {topo};
     declara(std::move(d));
     if (!edtcep_->text().isEmpty()) consulta();

@@ -3,7 +3,7 @@
 //
 // - `Tfrmbuscacep` ("Pesquisa em endereço"): the addresses the back office
 //   gives for a CEP. The CEP typed above the grid (Enter asks again);
-//   "Ok"/Enter keeps the current address, "Cancelar"/Esc leaves with none.
+//   "ENTER - Ok" keeps the current address, "ESC - Voltar" leaves with none.
 // - `Tfrmbuscacidades` ("Pesquisa na tabela de cidades"): `cidades` by
 //   name, optionally only one name (a city registered in several states);
 //   typing goes to the first city beginning with the text. Esc: no city.

@@ -198,6 +198,7 @@ Tfrmcadcli::Tfrmcadcli(data::Database& banco, data::OperatorPrompt& prompt, data
     g->addWidget(edtrepnome_, linha, 2, 1, 3);
     for (QCheckBox* c : {cblimitar_, cbbloqueio_, cbcliente_, cbfornecedor_, cbalerta_, cbtaxa_})
         c->setFocusPolicy(Qt::NoFocus);
+    for (int c = 1; c < 7; c += 2) g->setColumnStretch(c, 1);
     paginas_->addTab(pagina, QStringLiteral("Cadastro"));
 
     memoobs_ = new QPlainTextEdit(paginas_);
