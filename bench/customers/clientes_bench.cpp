@@ -182,12 +182,14 @@ int main(int argc, char** argv) {
         out << "| " << bench::backendName(b) << " | CPF duplicate check (register) | " << ms(a.mediana) << " | "
             << ms(a.p99) << " | " << ms(c.mediana) << " | " << ms(c.p99) << " | "
             << QString::number(a.mediana / c.mediana, 'f', 1) << " |\n";
-        // A document nobody has: the duplicate check looks at every other punctuation too.
+        // A document nobody has (beginning as the register's do): the
+        // duplicate check also looks at every other punctuation.
+        const QString novoCpf = QString(cpfDe(total + 100)).remove('.').remove('-');
         std::vector<double> novo;
         for (int i = 0; i < 5; ++i) {
             QElapsedTimer t;
             t.start();
-            controle += customers::clienteComDocumento(*banco, "52998224725").value_or(0);
+            controle += customers::clienteComDocumento(*banco, novoCpf).value_or(0) == 0;
             novo.push_back(t.nsecsElapsed() / 1e6);
         }
         a = mede(novo);

@@ -60,10 +60,19 @@ std::optional<int> clienteComDocumento(data::Database& banco, const QString& doc
     // punctuation the register may hold (typed by other programs).
     QVariant c = banco.scalar("SELECT codigo FROM cliente WHERE cnpj IN (?, ?) AND codigo <> ? ORDER BY codigo LIMIT 1",
                               {documentoFormatado(d), d, exceto});
-    if (!c.isValid() || c.isNull())
-        c = banco.scalar(QStringLiteral("SELECT codigo FROM cliente WHERE ") + kDigitosCnpj +
-                             " = ? AND codigo <> ? ORDER BY codigo LIMIT 1",
-                         {d, exceto});
+    if (!c.isValid() || c.isNull()) {
+        // However punctuated, a document begins with its first two digits:
+        // the index reads only the documents that begin so.
+        const QString inicio = d.left(2);
+        QString sql = QStringLiteral("SELECT codigo FROM cliente WHERE cnpj >= ? AND ") + kDigitosCnpj +
+                      " = ? AND codigo <> ?";
+        QVariantList params = {inicio, d, exceto};
+        if (inicio.size() == 2 && inicio != QLatin1String("99")) {
+            sql += " AND cnpj < ?";
+            params << QString::number(inicio.toInt() + 1).rightJustified(2, u'0');
+        }
+        c = banco.scalar(sql + " ORDER BY codigo LIMIT 1", params);
+    }
     if (!c.isValid() || c.isNull()) return std::nullopt;
     return c.toInt();
 }

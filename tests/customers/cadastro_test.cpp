@@ -10,6 +10,7 @@
 #include "customers/cadastrocliente.h"
 #include "customers/historico.h"
 #include "data/textos.h"
+#include "data/transaction.h"
 #include "fakes/centralfalsa.h"
 #include "link/protocolo.h"
 #include "link/retaguarda.h"
@@ -203,6 +204,35 @@ TEST(CamposDoCadastro, DocumentAndRegistrationOnLeaving) {
     EXPECT_EQ(creditoDisponivel(true, true, 500), 0);
     EXPECT_EQ(creditoDisponivel(false, true, 500), 500);
     EXPECT_EQ(creditoDisponivel(false, false, 500), 9999999.00);
+}
+
+}  // namespace
+}  // namespace balcora::customers
+
+namespace balcora::customers {
+namespace {
+
+// The search screen lists customers by name in Portuguese order from a
+// given name on: that reads the register's index in that order, never the
+// whole register (a million customers would take seconds a keystroke).
+TEST_P(Cadastro, TheNameOrderReadsAnIndex) {
+    const QString col = db().ordemTexto("nome");
+    const QString sql = "SELECT codigo FROM cliente WHERE " + col + " >= ? AND (" + col +
+                        " > ? OR codigo >= ?) ORDER BY " + col + ", codigo LIMIT 40";
+    QString plano;
+    if (backend() == data::Backend::SQLite) {
+        for (const auto& r : db().select("EXPLAIN QUERY PLAN " + sql, {"JO", "JO", 0})) plano += r.value("detail").toString();
+        EXPECT_FALSE(plano.contains("TEMP B-TREE")) << plano.toStdString();  // no sort of the register
+    } else {
+        data::Transaction t(db());
+        for (const char* s : {"enable_seqscan", "enable_bitmapscan", "enable_sort"})
+            db().exec(QString("SET LOCAL %1 = off").arg(s));  // an ordered index read when there is one
+        // EXPLAIN takes no bound values: the test's own constants.
+        const QString literal = QString(sql).replace("?", "'JO'").replace("codigo >= 'JO'", "codigo >= 0");
+        for (const auto& r : db().select("EXPLAIN " + literal)) plano += r.at(0).toString() + "\n";
+        EXPECT_FALSE(plano.contains("Sort")) << plano.toStdString();
+    }
+    EXPECT_TRUE(plano.contains("cliente_nomept")) << plano.toStdString();
 }
 
 }  // namespace
