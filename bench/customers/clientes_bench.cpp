@@ -42,7 +42,7 @@ QString escolhe(const char* const* palavras, const QString& i) {
 
 // The CPF of customer n, punctuated, as the register stores it.
 QString cpfDe(qint64 n) {
-    const qint64 base = 100000000 + n;  // 9 digits
+    const qint64 base = 100000000 + (n * 7919) % 900000000;  // 9 digits, spread over every beginning
     QString d = QString::number(base);
     // The check digits, so the register holds valid documents.
     for (int k = 0; k < 2; ++k) {
@@ -63,7 +63,8 @@ void preenche(data::Database& banco, int total) {
     const QString nome = escolhe(kPrimeiros, "n") + " || ' ' || " + escolhe(kSobrenomes, "n / 16") + " || ' ' || " +
                          escolhe(kSobrenomes, "n / 256") + " || ' ' || " + (pg ? "n::text" : "n");
     // The same digits as cpfDe(), worked out in SQL.
-    const QString base = pg ? "(100000000 + n)::text" : "CAST(100000000 + n AS TEXT)";
+    const QString base = pg ? "(100000000 + (n::bigint * 7919) % 900000000)::text"
+                            : "CAST(100000000 + (n * 7919) % 900000000 AS TEXT)";
     QString soma1, soma2;
     for (int i = 0; i < 9; ++i) soma1 += QString("%1CAST(substr(b, %2, 1) AS INTEGER) * %3").arg(i ? " + " : "").arg(i + 1).arg(10 - i);
     const QString d1 = "(CASE WHEN (" + soma1 + ") % 11 < 2 THEN 0 ELSE 11 - (" + soma1 + ") % 11 END)";
