@@ -161,6 +161,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->historicoProdutoCliente = [this](int produto) { historicoProdutoCliente(produto); };
     tela_->abreSangria = [this] { abreSangria(); };
     tela_->abreUtilitarios = [this] { abreUtilitarios(); };
+    tela_->abreConvenio = [this] { abreConvenio(); };
     tela_->vendaLimpa = [this] {
         TerminalState& e = inicio_->estado();
         const QDateTime agora = venda_->agora();
@@ -333,6 +334,10 @@ void Terminal::abreUtilitarios() {
     acoes[QChar('N')] = [this] {
         abreTurnos();
         return false;
+    };
+    acoes[QChar('L')] = [this] {
+        abreConvenio();
+        return true;
     };
     cash::ui::Tfrmfiscal(*prompt_, std::move(acoes), tela_.get()).exec();
     venda_->soma();

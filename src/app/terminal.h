@@ -16,6 +16,7 @@
 #include "platform/ambiente.h"
 #include "closing/fechamento.h"
 #include "customers/ui/tfrmcadcli.h"
+#include "convenio/pagamento.h"
 #include "printing/impressao.h"
 #include "printing/saida.h"
 #include "sale/cliente.h"
@@ -67,6 +68,14 @@ private:
     void abreUtilitarios();
     bool abreResumo();
     bool abreTurnos();
+    // The agreement account "Ficha financeira" (terminal_convenio.cpp).
+    void abreConvenio();
+    // The payment of an agreement account taken by the closing screen;
+    // true when it was paid.
+    bool recebeConvenio(const convenio::PagamentoConvenio& pagamento);
+    // The receipt dialog of the agreement payment recorded as `movimento`
+    // (document type 1 settlement, 0 abatement).
+    void reciboConvenio(double movimento, int tipo_documento);
     cash::Caixa caixa() const;
     QDateTime agora() const;
 

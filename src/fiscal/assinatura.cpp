@@ -93,6 +93,21 @@ bool reassina(xmlSecDSigCtxPtr ctx, EVP_PKEY* chave) {
     return true;
 }
 
+QByteArray assinaSha1(const QByteArray& dados, EVP_PKEY* chave) {
+    const Posse<EVP_MD_CTX> md(EVP_MD_CTX_new());
+    size_t n = 0;
+    const auto* d = reinterpret_cast<const unsigned char*>(dados.constData());
+    if (!md || EVP_DigestSignInit(md.get(), nullptr, EVP_sha1(), nullptr, chave) != 1 ||
+        EVP_DigestSign(md.get(), nullptr, &n, d, size_t(dados.size())) != 1)
+        return {};
+    QByteArray valor(static_cast<qsizetype>(n), '\0');
+    if (EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(valor.data()), &n, d,
+                       size_t(dados.size())) != 1)
+        return {};
+    valor.resize(static_cast<qsizetype>(n));
+    return valor;
+}
+
 QString comDetalhe(const QString& texto) {
     const QString detalhe = xml::ultimoErroXmlsec();
     return detalhe.isEmpty() ? texto : texto + QStringLiteral(" (") + detalhe + u')';
@@ -309,6 +324,15 @@ ResultadoVerificacao verificaAssinatura(const QByteArray& xml,
 ResultadoVerificacao verificaAssinaturaDe(const QByteArray& xml, const char* elemento,
                                           const QList<QByteArray>& autoridadesPem) {
     return verifica(xml, elemento, nullptr, autoridadesPem);
+}
+
+QString assinaTexto(const QByteArray& dados, const CertificadoLoja& certificado, QString* erro) {
+    const QByteArray valor = certificado.chave() ? assinaSha1(dados, certificado.chave()) : QByteArray();
+    if (valor.isEmpty()) {
+        if (erro) *erro = QStringLiteral("A chave do certificado não assinou o QR Code.");
+        return {};
+    }
+    return QString::fromLatin1(valor.toBase64());
 }
 
 }  // namespace balcora::fiscal

@@ -34,6 +34,12 @@ ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoLoja& cert
 ResultadoAssinatura assinaXml(const QByteArray& xml, const char* elemento,
                               const CertificadoLoja& certificado);
 
+// The RSA-SHA1 signature (PKCS#1 v1.5) of `dados` by the certificate's key,
+// in Base64 on one line: the signature the offline QR code of version 3
+// carries. Empty, with `erro` set, when the key would not sign.
+QString assinaTexto(const QByteArray& dados, const CertificadoLoja& certificado,
+                    QString* erro = nullptr);
+
 struct ResultadoVerificacao {
     bool valida = false;
     QString erro;              // why not, for diagnosis

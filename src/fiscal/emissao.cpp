@@ -12,7 +12,7 @@ QString verificaPreRequisitos(const Nota& nota, const ParametrosEmissao& p) {
         return QStringLiteral(
             "Código do município do emitente não encontrado: confira a cidade e a UF da empresa "
             "na tabela de cidades.");
-    if (p.csc.vazio())
+    if (p.versaoQrCode != 3 && p.csc.vazio())
         return QStringLiteral("CSC ou identificador do CSC não configurado.");
     if (!p.certificado) return QStringLiteral("Nenhum certificado digital carregado.");
     if (p.urlQrCode.trimmed().isEmpty() || p.urlChave.trimmed().isEmpty())
@@ -40,7 +40,11 @@ NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p) {
         return r;
     }
     r.digestValue = a.digestValue;
-    const ResultadoSupl s = adicionaInfNFeSupl(a.xml, p.urlQrCode, p.urlChave, p.csc);
+    OpcoesQrCode qr;
+    qr.versao = p.versaoQrCode;
+    qr.csc = p.csc;
+    qr.certificado = p.certificado.get();
+    const ResultadoSupl s = adicionaInfNFeSupl(a.xml, p.urlQrCode, p.urlChave, qr);
     if (!s.ok()) {
         r.erro = s.erro;
         return r;

@@ -19,7 +19,8 @@ class CertificadoLoja;
 
 struct ParametrosEmissao {
     std::shared_ptr<const CertificadoLoja> certificado;
-    Csc csc;
+    Csc csc;                // QR code version 2 only
+    int versaoQrCode = 2;   // 2 or 3, as the state takes it
     QString urlQrCode;      // the state's QR code address (without "?p=")
     QString urlChave;       // the state's consult-by-key address
     QString pastaEsquemas;  // the working folder's "Schemas"

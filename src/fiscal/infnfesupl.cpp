@@ -2,14 +2,23 @@
 
 #include <libxml/tree.h>
 
+#include "fiscal/assinatura.h"
 #include "fiscal/xmlcomum.h"
 
 namespace balcora::fiscal {
 
 ResultadoSupl adicionaInfNFeSupl(const QByteArray& entrada, const QString& urlQrCode,
                                  const QString& urlChave, const Csc& csc) {
+    OpcoesQrCode o;
+    o.csc = csc;
+    return adicionaInfNFeSupl(entrada, urlQrCode, urlChave, o);
+}
+
+ResultadoSupl adicionaInfNFeSupl(const QByteArray& entrada, const QString& urlQrCode,
+                                 const QString& urlChave, const OpcoesQrCode& opcoes) {
     ResultadoSupl r;
-    if (csc.vazio()) {
+    const bool v3 = opcoes.versao == 3;
+    if (!v3 && opcoes.csc.vazio()) {
         r.erro = QStringLiteral("CSC ou identificador do CSC não configurado.");
         return r;
     }
@@ -30,7 +39,28 @@ ResultadoSupl adicionaInfNFeSupl(const QByteArray& entrada, const QString& urlQr
     d.diaEmissao = xml::texto(xml::filho(ide, "dhEmi", xml::kNsNFe)).mid(8, 2).toInt();
     d.vNF = xml::texto(xml::procura(xml::filho(infNFe, "total", xml::kNsNFe), "vNF", xml::kNsNFe));
     d.digestValue = xml::texto(xml::procura(sig, "DigestValue", xml::kNsDsig)).trimmed();
-    r.qrCode = textoQrCode(urlQrCode, d, csc);
+    if (xmlNode* dest = xml::filho(infNFe, "dest", xml::kNsNFe)) {
+        const char* const tipos[] = {"CNPJ", "CPF", "idEstrangeiro"};
+        for (int i = 0; i < 3 && d.idDest.isEmpty(); ++i) {
+            d.idDest = xml::texto(xml::filho(dest, tipos[i], xml::kNsNFe)).trimmed();
+            if (!d.idDest.isEmpty()) d.tpIdDest = QString::number(i + 1);
+        }
+    }
+    if (!v3) {
+        r.qrCode = textoQrCode(urlQrCode, d, opcoes.csc);
+    } else {
+        QString assinatura;
+        const bool offline = d.chave.size() == 44 && d.chave[34] == u'9';
+        if (offline) {
+            if (!opcoes.certificado) {
+                r.erro = QStringLiteral("Nenhum certificado digital para assinar o QR Code.");
+                return r;
+            }
+            assinatura = assinaTexto(camposQrCodeV3(d).toUtf8(), *opcoes.certificado, &r.erro);
+            if (assinatura.isEmpty()) return r;
+        }
+        r.qrCode = juntaQrCode(urlQrCode, parametroQrCodeV3(d, assinatura));
+    }
     if (r.qrCode.isEmpty()) {
         r.erro = QStringLiteral("Dados insuficientes para o QR Code da NFC-e %1.").arg(d.chave);
         return r;

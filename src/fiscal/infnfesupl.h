@@ -20,10 +20,23 @@ struct ResultadoSupl {
     bool ok() const { return erro.isEmpty(); }
 };
 
-// Reads the key (infNFe Id), tpAmb, the day of dhEmi, vNF and the
-// DigestValue from the signed note in `xml` and writes infNFeSupl with
-// qrCode = textoQrCode(urlQrCode, …, csc) and urlChave.
+class CertificadoLoja;
+
+// Which QR code the state takes: version 2 (with the CSC) or version 3 (no
+// CSC; offline, signed by the shop's certificate).
+struct OpcoesQrCode {
+    int versao = 2;
+    Csc csc;                                      // version 2
+    const CertificadoLoja* certificado = nullptr;  // version 3 offline
+};
+
+// Reads the key (infNFe Id), tpAmb, the day of dhEmi, vNF, the consumer's
+// document and the DigestValue from the signed note in `xml` and writes
+// infNFeSupl with the QR code of the chosen version and urlChave.
 // REQUIRES: `xml` is one signed NFe.
+ResultadoSupl adicionaInfNFeSupl(const QByteArray& xml, const QString& urlQrCode,
+                                 const QString& urlChave, const OpcoesQrCode& opcoes);
+// Version 2 with `csc`.
 ResultadoSupl adicionaInfNFeSupl(const QByteArray& xml, const QString& urlQrCode,
                                  const QString& urlChave, const Csc& csc);
 

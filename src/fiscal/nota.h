@@ -112,12 +112,26 @@ struct PisCofins {
     double vBC = 0, aliquota = 0, valor = 0;  // pPIS/vPIS or pCOFINS/vCOFINS
 };
 
+// IBS and CBS of one item (the tax reform's groups, layout PL_010 on):
+// the situation, its classification and, unless the situation carries no
+// values (400 exempt, 410 immune or not levied), the base, the rates
+// (percent) and the values of the state's and the municipality's IBS and of
+// the CBS.
+struct IbsCbs {
+    QString CST;              // 3 digits
+    QString cClassTrib;       // 6 digits
+    double vBC = 0;
+    double pIBSUF = 0, vIBSUF = 0, pIBSMun = 0, vIBSMun = 0, pCBS = 0, vCBS = 0;
+    bool comValores() const { return CST != u"400" && CST != u"410"; }
+};
+
 struct Det {
     int nItem = 0;
     Prod prod;
     double vTotTrib = 0;
     Icms icms;
     PisCofins pis, cofins;
+    std::optional<IbsCbs> ibscbs;
     QString infAdProd;
 };
 
@@ -125,6 +139,11 @@ struct IcmsTot {
     double vBC = 0, vICMS = 0, vICMSDeson = 0, vFCP = 0, vBCST = 0, vST = 0, vFCPST = 0,
            vFCPSTRet = 0, vProd = 0, vFrete = 0, vSeg = 0, vDesc = 0, vII = 0, vIPI = 0,
            vIPIDevol = 0, vPIS = 0, vCOFINS = 0, vOutro = 0, vNF = 0, vTotTrib = 0;
+};
+
+// The note's IBS and CBS totals: present when any item carries the group.
+struct IbsCbsTot {
+    double vBCIBSCBS = 0, vIBSUF = 0, vIBSMun = 0, vIBS = 0, vCBS = 0;
 };
 
 struct Cartao {
@@ -172,6 +191,7 @@ struct Nota {
     QStringList autXML;       // CNPJs (digits) allowed to read the XML
     QList<Det> det;
     IcmsTot total;
+    std::optional<IbsCbsTot> ibscbsTot;
     int modFrete = 9;         // 9 no transport
     Pag pag;
     QString infCpl;           // additional information for the consumer

@@ -34,8 +34,30 @@ QString parametroQrCode(const DadosQrCode& d, const Csc& csc) {
     return campos + u'|' + hashQrCode(campos, csc.token.trimmed());
 }
 
+QString camposQrCodeV3(const DadosQrCode& d) {
+    if (d.chave.size() != 44) return {};
+    QString campos = d.chave + QStringLiteral("|3|") + QString::number(d.tpAmb);
+    if (d.chave[34] != u'9') return campos;
+    if (d.diaEmissao < 1 || d.diaEmissao > 31 || d.vNF.isEmpty()) return {};
+    // A type without a document (or the other way round) is no consumer.
+    const bool consumidor = !d.tpIdDest.isEmpty() && !d.idDest.isEmpty();
+    return campos + u'|' + QString::number(d.diaEmissao).rightJustified(2, u'0') + u'|' + d.vNF +
+           u'|' + (consumidor ? d.tpIdDest : QString()) + u'|' +
+           (consumidor ? d.idDest : QString());
+}
+
+QString parametroQrCodeV3(const DadosQrCode& d, const QString& assinatura) {
+    const QString campos = camposQrCodeV3(d);
+    if (campos.isEmpty() || d.chave[34] != u'9') return campos;
+    if (assinatura.trimmed().isEmpty()) return {};
+    return campos + u'|' + assinatura.trimmed();
+}
+
 QString textoQrCode(const QString& urlQrCode, const DadosQrCode& dados, const Csc& csc) {
-    const QString p = parametroQrCode(dados, csc);
+    return juntaQrCode(urlQrCode, parametroQrCode(dados, csc));
+}
+
+QString juntaQrCode(const QString& urlQrCode, const QString& p) {
     if (p.isEmpty()) return {};
     QString url = urlQrCode.trimmed();
     if (url.endsWith(QStringLiteral("?p="))) return url + p;

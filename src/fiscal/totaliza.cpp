@@ -45,6 +45,26 @@ void totalizanfce(Nota& nota) {
     t.vTotTrib = reais(vTotTrib);
     t.vNF = reais(vNF);
 
+    // IBS and CBS, when the items carry them.
+    nota.ibscbsTot.reset();
+    qint64 bIbs = 0, vUF = 0, vMun = 0, vCBS = 0;
+    for (const Det& d : nota.det) {
+        if (!d.ibscbs) continue;
+        if (!nota.ibscbsTot) nota.ibscbsTot = IbsCbsTot{};
+        if (!d.ibscbs->comValores()) continue;
+        bIbs += centavos(d.ibscbs->vBC);
+        vUF += centavos(d.ibscbs->vIBSUF);
+        vMun += centavos(d.ibscbs->vIBSMun);
+        vCBS += centavos(d.ibscbs->vCBS);
+    }
+    if (nota.ibscbsTot) {
+        nota.ibscbsTot->vBCIBSCBS = reais(bIbs);
+        nota.ibscbsTot->vIBSUF = reais(vUF);
+        nota.ibscbsTot->vIBSMun = reais(vMun);
+        nota.ibscbsTot->vIBS = reais(vUF + vMun);
+        nota.ibscbsTot->vCBS = reais(vCBS);
+    }
+
     qint64 pago = 0, emDinheiro = 0;
     for (const DetPag& p : nota.pag.detPag) {
         pago += centavos(p.vPag);

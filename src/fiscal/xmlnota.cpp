@@ -418,6 +418,51 @@ QString escrevePisCofins(const Escritor& imposto, const PisCofins& t, const QByt
     return {};
 }
 
+// IBS and CBS of an item (after COFINS in `imposto`).
+void escreveIbsCbs(const Escritor& imposto, const IbsCbs& t) {
+    const Escritor g = imposto.grupo("IBSCBS");
+    g.campo("CST", t.CST);
+    g.campo("cClassTrib", t.cClassTrib);
+    if (!t.comValores()) return;
+    const Escritor v = g.grupo("gIBSCBS");
+    v.campo("vBC", moeda(t.vBC));
+    const Escritor uf = v.grupo("gIBSUF");
+    uf.campo("pIBSUF", taxa(t.pIBSUF));
+    uf.campo("vIBSUF", moeda(t.vIBSUF));
+    const Escritor mun = v.grupo("gIBSMun");
+    mun.campo("pIBSMun", taxa(t.pIBSMun));
+    mun.campo("vIBSMun", moeda(t.vIBSMun));
+    v.campo("vIBS", moeda(t.vIBSUF + t.vIBSMun));
+    const Escritor cbs = v.grupo("gCBS");
+    cbs.campo("pCBS", taxa(t.pCBS));
+    cbs.campo("vCBS", moeda(t.vCBS));
+}
+
+// The note's IBS and CBS totals (after ICMSTot in `total`); nothing is
+// deferred, returned or presumed in a consumer sale.
+void escreveIbsCbsTot(const Escritor& total, const IbsCbsTot& t) {
+    const Escritor g = total.grupo("IBSCBSTot");
+    g.campo("vBCIBSCBS", moeda(t.vBCIBSCBS));
+    const Escritor ibs = g.grupo("gIBS");
+    const Escritor uf = ibs.grupo("gIBSUF");
+    uf.campo("vDif", moeda(0));
+    uf.campo("vDevTrib", moeda(0));
+    uf.campo("vIBSUF", moeda(t.vIBSUF));
+    const Escritor mun = ibs.grupo("gIBSMun");
+    mun.campo("vDif", moeda(0));
+    mun.campo("vDevTrib", moeda(0));
+    mun.campo("vIBSMun", moeda(t.vIBSMun));
+    ibs.campo("vIBS", moeda(t.vIBS));
+    ibs.campo("vCredPres", moeda(0));
+    ibs.campo("vCredPresCondSus", moeda(0));
+    const Escritor cbs = g.grupo("gCBS");
+    cbs.campo("vDif", moeda(0));
+    cbs.campo("vDevTrib", moeda(0));
+    cbs.campo("vCBS", moeda(t.vCBS));
+    cbs.campo("vCredPres", moeda(0));
+    cbs.campo("vCredPresCondSus", moeda(0));
+}
+
 void escreveTotal(const Escritor& total, const IcmsTot& t) {
     const Escritor g = total.grupo("ICMSTot");
     g.campo("vBC", moeda(t.vBC));
@@ -507,9 +552,12 @@ ResultadoXml escreveNota(const Nota& nota) {
                 return r;
             }
         }
+        if (d.ibscbs) escreveIbsCbs(imposto, *d.ibscbs);
         det.textoOpcional("infAdProd", d.infAdProd, 500);
     }
-    escreveTotal(inf.grupo("total"), nota.total);
+    const Escritor total = inf.grupo("total");
+    escreveTotal(total, nota.total);
+    if (nota.ibscbsTot) escreveIbsCbsTot(total, *nota.ibscbsTot);
     inf.grupo("transp").campo("modFrete", nota.modFrete);
     escrevePag(inf.grupo("pag"), nota.pag);
     const QString infCpl = textoFiscal(nota.infCpl, 5000);

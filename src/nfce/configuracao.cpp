@@ -15,6 +15,10 @@ Q_LOGGING_CATEGORY(lcConfiguracaoNfce, "balcora.nfce")
 namespace balcora::nfce {
 
 namespace {
+constexpr char kSemCsc[] = "O CSC da NFC-e (identificador e código) não está configurado !";
+}  // namespace
+
+namespace {
 
 // The fields of the record in file order, with where each lives in ConfNf.
 struct CampoInteiro {
@@ -232,6 +236,12 @@ fiscal::CargaCertificado carregaCertificado(const FontesConfiguracao& f) {
 
 }  // namespace
 
+void usaQrCode(ConfiguracaoNfce& c, int versao) {
+    c.versaoQrCode = versao == 3 ? 3 : 2;
+    c.erros.removeAll(QString::fromUtf8(kSemCsc));
+    if (c.versaoQrCode == 2 && c.csc.vazio()) c.erros.prepend(QString::fromUtf8(kSemCsc));
+}
+
 ConfiguracaoNfce configuranfce(FontesConfiguracao f) {
     ConfiguracaoNfce c;
     c.confnf = f.confnf;
@@ -258,8 +268,7 @@ ConfiguracaoNfce configuranfce(FontesConfiguracao f) {
         qCDebug(lcConfiguracaoNfce) << "NFCE_NFE_TLS_Protocolo" << c.tlsProtocolo
                                    << "elevado ao mínimo TLS 1.2";
 
-    if (c.csc.vazio())
-        c.erros << QStringLiteral("O CSC da NFC-e (identificador e código) não está configurado !");
+    if (c.csc.vazio()) c.erros << QString::fromUtf8(kSemCsc);
     if (c.cUF == 0)
         c.erros << QStringLiteral("A UF da empresa não está configurada !");
 

@@ -153,6 +153,7 @@ struct ConfiguracaoNfce {
 
     std::shared_ptr<const fiscal::CertificadoLoja> certificado;
     fiscal::Csc csc;
+    int versaoQrCode = 2;          // the state's QR code layout (usaQrCode)
     int tpAmb = 2;                 // 1 production, 2 homologation
     QString uf;                    // web-service state (`sistema.uf`)
     int cUF = 0;                   // its IBGE code; 0 when unknown
@@ -195,6 +196,10 @@ struct FontesConfiguracao {
 // CertificadoLoja words it, never with the password); in store mode a serial
 // number is configured and the store has it.
 ConfiguracaoNfce configuranfce(FontesConfiguracao fontes);
+// The QR code layout the state takes ("webservices.xml"): version 3 needs no
+// CSC, so a missing CSC no longer keeps the notes from being built.
+void usaQrCode(ConfiguracaoNfce& c, int versao);
+
 // The same from the databases and the working folder: reads "confnf.xml"
 // (creating it when missing), `confignf` and `sistema.uf` from `banco` and
 // `path` from `dblocal`.

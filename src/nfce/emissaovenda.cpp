@@ -148,25 +148,30 @@ ResultadoEmissao EmissaoVenda::reimprime(int /*venda*/, qint64 nfce_numero) {
 }
 
 ResultadoEmissao EmissaoVenda::transmite(int venda, int numero_nfce, bool imprimir, bool perguntaSegundaVia) {
+    // The note is built and checked whole (signature, QR code, schemas)
+    // before its number is drawn: a note that would be refused takes no
+    // number, so no number is left to void at the authority. A sale that
+    // holds a number already keeps it.
     GeradorNfce gerador(banco_, relogio_);
     gerador.identificaConsumidor = g_.identificaConsumidor;
     ResultadoGeracao gerada;
     try {
-        gerada = gerador.geranfce(numero_nfce, QString::number(venda));
+        gerada = gerador.monta(numero_nfce, QString::number(venda));
     } catch (const data::DatabaseError& e) {
         gerada.erro = e.message();
     }
     TRetorno_NFe_Sefaz r;
     std::unique_ptr<SessaoNfce> s;
     if (gerada.ok()) s = g_.sessao();
-    if (s) {
+    if (s && s->transmissao->validanfce(gerada.nota, r)) {
+        gerador.numera(gerada, QString::number(venda));
         const QVariant cliente =
             banco_.scalar(QStringLiteral("SELECT codigo FROM cupom WHERE numero=?"), {venda});
         r = s->transmissao->transmitenfce(
             gerada.nota,
             {venda, cliente.isNull() || !cliente.isValid() ? std::nullopt
                                                            : std::optional<int>(cliente.toInt())});
-    } else {
+    } else if (!s) {
         r.retorno = 2;
         r.xMotivo = gerada.ok() ? QStringLiteral("Configuração da NFC-e incompleta") : gerada.erro;
     }

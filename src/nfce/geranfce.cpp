@@ -132,6 +132,51 @@ QString icmsProprio(fiscal::Icms& icms, const TDados_NCM& d, qint64 base, const 
     return {};
 }
 
+// The IBS and CBS of an item from its product's settings (CST_IBSCBS,
+// cClassTrib, and the rates pIBSUF, pIBSMun, pCBS in percent), over `base`
+// cents (the item's value less the ICMS, PIS and COFINS it carries). A
+// missing or malformed setting refuses the note, naming the item and the
+// column: a note that leaves out a tax it was asked to carry is worse than
+// no note. A rate of 0 is a rate; an empty one is missing.
+QString ibsCbs(const std::optional<data::Row>& produto, qint64 base, const QString& nome,
+               fiscal::Det& det) {
+    const auto falta = [&](const QString& campo, const char* coluna) {
+        return QStringLiteral("%1: %2 do IBS/CBS não informado(a) no cadastro do produto "
+                              "(coluna %3).")
+            .arg(nome, campo, QString::fromLatin1(coluna));
+    };
+    if (!produto) return falta(QStringLiteral("CST"), "CST_IBSCBS");
+    const data::Row& p = *produto;
+    fiscal::IbsCbs t;
+    t.CST = texto(p["CST_IBSCBS"]);
+    t.cClassTrib = texto(p["cClassTrib"]);
+    const auto digitos = [](const QString& v, int n) { return v.size() == n && somentenumeros(v) == v; };
+    if (!digitos(t.CST, 3)) return falta(QStringLiteral("CST (3 dígitos)"), "CST_IBSCBS");
+    if (!digitos(t.cClassTrib, 6))
+        return falta(QStringLiteral("classificação tributária (6 dígitos)"), "cClassTrib");
+    if (t.comValores()) {
+        struct Taxa {
+            const char* coluna;
+            QString campo;
+            double* aliquota;
+            double* valor;
+        };
+        const Taxa taxas[] = {
+            {"pIBSUF", QStringLiteral("alíquota do IBS estadual"), &t.pIBSUF, &t.vIBSUF},
+            {"pIBSMun", QStringLiteral("alíquota do IBS municipal"), &t.pIBSMun, &t.vIBSMun},
+            {"pCBS", QStringLiteral("alíquota da CBS"), &t.pCBS, &t.vCBS}};
+        t.vBC = double(std::max<qint64>(base, 0)) / 100;
+        for (const Taxa& x : taxas) {
+            const QVariant v = p[QString::fromLatin1(x.coluna)];
+            if (v.isNull() || texto(v).isEmpty() || v.toDouble() < 0) return falta(x.campo, x.coluna);
+            *x.aliquota = arredondaABNT(v.toDouble(), 4);
+            *x.valor = arredondaABNT(t.vBC * *x.aliquota / 100, 2);
+        }
+    }
+    det.ibscbs = t;
+    return {};
+}
+
 }  // namespace
 
 QString codigoIcms(const QString& codigo) {
@@ -253,6 +298,7 @@ struct ItemEmGeracao {
     std::optional<data::Row> produto;
     enum Tipo { Produto, Servico, Despesa } tipo = Produto;
     qint64 liquido = 0;  // cents: vProd less the item's own discount
+    bool achado = true;  // a service or expense row: its configured code is a product
 };
 
 // One note being filled: the sale and the shop, and what runs on from row to
@@ -267,6 +313,7 @@ struct NotaEmGeracao {
     TDados_NCM d;
     double tributosAproximados = 0;
     int nItem = 0;
+    bool ibscbs = false;  // the shop writes the tax reform's IBS and CBS groups
     std::vector<ItemEmGeracao> itens;  // parallel to n.det
     qint64 fora = 0;  // cents of the sale that the note does not carry (titles, rows left out)
     QString erro;     // the first setting that keeps the note from being built
@@ -326,7 +373,7 @@ std::vector<qint64> rateia(qint64 total, const std::vector<qint64>& pesos,
 
 }  // namespace
 
-ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_venda) {
+ResultadoGeracao GeradorNfce::monta(int numero_nfce, const QString& numero_venda) {
     ResultadoGeracao r;
     leConfiguracao();
     bool numerica = false;
@@ -345,7 +392,9 @@ ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_ve
     const auto sistemaLido = banco_.selectOne(QStringLiteral("select * from sistema"));
     const data::Row sistema = sistemaLido ? *sistemaLido : data::Row(std::make_shared<QStringList>(), {});
     NotaEmGeracao g{r.nota, venda, *achado, sistema, inteiro(config("crt")) > 0,
-                    texto(sistema["uf"]).toUpper(), TDados_NCM{}, 0, 0, {}, 0, {}};
+                    texto(sistema["uf"]).toUpper(), TDados_NCM{}, 0, 0, false, {}, 0, {}};
+    // Only a normal-regime shop (CRT 3) that asks for them.
+    g.ibscbs = inteiro(config("crt")) == 2 && config("NFCe_Informar_IBSCBS").toBool();
     autXML(g);
     ide(g);
     emitente(g);
@@ -363,10 +412,19 @@ ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_ve
     pag(g);
     infAdic(g);
     fiscal::totalizanfce(g.n);
+    if (numero_nfce >= 1) {
+        r.numero_nfce = numero_nfce;
+        r.nota.ide.nNF = numero_nfce;
+        r.nota.ide.cNF = fiscal::codigoNumerico(venda, numero_nfce);
+    }
+    return r;
+}
 
-    // Only a note that could be built takes a number; the sale is tied to
-    // it at once, so a rebuild after a failed send keeps it.
-    r.numero_nfce = numero_nfce >= 1 ? numero_nfce : data::proximonumero_nfce(banco_, true);
+void GeradorNfce::numera(ResultadoGeracao& r, const QString& numero_venda) {
+    const qint64 venda = numero_venda.trimmed().toLongLong();
+    // The sale is tied to its number at once, so a rebuild after a failed
+    // send keeps it.
+    if (r.numero_nfce < 1) r.numero_nfce = data::proximonumero_nfce(banco_, true);
     {
         data::Transaction t(banco_);
         banco_.exec(QStringLiteral("update cupom set nfce_numero=? where numero=?"),
@@ -375,6 +433,12 @@ ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_ve
     }
     r.nota.ide.nNF = r.numero_nfce;
     r.nota.ide.cNF = fiscal::codigoNumerico(venda, r.numero_nfce);
+}
+
+ResultadoGeracao GeradorNfce::geranfce(int numero_nfce, const QString& numero_venda) {
+    ResultadoGeracao r = monta(numero_nfce, numero_venda);
+    // Only a note that could be built takes a number.
+    if (r.ok()) numera(r, numero_venda);
     return r;
 }
 
@@ -586,6 +650,22 @@ void GeradorNfce::impostos(NotaEmGeracao& g, const ItemEmGeracao& item, Det& det
         det.pis.CST = det.cofins.CST = QStringLiteral("07");
     }
 
+    if (g.ibscbs && g.erro.isEmpty()) {
+        const QString nome =
+            item.tipo == ItemEmGeracao::Produto
+                ? QStringLiteral("Produto %1 (%2)")
+                      .arg(texto((*item.produto)["codigo"]), texto((*item.produto)["descricao"]))
+                : QStringLiteral("%1 %2 (código %3)")
+                      .arg(item.tipo == ItemEmGeracao::Servico ? QStringLiteral("Serviço")
+                                                                : QStringLiteral("Despesa"),
+                           prod.xProd,
+                           texto(config(item.tipo == ItemEmGeracao::Servico ? "NFCe_NCM_Servicos"
+                                                                            : "NFCe_NCM_Despesas")));
+        const qint64 baseIbsCbs = base - centavos(det.icms.vICMS) - centavos(det.pis.valor) -
+                                  centavos(det.cofins.valor);
+        g.erro = ibsCbs(item.achado ? item.produto : std::nullopt, baseIbsCbs, nome, det);
+    }
+
     double aliquota = d.IBPT_Total_tributos;
     if (item.tipo != ItemEmGeracao::Produto && aliquota <= 0)
         aliquota = numero(config("tributos_nacionais"));
@@ -647,7 +727,7 @@ Det GeradorNfce::itemSemProduto(NotaEmGeracao& g, const data::Row& linha, const 
     prod.vProd = reais(vProd);
     prod.vDesc = reais(std::clamp<qint64>(vProd - liquido, 0, vProd));
     g.itens.push_back({d, produto_, servico ? ItemEmGeracao::Servico : ItemEmGeracao::Despesa,
-                       vProd - centavos(prod.vDesc)});
+                       vProd - centavos(prod.vDesc), achou});
     return det;
 }
 

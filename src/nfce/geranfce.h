@@ -55,7 +55,7 @@ struct TDados_NCM {
 
 struct ResultadoGeracao {
     fiscal::Nota nota;
-    int numero_nfce = 0;  // the number tied to the sale; 0 when the note was refused
+    int numero_nfce = 0;  // the note's number; 0 when refused or not drawn yet
     QString erro;         // for the operator; empty when the note is filled
     bool ok() const { return erro.isEmpty(); }
 };
@@ -82,6 +82,15 @@ public:
     // transaction; a refused note draws no number.
     // A failing database raises data::DatabaseError.
     ResultadoGeracao geranfce(int numero_nfce, const QString& numero_venda);
+
+    // geranfce in two steps, so the caller can check the whole document
+    // (signature, QR code, schemas) before a number is drawn: `monta` fills
+    // the note and draws nothing (nNF and cNF stay empty unless `numero_nfce`
+    // is the sale's number already); `numera` then draws the number when the
+    // note has none and ties the sale to it in one transaction.
+    // REQUIRES (numera): r.ok().
+    ResultadoGeracao monta(int numero_nfce, const QString& numero_venda);
+    void numera(ResultadoGeracao& r, const QString& numero_venda);
 
     // Fiscal data of product `codigo_produto` into `dados` (see TDados_NCM).
     // True when the product exists; it is then the current product row.

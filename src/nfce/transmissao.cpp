@@ -12,6 +12,7 @@
 #include <cerrno>
 
 #include "data/transaction.h"
+#include "fiscal/chave.h"
 
 Q_LOGGING_CATEGORY(lcTransmissao, "balcora.nfce.sefaz")
 
@@ -88,6 +89,7 @@ TransmissaoNfce::TransmissaoNfce(data::Database& banco, GravacaoNfce& gravacao,
       lig_(std::move(ligacoes)) {
     parametros_.certificado = config_.certificado;
     parametros_.csc = config_.csc;
+    parametros_.versaoQrCode = config_.versaoQrCode;
     parametros_.urlQrCode = std::move(urlQrCode);
     parametros_.urlChave = std::move(urlChave);
     parametros_.pastaEsquemas = config_.pastaEsquemas;
@@ -143,6 +145,20 @@ bool TransmissaoNfce::prepara(fiscal::Nota& nota, TRetorno_NFe_Sefaz& r) {
     nota_ = nota;
     xml_ = p.xml;
     return true;
+}
+
+bool TransmissaoNfce::validanfce(fiscal::Nota nota, TRetorno_NFe_Sefaz& r) {
+    if (nota.ide.nNF < 1) {
+        nota.ide.nNF = 1;
+        nota.ide.cNF = fiscal::codigoNumerico(1, 1);
+    }
+    // prepara keeps the note it prepared: the one held before stays.
+    const fiscal::Nota nota0 = nota_;
+    const QByteArray xml0 = xml_;
+    const bool ok = prepara(nota, r);
+    nota_ = nota0;
+    xml_ = xml0;
+    return ok;
 }
 
 TransmissaoNfce::Envio TransmissaoNfce::enviaNota(const QByteArray& xml) {

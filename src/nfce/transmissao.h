@@ -117,6 +117,12 @@ class TransmissaoNfce {
     // With retorno 0 or 1 the note is stored, its row current, and nota()
     // holds it as sent (with its protocol when authorised).
     TRetorno_NFe_Sefaz transmitenfce(fiscal::Nota nota, const VendaDaNota& venda);
+    // Builds the whole document of `nota` (key, XML, signature, QR code) and
+    // checks it against the schemas, without storing or sending anything, so
+    // a note that would be refused draws no number. A note without a number
+    // yet is checked under a stand-in one (the number changes no format).
+    // False, with retorno 2 or 3 and the reason in `r`, when refused.
+    bool validanfce(fiscal::Nota nota, TRetorno_NFe_Sefaz& r);
     bool sefazonline();
     // Sends the contingency note of the current row; true when authorised.
     bool transmitecontingencia();

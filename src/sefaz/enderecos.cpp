@@ -251,12 +251,19 @@ EnderecosSefaz aplicaWebservices(EnderecosSefaz e, const QString& arquivo) {
         const QString amb = at.value(QLatin1String("tpAmb")).toString().trimmed();
         const QString operacao = at.value(QLatin1String("operacao")).toString().trimmed();
         const QString wsdl = at.value(QLatin1String("wsdl")).toString().trimmed();
+        const QString versao = at.value(QLatin1String("versao")).toString().trimmed();
         const QString url = x.readElementText().trimmed();
         if (!uf.isEmpty() && uf != novo.uf) continue;
         if (!amb.isEmpty() && amb != QString::number(novo.tpAmb)) continue;
         Servico s;
         if (servico.compare(QLatin1String("QRCode"), Qt::CaseInsensitive) == 0) {
-            novo.urlQrCode = url;
+            if (!url.isEmpty() || versao.isEmpty()) novo.urlQrCode = url;
+            if (versao == u"2" || versao == u"3")
+                novo.versaoQrCode = versao.toInt();
+            else if (!versao.isEmpty())
+                novo.avisos << QStringLiteral("%1: versão do QR Code desconhecida '%2'; mantida a %3")
+                                   .arg(arquivo, versao)
+                                   .arg(novo.versaoQrCode);
         } else if (servico.compare(QLatin1String("ConsultaChave"), Qt::CaseInsensitive) == 0) {
             novo.urlChave = url;
         } else if (servicoPorNome(servico, &s)) {

@@ -12,6 +12,7 @@
 //   <webservices autoridades="/etc/balcora/ca-sefaz.pem">
 //     <url servico="NFeAutorizacao4" uf="RS" tpAmb="2">https://…</url>
 //     <url servico="QRCode" tpAmb="2">https://…</url>
+//     <url servico="QRCode" uf="SP" versao="3"/>
 //     <url servico="ConsultaChave">https://…</url>
 //   </webservices>
 //
@@ -22,6 +23,10 @@
 // Entries are applied in the order they stand, so a later one wins. An
 // entry may also give `operacao` (the SOAP operation) and `wsdl` (the name
 // in the WSDL namespace) for a state whose service deviates. `autoridades`
+// A "QRCode" entry may give `versao`, the layout of the QR code the state
+// takes: "2" (the default, with the CSC) or "3" (no CSC; the offline form
+// signed by the shop's certificate); an entry with no address keeps the
+// address and changes only the version. `autoridades`
 // names the CA bundle that the authority's server certificate must chain to
 // (default: the system's bundle).
 //
@@ -65,6 +70,7 @@ struct EnderecosSefaz {
     std::array<EnderecoServico, 6> servicos;  // by kServicos order
     QString urlQrCode;                      // without "?p="
     QString urlChave;                       // the DANFCe's consult address
+    int versaoQrCode = 2;                   // 2 or 3 (webservices.xml, QRCode versao)
     QString autoridades;                    // CA bundle file; empty: the system's
     QStringList avisos;                     // problems met in webservices.xml
 

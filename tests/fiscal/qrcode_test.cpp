@@ -80,3 +80,38 @@ TEST(QrCode, MissingDataGivesNoText) {
     offline.chave.chop(1);
     EXPECT_TRUE(parametroQrCode(offline, kCscTeste).isEmpty());
 }
+
+// Version 3: no CSC; the offline fields (with the consumer's document when
+// there is one) end in the signature, which only an offline key carries.
+TEST(QrCode, Version3Fields) {
+    const QString online = QStringLiteral("35250111222333000181650010000001231123456785");
+    const QString offline = QStringLiteral("35250111222333000181650010000001249876543211");
+    struct Caso {
+        QString chave, tpIdDest, idDest, assinatura;
+        int dia;
+        QString esperado;
+    };
+    const Caso casos[] = {
+        {online, {}, {}, {}, 0, online + "|3|2"},
+        {online, "2", "12345678909", "QUJD", 15, online + "|3|2"},
+        {offline, "2", "12345678909", "QUJD", 15, offline + "|3|2|15|150.00|2|12345678909|QUJD"},
+        {offline, "1", "11222333000181", "QUJD", 5, offline + "|3|2|05|150.00|1|11222333000181|QUJD"},
+        {offline, {}, {}, "QUJD", 15, offline + "|3|2|15|150.00|||QUJD"},
+        {offline, "2", {}, "QUJD", 15, offline + "|3|2|15|150.00|||QUJD"},  // a type without a document
+        {offline, {}, {}, {}, 15, {}},    // offline, not signed
+        {offline, {}, {}, "QUJD", 0, {}},  // no day
+    };
+    for (const Caso& c : casos) {
+        DadosQrCode d;
+        d.chave = c.chave;
+        d.tpAmb = 2;
+        d.diaEmissao = c.dia;
+        d.vNF = QStringLiteral("150.00");
+        d.tpIdDest = c.tpIdDest;
+        d.idDest = c.idDest;
+        EXPECT_EQ(parametroQrCodeV3(d, c.assinatura), c.esperado) << qPrintable(c.esperado);
+        if (!c.esperado.isEmpty() && c.chave == offline) {
+            EXPECT_EQ(camposQrCodeV3(d) + u'|' + c.assinatura, c.esperado);
+        }
+    }
+}

@@ -233,6 +233,18 @@ TEST_F(Configuranfce, MissingSettingsAndCertificateFailuresGiveClearMessagesWith
     }
 }
 
+// A state on QR code version 3 needs no CSC; back on version 2 it does.
+TEST_F(Configuranfce, QrCodeVersion3NeedsNoCsc) {
+    f.confignf.NFCE_token.clear();
+    ConfiguracaoNfce c = configuranfce(f);
+    ASSERT_FALSE(c.ok());
+    usaQrCode(c, 3);
+    EXPECT_TRUE(c.ok()) << qPrintable(c.erro());
+    EXPECT_EQ(c.versaoQrCode, 3);
+    usaQrCode(c, 2);
+    EXPECT_EQ(c.erros, QStringList{"O CSC da NFC-e (identificador e código) não está configurado !"});
+}
+
 TEST_F(Configuranfce, TheStoreModeUsesTheSerialNumberOfConfignf) {
     f.path.tipo_certificado = 0;
     f.confignf.serie = " 4A3F ";

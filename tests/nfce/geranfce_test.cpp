@@ -515,6 +515,97 @@ TEST_P(Geranfce, AMissingTaxSettingRefusesTheNoteBeforeANumberIsDrawn) {
                              "20 do ICMS (tabela de NCM 22021000, coluna RSP)."));
 }
 
+// The tax reform's IBS and CBS: written only for a normal-regime shop (CRT 3)
+// that asks for them, per item from its product and totalled, over the
+// item's value less the ICMS, PIS and COFINS it carries; valid against the
+// PL_010 layout. A missing setting refuses the note before a number is drawn.
+TEST_P(Geranfce, IbsCbsForANormalRegimeShopThatAsksForThem) {
+    configura({{"crt", 2}, {"NFCe_Informar_IBSCBS", true}});
+    db().insert("cf", {{"cf", "09012100"}, {"ISP", 18.0}});
+    db().update("produtos",
+                {{"CST_CSOSN_ICMS", "000"}, {"CST_IBSCBS", "000"}, {"cClassTrib", "000001"},
+                 {"pIBSUF", 0.1}, {"pIBSMun", 0.0}, {"pCBS", 0.9}},
+                "codigo=7");
+    produto(8, {{"descricao", "LIVRO"}, {"ncm", "49019900"}, {"CST_CSOSN_ICMS", "040"},
+                {"CST_IBSCBS", "410"}, {"cClassTrib", "410999"}});
+    item(1, 7, 2, 50.0);
+    item(2, 8, 1, 5.0);
+    pagamento("DINHEIRO", 105.0);
+
+    // Refused, naming the product and the column; no number is drawn.
+    struct Falta {
+        const char* coluna;
+        QVariant valor;
+        const char* erro;
+    };
+    const Falta faltas[] = {
+        {"CST_IBSCBS", QVariant(), "Produto 7 (CAFE TORRADO 500G): CST (3 dígitos) do IBS/CBS não "
+                                   "informado(a) no cadastro do produto (coluna CST_IBSCBS)."},
+        {"cClassTrib", "1234", "Produto 7 (CAFE TORRADO 500G): classificação tributária (6 dígitos) do "
+                               "IBS/CBS não informado(a) no cadastro do produto (coluna cClassTrib)."},
+        {"pCBS", QVariant(), "Produto 7 (CAFE TORRADO 500G): alíquota da CBS do IBS/CBS não "
+                             "informado(a) no cadastro do produto (coluna pCBS)."},
+        {"pIBSMun", QVariant(), "Produto 7 (CAFE TORRADO 500G): alíquota do IBS municipal do IBS/CBS "
+                                "não informado(a) no cadastro do produto (coluna pIBSMun)."},
+    };
+    for (const Falta& f : faltas) {
+        SCOPED_TRACE(f.coluna);
+        const QVariant antes = db().scalar(QStringLiteral("select %1 from produtos where codigo=7").arg(f.coluna));
+        db().update("produtos", {{f.coluna, f.valor}}, "codigo=7");
+        GeradorNfce g(db(), relogio);
+        EXPECT_EQ(g.geranfce(0, QString::number(kVenda)).erro, QString::fromUtf8(f.erro));
+        EXPECT_EQ(db().scalar("select numero_nfce from sistema").toInt(), 10);
+        EXPECT_TRUE(db().scalar("select nfce_numero from cupom where numero=?", {kVenda}).isNull());
+        db().update("produtos", {{f.coluna, antes}}, "codigo=7");
+    }
+
+    const fiscal::Nota n = gera().nota;
+    ASSERT_EQ(n.det.size(), 2);
+    ASSERT_TRUE(n.det[0].ibscbs && n.det[1].ibscbs && n.ibscbsTot);
+    // 100,00 less 18,00 of ICMS: 0,1 % and 0,9 % of 82,00.
+    EXPECT_DOUBLE_EQ(n.det[0].ibscbs->vBC, 82.0);
+    EXPECT_DOUBLE_EQ(n.det[0].ibscbs->vIBSUF, 0.08);
+    EXPECT_DOUBLE_EQ(n.det[0].ibscbs->vCBS, 0.74);
+    EXPECT_FALSE(n.det[1].ibscbs->comValores());
+    EXPECT_DOUBLE_EQ(n.ibscbsTot->vBCIBSCBS, 82.0);
+    EXPECT_DOUBLE_EQ(n.ibscbsTot->vIBS, 0.08);
+    EXPECT_DOUBLE_EQ(n.ibscbsTot->vCBS, 0.74);
+    EXPECT_DOUBLE_EQ(n.total.vNF, 105.0);  // IBS and CBS are not added to the note's total
+
+    const QByteArray xml = fiscal::escreveNota(n).xml;
+    EXPECT_TRUE(xml.contains(
+        "</COFINS><IBSCBS><CST>000</CST><cClassTrib>000001</cClassTrib><gIBSCBS><vBC>82.00</vBC>"
+        "<gIBSUF><pIBSUF>0.10</pIBSUF><vIBSUF>0.08</vIBSUF></gIBSUF><gIBSMun><pIBSMun>0.00</pIBSMun>"
+        "<vIBSMun>0.00</vIBSMun></gIBSMun><vIBS>0.08</vIBS><gCBS><pCBS>0.90</pCBS><vCBS>0.74</vCBS>"
+        "</gCBS></gIBSCBS></IBSCBS></imposto>"));
+    EXPECT_TRUE(xml.contains("<IBSCBS><CST>410</CST><cClassTrib>410999</cClassTrib></IBSCBS>"));
+
+    // Valid against the layout that has the groups; the one before it refuses them.
+    Ferramentas f;
+    if (!f.erro.isEmpty()) GTEST_SKIP() << qPrintable(f.erro);
+    int comReforma = 0;
+    for (const QString& pasta : fiscalteste::pastasEsquemas()) {
+        QFile leiaute(pasta + "/leiauteNFe_v4.00.xsd");
+        ASSERT_TRUE(leiaute.open(QIODevice::ReadOnly));
+        const bool reforma = leiaute.readAll().contains("IBSCBSTot");
+        comReforma += reforma;
+        f.parametros.pastaEsquemas = pasta;
+        fiscal::Nota copia = n;
+        const fiscal::NotaPreparada p = fiscal::preparaNota(copia, f.parametros);
+        EXPECT_EQ(p.ok(), reforma) << qPrintable(pasta) << "\n" << qPrintable(p.erro);
+    }
+    if (comReforma == 0) std::cerr << "[ NOTE     ] no PL_010 schema folder; IBS/CBS schema check skipped\n";
+
+    // Not asked for, or not a normal-regime shop (CRT 3): no such group.
+    for (const data::Values& v : {data::Values{{"crt", 2}, {"NFCe_Informar_IBSCBS", false}},
+                                  data::Values{{"crt", 1}, {"NFCe_Informar_IBSCBS", true}}}) {
+        configura(v);
+        const fiscal::Nota sem = gera(11).nota;
+        EXPECT_FALSE(sem.ibscbsTot || sem.det[0].ibscbs);
+        EXPECT_FALSE(fiscal::escreveNota(sem).xml.contains("IBSCBS"));
+    }
+}
+
 TEST_P(Geranfce, ConsumerOnlyWhenRegisteredAndWithAValidDocument) {
     item(1, 7, 1, 10.0);
     pagamento("DINHEIRO", 10.0);

@@ -84,6 +84,7 @@ ResultadoEmissao LojaNfce::emissao(bool imprimir) {
     };
     g.imprime = [this](const fiscal::Nota& n, const PathNfce&) {
         impressas << n.ide.nNF;
+        qrCodesImpressos << n.qrCode;
         return true;
     };
     return EmissaoVenda(db(), prompt, g, "DINHEIRO", relogio).emite(kVenda, imprimir);

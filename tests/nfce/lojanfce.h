@@ -52,6 +52,7 @@ class LojaNfce : public testsupport::BothBackends {
     std::function<bool()> sonda = [this] { return online; };
     QString alvoSonda = QStringLiteral("127.0.0.1:9");
     QList<qint64> impressas;
+    QStringList qrCodesImpressos;  // the QR code text each printed DANFCe carried
 };
 
 }  // namespace balcora::nfcetest

@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <deque>
@@ -13,6 +14,8 @@
 #include "fiscal/assinatura.h"
 #include "nfce/geranfce.h"
 #include "nfce/lojanfce.h"
+#include "closing/vendagravada.h"
+#include "fiscal/notateste.h"
 
 using namespace balcora;
 using namespace balcora::nfce;
@@ -472,6 +475,115 @@ TEST_P(Transmissao, KeyIEmitsWithoutPrintingAndTheResetUntiesTheSale) {
     // A later N builds a note with a new number.
     ASSERT_TRUE(emite());
     EXPECT_EQ(db().scalar("SELECT nfce_numero FROM cupom WHERE numero=?", {kVenda}).toInt(), 11);
+}
+
+// QR code version 3, chosen for the state: no CSC at all; online the key,
+// the version and the environment; offline also the day, the total, the
+// consumer's document and the shop's signature of those fields, which an
+// outsider checks with the certificate's public key. The DANFCe prints the
+// very text of infNFeSupl.
+TEST_P(Transmissao, QrCodeVersion3OnlineAndOfflineGoldenNotes) {
+    const QString url = QStringLiteral("https://www.homologacao.nfce.fazenda.sp.gov.br/qrcode?p=");
+    const auto qrDoXml = [](const QByteArray& xml) {
+        const auto m = QRegularExpression(QStringLiteral("<qrCode>([^<]*)</qrCode>"))
+                           .match(QString::fromUtf8(xml));
+        return m.captured(1);
+    };
+    config.csc = {};
+    usaQrCode(config, 3);
+    ASSERT_TRUE(config.ok()) << qPrintable(config.erro());
+
+    // Online and authorised.
+    autorizaSempre();
+    ASSERT_TRUE(emite());
+    const QString chave = linhaNfce(10)["nfce_chave"].toString();
+    const QString qrOnline = url + chave + QStringLiteral("|3|2");
+    EXPECT_EQ(qrDoXml(arquivo(chave + ".xml")), qrOnline);
+    EXPECT_EQ(qrCodesImpressos, QStringList{qrOnline});
+
+    // Offline, another sale of the same customer (CPF 12345678909).
+    testsupport::VendaParaGravar venda;
+    venda.numero = kVenda + 1;
+    venda.quando = kAgora;
+    venda.dados.Venda_Codigo_Cliente = 2;
+    venda.dados.Venda_Nome_Cliente = "MARIA DA SILVA";
+    venda.dados.Venda_Vendedor_Codigo = venda.dados.Venda_Atendente_Codigo = 1;
+    venda.itens = {{7, 4.0, 25.0}};
+    venda.pagamentos = {{"DINHEIRO", 0, 100.0}};
+    ASSERT_EQ(testsupport::gravaVenda(db(), venda), kVenda + 1);
+    config.confignf.NFCE_Emitir_Contingencia = true;
+    online = false;
+    auto t = novaTransmissao();
+    GeradorNfce g(db(), relogio);
+    const ResultadoGeracao gerada = g.geranfce(0, QString::number(kVenda + 1));
+    ASSERT_TRUE(gerada.ok()) << qPrintable(gerada.erro);
+    ASSERT_EQ(t->transmitenfce(gerada.nota, {kVenda + 1, 2}).retorno, 1);
+    const QString chave9 = t->nota().chave;
+    ASSERT_EQ(chave9.mid(34, 1), "9");
+    const QString assinado = chave9 + QStringLiteral("|3|2|15|100.00|2|12345678909");
+    const QString qr = qrDoXml(t->xml());
+    ASSERT_TRUE(qr.startsWith(url + assinado + u'|')) << qPrintable(qr);
+    EXPECT_EQ(t->nota().qrCode, qr);
+    EXPECT_EQ(qrDoXml(arquivo("nfce-11.xml")), qr);
+
+    // The signature, checked by the openssl tool with the public key alone.
+    QTemporaryDir pasta;
+    const auto grava = [&](const char* nome, const QByteArray& dados) {
+        QFile f(pasta.filePath(nome));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(dados);
+    };
+    grava("campos.txt", assinado.toUtf8());
+    grava("assinatura.bin", QByteArray::fromBase64(qr.mid(qr.lastIndexOf(u'|') + 1).toLatin1()));
+    const QString pem = QFileInfo(fiscalteste::certificados().pfxModerno).dir().filePath("folha.pem");
+    QString saida;
+    ASSERT_EQ(fiscalteste::roda("openssl", {"x509", "-in", pem, "-pubkey", "-noout", "-out",
+                                            pasta.filePath("publica.pem")}, &saida), 0)
+        << qPrintable(saida);
+    const QStringList verifica = {"dgst", "-sha1", "-verify", pasta.filePath("publica.pem"),
+                                  "-signature", pasta.filePath("assinatura.bin"),
+                                  pasta.filePath("campos.txt")};
+    EXPECT_EQ(fiscalteste::roda("openssl", verifica, &saida), 0) << qPrintable(saida);
+    // Another total under the same signature does not hold.
+    grava("campos.txt", QString(assinado).replace("|100.00|", "|10.00|").toUtf8());
+    EXPECT_NE(fiscalteste::roda("openssl", verifica, &saida), 0);
+}
+
+// A note that the schemas refuse (here a CEST of three digits) is refused
+// before its number is drawn: the counter stays, the sale holds no number
+// and nothing is stored or sent. Mended, the sale's next emission takes
+// the next number.
+TEST_P(Transmissao, ANoteRefusedByTheSchemasDrawsNoNumber) {
+    autorizaSempre();
+    db().update("confignf", {{"NFCE_ST_Cst", "500"}, {"NFCE_ST_Cfop", "405"}}, "1=1");
+    db().update("produtos", {{"CEST", "123"}}, "codigo=7");
+    prompt.esperaAlerta("Não foi possível transmitir a NFCe");
+    const ResultadoEmissao r = emissao();
+    EXPECT_EQ(r.situacao, ResultadoEmissao::NaoEmitida);
+    EXPECT_TRUE(r.texto.startsWith("NFC-e não gerada - 9999 A NFC-e não passou na validação"))
+        << qPrintable(r.texto);
+    EXPECT_EQ(db().scalar("SELECT numero_nfce FROM sistema").toInt(), 9);
+    EXPECT_TRUE(db().scalar("SELECT nfce_numero FROM cupom WHERE numero=?", {kVenda}).isNull());
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM nfce").toInt(), 0);
+    EXPECT_TRUE(canal.pedidos.empty());
+
+    db().update("produtos", {{"CEST", "1234567"}}, "codigo=7");
+    ASSERT_TRUE(emite());
+    EXPECT_EQ(db().scalar("SELECT nfce_numero FROM cupom WHERE numero=?", {kVenda}).toInt(), 10);
+    EXPECT_EQ(db().scalar("SELECT numero_nfce FROM sistema").toInt(), 10);
+}
+
+// A number already tied to the sale (a send refused by the authority) is
+// the number of its next emission: no second number is drawn.
+TEST_P(Transmissao, ASaleRefusedByTheAuthorityKeepsItsNumberForTheNextEmission) {
+    canal.trata[Servico::Autorizacao] = [](const QByteArray& p) { return retEnviNFe(p, 225); };
+    prompt.esperaAlerta("Não foi possível transmitir a NFCe");
+    EXPECT_FALSE(emite());
+    EXPECT_EQ(db().scalar("SELECT nfce_numero FROM cupom WHERE numero=?", {kVenda}).toInt(), 10);
+    autorizaSempre();
+    ASSERT_TRUE(emite());
+    EXPECT_EQ(db().scalar("SELECT numero_nfce FROM sistema").toInt(), 10);
+    EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Transmitida");
 }
 
 BALCORA_ON_BOTH_BACKENDS(Transmissao);

@@ -118,6 +118,30 @@ TEST(Enderecos, WebservicesXmlSubstituiNaOrdemEmQueEsta) {
     EXPECT_TRUE(sc.faltando().isEmpty());
 }
 
+// The QR code's version is the state's: 2 unless webservices.xml says 3;
+// an entry without an address keeps the address.
+TEST(Enderecos, VersaoDoQrCodePorEstado) {
+    QTemporaryDir d;
+    EXPECT_EQ(enderecosSefaz("SP", 2, d.path()).versaoQrCode, 2);
+    grava(d.filePath("webservices.xml"),
+          "<webservices>\n"
+          "  <url servico=\"QRCode\" uf=\"SP\" versao=\"3\"/>\n"
+          "  <url servico=\"QRCode\" uf=\"MG\" versao=\"3\">https://mg/qr3</url>\n"
+          "  <url servico=\"QRCode\" uf=\"RS\" versao=\"4\"/>\n"
+          "</webservices>\n");
+    const EnderecosSefaz sp = enderecosSefaz("SP", 2, d.path());
+    EXPECT_EQ(sp.versaoQrCode, 3);
+    EXPECT_EQ(sp.urlQrCode, enderecosPadrao("SP", 2).urlQrCode);
+    const EnderecosSefaz mg = enderecosSefaz("MG", 1, d.path());
+    EXPECT_EQ(mg.versaoQrCode, 3);
+    EXPECT_EQ(mg.urlQrCode, "https://mg/qr3");
+    const EnderecosSefaz rs = enderecosSefaz("RS", 2, d.path());
+    EXPECT_EQ(rs.versaoQrCode, 2);
+    ASSERT_EQ(rs.avisos.size(), 1);
+    EXPECT_TRUE(rs.avisos.first().contains("'4'")) << qPrintable(rs.avisos.first());
+    EXPECT_EQ(enderecosSefaz("BA", 2, d.path()).versaoQrCode, 2);
+}
+
 TEST(Enderecos, ArquivoQuebradoOuAusenteMantemOPadrao) {
     QTemporaryDir d;
     const EnderecosSefaz padrao = enderecosPadrao("RS", 2);

@@ -12,6 +12,7 @@ std::unique_ptr<SessaoNfce> abreSessaoNfce(const AmbienteTerminal& a) {
     ConfiguracaoNfce conf = configuranfce(*a.banco, *a.dblocal, a.pastaTrabalho);
     const sefaz::EnderecosSefaz enderecos =
         sefaz::enderecosSefaz(conf.uf, conf.tpAmb, a.pastaTrabalho);
+    usaQrCode(conf, enderecos.versaoQrCode);
     if (const QString falta = enderecos.faltando(); !falta.isEmpty()) conf.erros << falta;
     if (!conf.ok()) {
         a.prompt->beep();

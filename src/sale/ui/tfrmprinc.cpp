@@ -43,7 +43,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         {"F8 Balança", "F8 - Acionar tela da balança de pesagem", nullptr},
         {"Repetir", "Repete a última venda identificada", &Tfrmprinc::repeteVenda},
         {"Serviço", "Vender serviço", nullptr},
-        {"Convênio", "Controle de convênio", nullptr},
+        {"Convênio", "Controle de convênio", &Tfrmprinc::convenio},
         {"Limpar", "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos", &Tfrmprinc::limpa},
         {"F7 Orçamentos",
          "F7 - Acessar a tela de orçamentos arquivados - Carregar para efetuar a venda ou alterar", nullptr},
@@ -253,6 +253,7 @@ void Tfrmprinc::montaTeclas() {
         .liga(Qt::Key_F5, faz(&Tfrmprinc::btvistaClick))
         .liga(Qt::Key_F6, faz(&Tfrmprinc::dados))
         .liga(Qt::Key_F7, nada)
+        .liga(Qt::Key_PageDown, faz(&Tfrmprinc::convenio))
         .liga(Qt::Key_F10, nada)
         .liga(Qt::Key_F11, faz(&Tfrmprinc::utilitarios))
         .liga(Qt::Key_F12, nada)
@@ -611,6 +612,14 @@ void Tfrmprinc::histprodcliente() {
 
 void Tfrmprinc::sangria() {
     if (abreSangria) protege(abreSangria);
+}
+
+// The agreement account may settle through the closing screen and changes
+// the sale's customer: shown again after.
+void Tfrmprinc::convenio() {
+    if (abreConvenio) protege(abreConvenio);
+    mostraVenda();
+    atualizaRodape();
 }
 
 // The utilities work on the sale too (losses, service orders): shown again after.

@@ -66,6 +66,7 @@ public:
     std::function<void()> abreUtilitarios;  // F11: "Utilitários diversos"
     // "Ver histórico do produto por cliente": the product's sales to the sale's customer.
     std::function<void(int produto)> historicoProdutoCliente;
+    std::function<void()> abreConvenio;     // toolbar "Controle de convênio", PageDown in the fields
     // After "Limpar": the terminal clears what it keeps of the sale (the
     // pre-sale conference state).
     std::function<void()> vendaLimpa;
@@ -117,6 +118,7 @@ private:
     bool teclaCampo(QLineEdit* campo, QKeyEvent* e);
     bool teclaGrade(QKeyEvent* e);
     void protege(const std::function<void()>& acao);
+    void convenio();
     void mostraRodape(const ResultadoCliente& r);
     void histprodcliente();
     void saiDeCampo(QLineEdit* campo);

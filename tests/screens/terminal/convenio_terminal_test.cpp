@@ -1,0 +1,143 @@
+// The agreement account in the running terminal: the toolbar's "Controle de
+// convênio" on the sale's customer, F6 handed to the closing screen's
+// payment hook, and "L - Controle de convenio" of the utilities menu, which
+// closes the menu after it.
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "app/tdm.h"
+#include "app/terminal.h"
+#include "cash/ui/tfrmfiscal.h"
+#include "convenio/ficha.h"
+#include "convenio/ui/tfrmconvenio.h"
+#include "data/schemabuilder.h"
+#include "data/schemacatalog.h"
+#include "platform/estacao.h"
+#include "screens/dialogos.h"
+#include "support/ambienteteste.h"
+#include "support/scriptedprompt.h"
+#include "ui/tfrmalerta.h"
+
+using namespace balcora;
+using testsupport::QuandoAbrir;
+
+namespace {
+
+class ConvenioNoTerminal : public ::testing::Test {
+protected:
+    void SetUp() override {
+        {
+            auto local = app::Tdm::openLocal(work_.path());
+            local->insert("configs", {{"programa", "VENDA"}, {"senha", false}});
+        }
+        QDir(work_.path()).mkpath("dados");
+        data::ConnectionSettings s;
+        s.backend = data::Backend::SQLite;
+        s.file = QDir(work_.path()).filePath(QStringLiteral("dados/") + app::kSharedDatabaseFile);
+        auto banco = data::Database::open(s);
+        data::applySchema(*banco, data::SchemaCatalog::standard(), "banco");
+        banco->insert("sistema", {{"codigo", 1}, {"movimento", 100}, {"CUPOM_Numero_sequencial", 0}});
+        banco->insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
+        banco->insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
+        banco->insert("cliente", {{"codigo", 7}, {"nome", "JOANA SILVA"}});
+        banco->insert("pdv", {{"codigo", 1}, {"terminal", platform::nometerminal()}, {"fechou", false}});
+        // An open purchase of 42,00 written as the card writes a hand entry.
+        testsupport::ScriptedPrompt p;
+        data::Operador op;
+        testsupport::AmbienteTeste amb;
+        convenio::FichaFinanceira(*banco, p, op, amb)
+            .gravaLancamento(7, {QDate(2024, 3, 1), "COMPRA", "", 42, 0, 0, "", 0}, std::nullopt);
+    }
+
+    static void espera() {
+        for (int i = 0; i < 5; ++i) QApplication::processEvents();
+    }
+
+    // Alerts are noted and closed.
+    struct Alertas {
+        QStringList textos;
+        QTimer timer;
+        Alertas() {
+            timer.setInterval(1);
+            QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
+                if (auto* a = testsupport::aberto<ui::Tfrmalerta>()) {
+                    QStringList t;
+                    for (QLabel* l : a->findChildren<QLabel*>()) t << l->text();
+                    textos << t.join(" / ");
+                    a->reject();
+                }
+            });
+            timer.start();
+        }
+    };
+
+    QTemporaryDir work_;
+};
+
+TEST_F(ConvenioNoTerminal, TheToolbarOpensTheSaleCustomersAccountAndF6ReachesThePaymentHook) {
+    Alertas alertas;
+    app::Terminal t(work_.path());
+    sale::Tfrmprinc& tela = t.tela();
+    tela.show();
+    espera();
+    auto* codigo = tela.findChild<QLineEdit*>("edtref");
+    codigo->setFocus();
+    codigo->setText("7");
+    QTest::keyClick(codigo, Qt::Key_F2);
+    espera();
+    ASSERT_EQ(t.venda().Venda_Codigo_Cliente, 7);
+
+    QAction* convenio = nullptr;
+    for (QAction* a : tela.findChildren<QAction*>())
+        if (a->toolTip() == "Controle de convênio") convenio = a;
+    ASSERT_TRUE(convenio);
+    ASSERT_TRUE(convenio->isEnabled());
+    QuandoAbrir<convenio::ui::Tfrmconvenio> ficha([](convenio::ui::Tfrmconvenio& f) {
+        EXPECT_EQ(f.findChild<QLineEdit*>("edtnome")->text(), "JOANA SILVA");
+        EXPECT_EQ(f.findChild<QLineEdit*>("edtliquido")->text(), "42,00");
+        QTest::keyClick(f.grade(), Qt::Key_F6);
+        espera();
+        QTest::keyClick(f.findChild<QLineEdit*>("edtcodigo"), Qt::Key_Escape);
+    });
+    convenio->trigger();
+    espera();
+    ASSERT_EQ(ficha.vezes(), 1);
+    EXPECT_EQ(alertas.textos.filter("O recebimento do convênio não foi realizado !").size(), 1)
+        << alertas.textos.join("\n").toStdString();
+    // Nothing was settled, and leaving the card leaves the sale without a customer.
+    EXPECT_EQ(t.inicio().tdm().banco().scalar("SELECT count(*) FROM ficha WHERE baixado IS TRUE").toInt(), 0);
+    EXPECT_EQ(t.venda().Venda_Codigo_Cliente, 0);
+}
+
+TEST_F(ConvenioNoTerminal, TheUtilitiesMenuOpensTheAccountAndClosesAfterIt) {
+    Alertas alertas;
+    app::Terminal t(work_.path());
+    sale::Tfrmprinc& tela = t.tela();
+    tela.show();
+    espera();
+    bool menuAberto = true;
+    QuandoAbrir<cash::ui::Tfrmfiscal> menu([&](cash::ui::Tfrmfiscal& m) {
+        QuandoAbrir<convenio::ui::Tfrmconvenio> ficha([](convenio::ui::Tfrmconvenio& f) { f.reject(); });
+        QTest::keyClick(&m, Qt::Key_L);
+        espera();
+        EXPECT_EQ(ficha.vezes(), 1);
+        menuAberto = m.isVisible();
+    });
+    auto* codigo = tela.findChild<QLineEdit*>("edtref");
+    codigo->setFocus();
+    QTest::keyClick(codigo, Qt::Key_F11);
+    espera();
+    ASSERT_EQ(menu.vezes(), 1);
+    EXPECT_FALSE(menuAberto);
+    EXPECT_TRUE(alertas.textos.isEmpty()) << alertas.textos.join("\n").toStdString();
+}
+
+}  // namespace
