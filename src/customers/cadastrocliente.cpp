@@ -58,7 +58,7 @@ std::optional<int> clienteComDocumento(data::Database& banco, const QString& doc
     if (d.isEmpty()) return std::nullopt;
     // The two usual writings through the index first; then any other
     // punctuation the register may hold (typed by other programs).
-    QVariant c = banco.scalar("SELECT codigo FROM cliente WHERE cnpj IN (?, ?) AND codigo <> ? ORDER BY codigo LIMIT 1",
+    QVariant c = banco.scalar("SELECT codigo FROM cliente WHERE cnpj IN (?, ?) AND codigo <> ? ORDER BY codigo + 0 LIMIT 1",
                               {documentoFormatado(d), d, exceto});
     if (!c.isValid() || c.isNull()) {
         // However punctuated, a document begins with its first two digits:
@@ -71,7 +71,9 @@ std::optional<int> clienteComDocumento(data::Database& banco, const QString& doc
             sql += " AND cnpj < ?";
             params << QString::number(inicio.toInt() + 1).rightJustified(2, u'0');
         }
-        c = banco.scalar(sql + " ORDER BY codigo LIMIT 1", params);
+        // "codigo + 0": walking the key's index in order, looking for a
+        // document nobody has, would read the whole register.
+        c = banco.scalar(sql + " ORDER BY codigo + 0 LIMIT 1", params);
     }
     if (!c.isValid() || c.isNull()) return std::nullopt;
     return c.toInt();
