@@ -95,7 +95,7 @@ Terminal::Terminal(const QString& workdir) {
     telas_ = std::make_unique<sale::TelasProdutoQt>(tdm.banco(), *prompt_, pesquisa, tela_.get());
     localiza_ = std::make_unique<sale::LocalizaProduto>(*venda_, *telas_);
     notasCliente_ = pesquisa.arquivos.lenotas;
-    sale::ConfiguracaoBuscaCli buscacli{tdm.workdir(), pesquisa.arquivos.lenotas, {}};
+    sale::ConfiguracaoBuscaCli buscacli{tdm.workdir(), pesquisa.arquivos.lenotas, ganchosBuscaCli()};
     telasCliente_ = std::make_unique<sale::TelasClienteQt>(tdm.banco(), *prompt_, inicio_->operador(),
                                                            buscacli, tela_.get());
 
@@ -156,6 +156,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->abreTroca = [this] { abreTroca(); };
     tela_->abreDevolucaoCompra = [this] { abreDevolucaoCompra(); };
     tela_->abreDados = [this] { ganchosFechamento().dadosVenda(); };
+    tela_->historicoProdutoCliente = [this](int produto) { historicoProdutoCliente(produto); };
     tela_->abreSangria = [this] { abreSangria(); };
     tela_->abreUtilitarios = [this] { abreUtilitarios(); };
     tela_->abreConvenio = [this] { abreConvenio(); };
@@ -193,11 +194,13 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
         const auto& estado = inicio_->estado();
         closing::PesquisasDadosVenda pesquisas;
         pesquisas.clientes = [this] { return buscaCliente(); };
+        pesquisas.cep = [this](const QString& cep, const QString& uf) { return buscaCep(cep, uf); };
         return closing::Tfrmdadosvenda::abre(
             *venda_, {estado.terminal_consumidor, estado.terminal_nome_consumidor}, pesquisas,
             QApplication::activeModalWidget());
     };
     g.notasCliente = notasCliente_;
+    g.clienteEscolhido = [this](int) { tela_->atualizaRodape(); };
     g.pedeDesconto = [](double bruto, double percentual, double valor) -> std::optional<double> {
         const auto r = closing::Tfrmdetalhes::pergunta(bruto, percentual, valor,
                                                        QApplication::activeModalWidget());
@@ -261,7 +264,7 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
 int Terminal::buscaCliente() {
     Tdm& dm = inicio_->tdm();
     sale::Tfrmbuscacli tela(dm.banco(), *prompt_, inicio_->operador(),
-                            {dm.workdir(), notasCliente_, {}}, QApplication::activeModalWidget());
+                            {dm.workdir(), notasCliente_, ganchosBuscaCli()}, QApplication::activeModalWidget());
     tela.abre({}, venda_->Venda_Codigo_Cliente);
     tela.exec();
     return tela.escolhido();

@@ -15,6 +15,7 @@
 #include "cash/movimento.h"
 #include "platform/ambiente.h"
 #include "closing/fechamento.h"
+#include "customers/ui/tfrmcadcli.h"
 #include "convenio/pagamento.h"
 #include "printing/impressao.h"
 #include "printing/saida.h"
@@ -57,6 +58,14 @@ private:
     QString arquivoDoTrabalho(const char* nome) const;
     closing::GanchosFechamento ganchosFechamento();
     int buscaCliente();
+    // The customer register and its lists (terminal_clientes.cpp): what the
+    // customer search opens, the register with its back-office requests, the
+    // CEP search, the product's sales to the sale's customer.
+    sale::GanchosBuscaCli ganchosBuscaCli();
+    customers::TelasCadastro telasCadastro();
+    std::optional<link::TEndereco> buscaCep(const QString& cep, const QString& uf);
+    void historicoCliente(int codigo);
+    void historicoProdutoCliente(int produto);
     int buscaFuncionario();
     // The cash day: withdrawals and supplies, the utilities menu and the
     // shift summaries it opens.

@@ -88,11 +88,7 @@ std::optional<data::Row> DadosVenda::preencheCliente(int codigo) {
 FocoDados DadosVenda::enterCodigo() {
     int codigo = campos_.codigo.trimmed().toInt();
     if (campos_.codigo.trimmed().isEmpty()) {
-        if (!pesquisas_.clientes) {
-            venda_.prompt().alerta("A pesquisa de clientes ainda não está disponível !", data::Mensagem,
-                                   "Digite o código do cliente.");
-            return FocoDados::Codigo;
-        }
+        if (!pesquisas_.clientes) return FocoDados::Codigo;  // nothing to search with
         codigo = pesquisas_.clientes();
         if (codigo == 0) return FocoDados::Codigo;
     }
@@ -180,12 +176,8 @@ FocoDados DadosVenda::carregaEndereco() {
 }
 
 FocoDados DadosVenda::consultaEndereco() {
-    if (!pesquisas_.cep) {
-        venda_.prompt().alerta("A pesquisa de endereços ainda não está disponível !", data::Mensagem,
-                               "Digite o endereço.");
-        return FocoDados::Fica;
-    }
-    const auto e = pesquisas_.cep();
+    if (!pesquisas_.cep) return FocoDados::Fica;
+    const auto e = pesquisas_.cep(campos_.cep.trimmed(), campos_.uf.trimmed());
     if (!e || e->cep.trimmed().isEmpty()) return FocoDados::Fica;
     auto& c = campos_;
     c.cep = e->cep;

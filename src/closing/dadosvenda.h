@@ -8,7 +8,7 @@
 // activation gives a sale without customer).
 //
 // The customer search and the postal-code search come from other screens;
-// they are handed in as hooks and may be missing (the dialog then says so).
+// they are handed in as hooks; a missing one does nothing.
 //
 // Thread: user-interface thread. The sale (with its databases and prompt)
 // must outlive the object.
@@ -53,8 +53,9 @@ struct PesquisasDadosVenda {
     std::function<int()> clientes;      // "Pesquisa no Cadastro de Clientes"
     std::function<int()> funcionarios;  // "Cadastro de Funcionários"
     std::function<int()> servicos;      // "Pesquisa em Serviços"
-    // "Pesquisa em endereço": the address chosen, nullopt for none.
-    std::function<std::optional<link::TEndereco>()> cep;
+    // "Pesquisa em endereço" starting from the CEP and UF typed: the
+    // address chosen, nullopt for none.
+    std::function<std::optional<link::TEndereco>(const QString& cep, const QString& uf)> cep;
 };
 
 // The terminal's anonymous consumer (first customer in code order).

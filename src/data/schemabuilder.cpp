@@ -94,7 +94,10 @@ SchemaReport applySchema(Database& db, const SchemaCatalog& catalog, const QStri
             const QString name = (t->name + '_' + i.name).toLower();
             if (indexExists(db, name)) continue;
             QStringList cols;
-            for (const QString& c : i.columns) cols << sqlName(c);
+            for (const QString& c : i.columns) {
+                const ColumnDef* d = t->column(c);
+                cols << (i.portugues && d && d->type == ColumnType::Text ? db.ordemTexto(sqlName(c)) : sqlName(c));
+            }
             db.exec("CREATE INDEX " + name + " ON " + sqlName(t->name) + " (" + cols.join(", ") + ")");
             ++report.indexesCreated;
         }

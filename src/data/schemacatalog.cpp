@@ -72,9 +72,11 @@ SchemaCatalog SchemaCatalog::parse(const QString& text) {
         }
         if (!current) bad(lineNo, "column outside a table");
         if (words[0] == "index") {
-            if (words.size() != 2 && !(words.size() == 4 && words[2] == "as"))
-                bad(lineNo, "expected: index <columns> [as <name>]");
-            IndexDef idx{words.size() == 4 ? words[3] : words[1], words[1].split(',')};
+            const bool portugues = words.size() == 5 && words[4] == "ptbr";
+            if (words.size() != 2 && !(words.size() == 4 && words[2] == "as") &&
+                !(portugues && words[2] == "as"))
+                bad(lineNo, "expected: index <columns> [as <name> [ptbr]]");
+            IndexDef idx{words.size() >= 4 ? words[3] : words[1], words[1].split(','), portugues};
             for (const QString& c : idx.columns)
                 if (!current->column(c)) bad(lineNo, "index on unknown column " + c);
             current->indexes.push_back(idx);

@@ -25,6 +25,9 @@ struct ColumnDef {
 struct IndexDef {
     QString name;  // unique within its table
     QStringList columns;
+    // Text columns in the order a Brazilian reads them (Database::ordemTexto),
+    // so that lists in that order read the index instead of sorting the table.
+    bool portugues = false;
 };
 
 struct TableDef {

@@ -28,6 +28,32 @@ QString valorxml(const QString& texto, const QString& elemento) {
     return texto.mid(inicio, f - inicio);
 }
 
+QString escapaxml(const QString& valor) {
+    QString t;
+    t.reserve(valor.size());
+    for (QChar c : valor) {
+        switch (c.unicode()) {
+            case u'&': t += QStringLiteral("&amp;"); break;
+            case u'<': t += QStringLiteral("&lt;"); break;
+            case u'>': t += QStringLiteral("&gt;"); break;
+            case u'"': t += QStringLiteral("&quot;"); break;
+            default: t += c;
+        }
+    }
+    return t;
+}
+
+QString desescapaxml(const QString& texto) {
+    if (!texto.contains(u'&')) return texto;
+    QString t = texto;
+    t.replace(QStringLiteral("&lt;"), QStringLiteral("<"));
+    t.replace(QStringLiteral("&gt;"), QStringLiteral(">"));
+    t.replace(QStringLiteral("&quot;"), QStringLiteral("\""));
+    t.replace(QStringLiteral("&apos;"), QStringLiteral("'"));
+    t.replace(QStringLiteral("&amp;"), QStringLiteral("&"));  // last: "&amp;lt;" stays "&lt;"
+    return t;
+}
+
 bool temmarcadores(const QString& texto) {
     return texto.contains(QLatin1String("<qov>")) && texto.contains(QLatin1String("</qov>")) &&
            texto.contains(QLatin1String("<req>")) && texto.contains(QLatin1String("</req>"));
@@ -76,14 +102,14 @@ QString textodownload(const QString& pasta, const QString& arquivo) {
 
 QString textopart(const QString& chave, const QString& cnpj) {
     return QStringLiteral("<qov><req><chave>") + chave +
-           QStringLiteral("</chave><tpreq>PART</tpreq><cnpj>") + cnpj +
+           QStringLiteral("</chave><tpreq>PART</tpreq><cnpj>") + escapaxml(cnpj) +
            QStringLiteral("</cnpj></req></qov>");
 }
 
 QString textocep(const QString& chave, const QString& cep, const QString& uf) {
     QString t = QStringLiteral("<qov><req><chave>") + chave +
-                QStringLiteral("</chave><tpreq>CEP</tpreq><cep>") + cep + QStringLiteral("</cep>");
-    if (!uf.isEmpty()) t += QStringLiteral("<uf>") + uf + QStringLiteral("</uf>");
+                QStringLiteral("</chave><tpreq>CEP</tpreq><cep>") + escapaxml(cep) + QStringLiteral("</cep>");
+    if (!uf.isEmpty()) t += QStringLiteral("<uf>") + escapaxml(uf) + QStringLiteral("</uf>");
     return t + QStringLiteral("</req></qov>");
 }
 

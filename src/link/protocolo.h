@@ -24,6 +24,12 @@ inline constexpr char kRespostaFalha[] = "<qov><resp><status>FALHA</status></res
 // it; empty when either is missing or the closing tag comes first.
 QString valorxml(const QString& texto, const QString& elemento);
 
+// A value as the text of an XML element ("&" "<" ">" and the double quote
+// as entities), and back (also "&apos;"); the register's requests carry
+// names such as "M&M" and "<LOJA>" this way.
+QString escapaxml(const QString& valor);
+QString desescapaxml(const QString& texto);
+
 // The four markers of a request, "<qov>", "</qov>", "<req>", "</req>".
 bool temmarcadores(const QString& texto);
 
@@ -41,6 +47,7 @@ QString textoativo();
 QString textopath(const QString& pasta);
 QString textoupload(const QString& pasta, const QString& arquivo, const QString& origem);
 QString textodownload(const QString& pasta, const QString& arquivo);
+// PART and CEP: their values escaped (escapaxml).
 QString textopart(const QString& chave, const QString& cnpj);
 QString textocep(const QString& chave, const QString& cep, const QString& uf);
 

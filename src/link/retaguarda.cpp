@@ -311,7 +311,7 @@ bool Retaguarda::consultaparticipante(const QString& cnpj, TCadastro_cliente& cl
     erro_.clear();
     const QString r = pedecentral(textopart(chave(), cnpj));
     if (!statusok(r)) return false;
-    const auto v = [&r](const char* e) { return valorxml(r, QString::fromLatin1(e)); };
+    const auto v = [&r](const char* e) { return desescapaxml(valorxml(r, QString::fromLatin1(e))); };
     bool numero = false;
     const int codigo = v("codigo").trimmed().toInt(&numero);
     cliente.codigo = numero ? codigo : 0;
@@ -338,7 +338,8 @@ QString Retaguarda::cadastraparticipante(const TCadastro_cliente& c) {
     if (c.cnpj.trimmed().isEmpty()) return QString::fromLatin1(kCodigoSemCadastro);
     const auto el = [](const char* nome, const QString& valor) {
         const QString n = QString::fromLatin1(nome);
-        return u'<' + n + u'>' + valor + QStringLiteral("</") + n + u'>';
+        // Escaped: a name like "M&M" or "<LOJA>" must not break the request.
+        return u'<' + n + u'>' + escapaxml(valor) + QStringLiteral("</") + n + u'>';
     };
     const QString texto = QStringLiteral("<qov><req><chave>") + chave() +
                           QStringLiteral("</chave><tpreq>CADPART</tpreq>") + el("cnpj", c.cnpj) +
@@ -358,7 +359,7 @@ TEndereco Retaguarda::consultacep(const QString& cep, const QString& uf) {
     if (cep.trimmed().isEmpty()) return e;
     const QString r = pedecentral(textocep(chave(), cep, ufvalida(uf) ? uf : QString()));
     if (!statusok(r)) return e;
-    const auto v = [&r](const char* nome) { return valorxml(r, QString::fromLatin1(nome)); };
+    const auto v = [&r](const char* nome) { return desescapaxml(valorxml(r, QString::fromLatin1(nome))); };
     e.definido = true;
     e.cep = v("CEP");
     e.logradouro = v("xLgr");

@@ -490,11 +490,18 @@ void GeradorNfce::destinatario(NotaEmGeracao& g) {
                           {cupom["codigo"].toLongLong()}))
         return;
     QString documento;
-    if (!texto(cupom["cnpj"]).isEmpty())
+    bool digitado = false;
+    if (!texto(cupom["cnpj"]).isEmpty()) {
         documento = somentenumeros(texto(cupom["cnpj"]));
-    else if (identificaConsumidor)
+    } else if (identificaConsumidor) {
         documento = somentenumeros(identificaConsumidor());
+        digitado = true;
+    }
     if (!cpfValido(documento) && !cnpjValido(documento)) return;
+    // A document typed for this note stays with the sale: the note made again
+    // (contingency, a new emission) names the same consumer without asking.
+    if (digitado)
+        banco_.exec(QStringLiteral("update cupom set cnpj=? where numero=?"), {documento, g.venda});
     fiscal::Dest dest;
     (documento.size() == 11 ? dest.CPF : dest.CNPJ) = documento;
     dest.email = texto(cupom["emailnfe"]);

@@ -156,7 +156,6 @@ TEST_P(DadosDaVenda, LookupsThatFindNothing) {
     prompt.esperaAlerta(kNaoEncontrado);
     EXPECT_EQ(d.enterCodigo(), FocoDados::Codigo);
     EXPECT_TRUE(d.campos().codigo.isEmpty() && d.campos().nome.isEmpty());
-    prompt.esperaAlerta("A pesquisa de clientes ainda não está disponível !");
     EXPECT_EQ(d.enterCodigo(), FocoDados::Codigo);
 
     // Seller: not found; empty opens the employee list.
@@ -192,7 +191,9 @@ TEST_P(DadosDaVenda, LookupsThatFindNothing) {
 
 TEST_P(DadosDaVenda, ThePostalCodeSearchFillsTheAddress) {
     PesquisasDadosVenda p;
-    p.cep = [] {
+    QString pedido;
+    p.cep = [&pedido](const QString& cep, const QString& uf) {
+        pedido = cep + "/" + uf;
         link::TEndereco e;
         e.definido = true;
         e.cep = "96015-560";
@@ -204,7 +205,10 @@ TEST_P(DadosDaVenda, ThePostalCodeSearchFillsTheAddress) {
     };
     DadosVenda& d = abre(p);
     d.ativa();
+    d.campos().cep = "96015560 ";
+    d.campos().uf = "RS";
     EXPECT_EQ(d.consultaEndereco(), FocoDados::Numero);
+    EXPECT_EQ(pedido, "96015560/RS");  // the search starts from what was typed
     EXPECT_EQ(d.campos().endereco, QString::fromUtf8("RUA GONÇALVES CHAVES"));
     EXPECT_EQ(d.campos().uf, "RS");
     d.campos().numero = "10";

@@ -71,9 +71,16 @@ TEST(CentralService, RegistrationAndPostalCodeThroughTheDouble) {
     Retaguarda r = paraCentral(central.porta());
     TCadastro_cliente c;
     c.cnpj = "12345678000195";
-    c.nome = "A & B <Ltda>";  // sent as it is
+    c.nome = "M&M <Ltda>";
+    c.fantasia = "</xFant><UF>XX";  // a name that would add an element of its own
     EXPECT_EQ(r.cadastraparticipante(c), "1001");
-    EXPECT_TRUE(central.pedidos().back().texto.contains("<xNome>A & B <Ltda></xNome>"));
+    // Escaped on the way: the service reads back exactly what was typed,
+    // and the request keeps its one element of each name.
+    const QString texto = central.pedidos().back().texto;
+    EXPECT_TRUE(texto.contains("<xNome>M&amp;M &lt;Ltda&gt;</xNome>"));
+    EXPECT_EQ(desescapaxml(valorxml(texto, "xNome")), "M&M <Ltda>");
+    EXPECT_EQ(desescapaxml(valorxml(texto, "xFant")), "</xFant><UF>XX");
+    EXPECT_EQ(texto.count("<UF>"), 1);
     const TEndereco e = r.consultacep("88015000", "SC");
     EXPECT_TRUE(e.definido);
     EXPECT_EQ(e.cidade, "Florianópolis");

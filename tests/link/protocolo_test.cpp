@@ -80,3 +80,25 @@ TEST(RequestTexts, CepCarriesUfOnlyWhenGiven) {
 }
 
 }  // namespace
+
+namespace balcora::link {
+namespace {
+
+TEST(XmlValues, EscapedAndReadBack) {
+    const struct {
+        QString valor, escapado;
+    } casos[] = {
+        {"M&M", "M&amp;M"},
+        {"<LOJA> \"A\"", "&lt;LOJA&gt; &quot;A&quot;"},
+        {"&lt;", "&amp;lt;"},  // an entity typed as text stays text
+        {"Ação", "Ação"},
+    };
+    for (const auto& c : casos) {
+        EXPECT_EQ(escapaxml(c.valor), c.escapado);
+        EXPECT_EQ(desescapaxml(c.escapado), c.valor);
+    }
+    EXPECT_EQ(desescapaxml("D&apos;ÁVILA"), "D'ÁVILA");
+}
+
+}  // namespace
+}  // namespace balcora::link

@@ -165,7 +165,7 @@ TEST_F(Link, EveryRequestIsSentAsItsExactTextToItsService) {
         {"CADPART", [&c](Retaguarda& r) { r.cadastraparticipante(c); }, central,
          "<qov><req><chave>" + kChave +
              "</chave><tpreq>CADPART</tpreq><cnpj>12345678000195</cnpj>"
-             "<xNome>Ferragem Ação & Cia</xNome><xFant>Ferragem</xFant><xLgr>Rua "
+             "<xNome>Ferragem Ação &amp; Cia</xNome><xFant>Ferragem</xFant><xLgr>Rua "
              "A</xLgr><nro>10</nro>"
              "<xCpl>sala 2</xCpl><xBairro>Centro</xBairro><xMun>Porto Alegre</xMun><UF>RS</UF>"
              "<CEP>90000000</CEP><fone>5133334444</fone><IE>0960001234</IE></req></qov>"},

@@ -637,6 +637,11 @@ TEST_P(Geranfce, ConsumerOnlyWhenRegisteredAndWithAValidDocument) {
     EXPECT_EQ(comCpf.nota.dest->enderDest->CEP, QStringLiteral("13010000"));
     EXPECT_EQ(comCpf.nota.dest->enderDest->fone, QStringLiteral("1933334444"));
     EXPECT_EQ(dialogos, 2);
+    // The typed CPF stays with the sale (a refused one did not): the note
+    // made again names the same consumer without asking.
+    EXPECT_EQ(db().scalar("SELECT cnpj FROM cupom WHERE numero = 501").toString(), "52998224725");
+    EXPECT_EQ(gera(numero, 501).nota.dest->CPF, QStringLiteral("52998224725"));
+    EXPECT_EQ(dialogos, 2);
 
     // A customer whose register holds the document: the sale carries it and
     // no dialog is shown.

@@ -59,7 +59,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         {"Entrega", "Programar entrega", nullptr},
         {"F4 Conferência", "F4 - Acionar a conferência de pré venda", &Tfrmprinc::conferencia},
         {"Histórico", "Ver histórico do produto", &Tfrmprinc::historico},
-        {"Hist. cliente", "Ver histórico do produto por cliente", nullptr},
+        {"Hist. cliente", "Ver histórico do produto por cliente", &Tfrmprinc::histprodcliente},
         {"F5 Finalizar", "F5 - Finalizar operação", &Tfrmprinc::btvistaClick},
         {"F11 Utilitários", "F11 - Acionar a tela de utilitários adicionais", &Tfrmprinc::utilitarios},
     };
@@ -603,6 +603,24 @@ void Tfrmprinc::dados() {
     if (abreDados) protege(abreDados);
     mostraVenda();
     atualizaRodape();
+}
+
+// The item's product while one is being typed, else the grid line's.
+void Tfrmprinc::histprodcliente() {
+    int produto = 0;
+    if (!edtref_->text().trimmed().isEmpty() && !grade_->hasFocus()) {
+        produto = venda_->item().Venda_Produto_Codigo;
+    } else {
+        const qint64 id = linhaSelecionada();
+        for (const LinhaGrade& l : venda_->linhas())
+            if (l.rowid == id) produto = l.dados.value("codigo").toInt();
+    }
+    if (produto <= 0) {
+        venda_->prompt().beep();
+        venda_->prompt().alerta("Não é possível ver o histórico deste produto !", data::Mensagem, "* * *");
+        return;
+    }
+    if (historicoProdutoCliente) historicoProdutoCliente(produto);
 }
 
 void Tfrmprinc::sangria() {

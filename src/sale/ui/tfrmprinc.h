@@ -66,6 +66,8 @@ public:
     std::function<void()> abreUtilitarios;  // F11: "Utilitários diversos"
     std::function<void()> abreTroca;           // toolbar "Troca / Devolução"
     std::function<void()> abreDevolucaoCompra; // toolbar "Devolução de Compra (para fornecedor)"
+    // "Ver histórico do produto por cliente": the product's sales to the sale's customer.
+    std::function<void(int produto)> historicoProdutoCliente;
     std::function<void()> abreConvenio;     // toolbar "Controle de convênio", PageDown in the fields
     // The footer's two "..." beside "Vencimentos R$": the customer's
     // receivables and a payment on account; enabled once given.
@@ -135,6 +137,7 @@ private:
     void protege(const std::function<void()>& acao);
     void convenio();
     void mostraRodape(const ResultadoCliente& r);
+    void histprodcliente();
     void saiDeCampo(QLineEdit* campo);
     void mostraNumeros();
     void enterCodigo();
