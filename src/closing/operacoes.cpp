@@ -57,7 +57,10 @@ struct Montagem {
                                          {"movimentocaixa", movimento},
                                          {"funcion", turno_quemabriu},
                                          {"lctomanual", false},
-                                         {"tipo_lancamento", 4}});
+                                         {"tipo_lancamento", 4},
+                                         // Settling the account settles its
+                                         // payment too: nothing stays open.
+                                         {"baixado", op.tipo == OpConvenio}});
         }
         if (op.tipo != OpConvenio) return;
         for (const qint64 id : op.fichas)

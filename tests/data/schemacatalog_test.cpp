@@ -52,10 +52,10 @@ TEST(SchemaCatalog, RefusesMalformedFilesNamingTheLine) {
 
 TEST(SchemaCatalog, TheSystemSchemaHoldsBothDatabases) {
     const SchemaCatalog& cat = SchemaCatalog::standard();
-    EXPECT_EQ(cat.tablesOf("dblocal").size(), 8u);
+    EXPECT_EQ(cat.tablesOf("dblocal").size(), 10u);
     EXPECT_EQ(cat.tablesOf("banco").size(), 80u);
     for (const char* t : {"path", "configs", "venda", "venda1", "venda2", "histprod", "iescpos",
-                          "vendapendente"})
+                          "vendapendente", "crmarca", "compramarcas"})
         EXPECT_EQ(cat.table(t)->database, "dblocal") << t;
     EXPECT_EQ(cat.width("funcion", "senha"), 10);
     EXPECT_EQ(cat.width("path", "pw"), 30);

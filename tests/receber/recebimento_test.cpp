@@ -452,6 +452,9 @@ TEST_P(Recebimento, AgreementPaymentCreditsTodayAndSettlesTheEntriesGiven) {
         EXPECT_EQ(centavos(credito->value("credito")), 3000);
         EXPECT_EQ(credito->value("tipo_lancamento").toInt(), 4);
         EXPECT_TRUE(db().scalar("SELECT baixado FROM ficha WHERE ID_Lcto=?", {id}).toBool());
+        // The payment settles with the debts: nothing of the account stays
+        // open (an open credit would show the customer 30,00 in credit).
+        EXPECT_EQ(db().scalar("SELECT count(*) FROM ficha WHERE codigo=7 AND " + data::isNotTrue("baixado")).toInt(), 0);
         EXPECT_EQ(db().scalar("SELECT status FROM pdv1 WHERE movimento=?", {credito->value("movimento")}).toInt(), 7);
     }
 }

@@ -1,6 +1,6 @@
 // The agreement account in the running terminal: the toolbar's "Controle de
-// convênio" on the sale's customer, F6 handed to the closing screen's
-// payment hook, and "L - Controle de convenio" of the utilities menu, which
+// convênio" on the sale's customer, F6 opening the closing screen on the
+// account's balance, and "L - Controle de convenio" of the utilities menu, which
 // closes the menu after it.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "app/tdm.h"
 #include "app/terminal.h"
 #include "cash/ui/tfrmfiscal.h"
+#include "closing/ui/tfrmfimg.h"
 #include "convenio/ficha.h"
 #include "convenio/ui/tfrmconvenio.h"
 #include "data/schemabuilder.h"
@@ -100,6 +101,14 @@ TEST_F(ConvenioNoTerminal, TheToolbarOpensTheSaleCustomersAccountAndF6ReachesThe
         if (a->toolTip() == "Controle de convênio") convenio = a;
     ASSERT_TRUE(convenio);
     ASSERT_TRUE(convenio->isEnabled());
+    // F6 opens the closing screen on the account's balance; the operator
+    // gives up there.
+    QString titulo, total;
+    QuandoAbrir<closing::ui::Tfrmfimg> fechamento([&](closing::ui::Tfrmfimg& f) {
+        titulo = f.findChild<QLabel*>("titulo")->text();
+        total = f.findChild<QLineEdit*>("edtvltotal")->text();
+        QTest::keyClick(testsupport::foco(f), Qt::Key_Escape);
+    });
     QuandoAbrir<convenio::ui::Tfrmconvenio> ficha([](convenio::ui::Tfrmconvenio& f) {
         EXPECT_EQ(f.findChild<QLineEdit*>("edtnome")->text(), "JOANA SILVA");
         EXPECT_EQ(f.findChild<QLineEdit*>("edtliquido")->text(), "42,00");
@@ -110,8 +119,9 @@ TEST_F(ConvenioNoTerminal, TheToolbarOpensTheSaleCustomersAccountAndF6ReachesThe
     convenio->trigger();
     espera();
     ASSERT_EQ(ficha.vezes(), 1);
-    EXPECT_EQ(alertas.textos.filter("O recebimento do convênio não foi realizado !").size(), 1)
-        << alertas.textos.join("\n").toStdString();
+    ASSERT_EQ(fechamento.vezes(), 1) << alertas.textos.join("\n").toStdString();
+    EXPECT_EQ(titulo, "Pagamento de convênio");
+    EXPECT_EQ(total, "42,00");
     // Nothing was settled, and leaving the card leaves the sale without a customer.
     EXPECT_EQ(t.inicio().tdm().banco().scalar("SELECT count(*) FROM ficha WHERE baixado IS TRUE").toInt(), 0);
     EXPECT_EQ(t.venda().Venda_Codigo_Cliente, 0);
