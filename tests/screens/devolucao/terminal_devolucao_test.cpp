@@ -26,6 +26,7 @@
 #include "devolucao/ui/tfrmdevolucao.h"
 #include "devolucao/ui/tfrmvendas.h"
 #include "platform/estacao.h"
+#include "screens/alertas.h"
 #include "screens/dialogos.h"
 #include "ui/tfrmalerta.h"
 
@@ -74,29 +75,7 @@ protected:
 
     double estoque() { return banco_->scalar("SELECT qtde FROM produtos WHERE codigo=1").toDouble(); }
 
-    // Alerts are noted and answered: yes when they contain one of `confirma`.
-    struct Alertas {
-        QStringList textos;
-        QStringList confirma;
-        QTimer timer;
-        Alertas() {
-            timer.setInterval(1);
-            QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-                if (auto* a = testsupport::aberto<ui::Tfrmalerta>()) {
-                    QStringList t;
-                    for (QLabel* l : a->findChildren<QLabel*>()) t << l->text();
-                    textos << t.join(" / ");
-                    bool sim = false;
-                    for (const QString& c : confirma) sim = sim || textos.last().contains(c);
-                    if (sim)
-                        a->accept();
-                    else
-                        a->reject();
-                }
-            });
-            timer.start();
-        }
-    };
+    using Alertas = testsupport::Alertas;
     static void espera() {
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }

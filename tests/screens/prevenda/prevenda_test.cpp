@@ -23,6 +23,7 @@
 #include "presale/ui/documentospre.h"
 #include "presale/ui/tfrmbuscapre.h"
 #include "presale/ui/tfrmfimcompra.h"
+#include "screens/alertas.h"
 #include "screens/dialogos.h"
 #include "ui/tfrmalerta.h"
 
@@ -64,25 +65,7 @@ protected:
                                {"tipo", 0}, {"devolucao", false}});
     }
 
-    // Alerts are noted and answered: yes when they contain one of `sim`.
-    struct Alertas {
-        QStringList textos, sim;
-        QTimer timer;
-        Alertas() {
-            timer.setInterval(1);
-            QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-                if (auto* a = testsupport::aberto<ui::Tfrmalerta>()) {
-                    QStringList t;
-                    for (QLabel* l : a->findChildren<QLabel*>()) t << l->text();
-                    textos << t.join(" / ");
-                    bool s = false;
-                    for (const QString& c : sim) s = s || textos.last().contains(c);
-                    s ? a->accept() : a->reject();
-                }
-            });
-            timer.start();
-        }
-    };
+    using Alertas = testsupport::Alertas;
 
     static void espera() {
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
@@ -103,7 +86,7 @@ protected:
 
 TEST_F(PreVendaTela, APreSaleStoredByF11IsLoadedByItsCodeReopenedAndChosenInTheSearch) {
     Alertas alertas;
-    alertas.sim << "Todos os ítens selecionados serão excluídos ?!";
+    alertas.confirma << "Todos os ítens selecionados serão excluídos ?!";
     app::Terminal t(work_.path());
     sale::Tfrmprinc& tela = t.tela();
     tela.show();

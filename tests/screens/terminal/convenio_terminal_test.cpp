@@ -22,6 +22,7 @@
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
 #include "platform/estacao.h"
+#include "screens/alertas.h"
 #include "screens/dialogos.h"
 #include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
@@ -62,23 +63,7 @@ protected:
         for (int i = 0; i < 5; ++i) QApplication::processEvents();
     }
 
-    // Alerts are noted and closed.
-    struct Alertas {
-        QStringList textos;
-        QTimer timer;
-        Alertas() {
-            timer.setInterval(1);
-            QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-                if (auto* a = testsupport::aberto<ui::Tfrmalerta>()) {
-                    QStringList t;
-                    for (QLabel* l : a->findChildren<QLabel*>()) t << l->text();
-                    textos << t.join(" / ");
-                    a->reject();
-                }
-            });
-            timer.start();
-        }
-    };
+    using Alertas = testsupport::Alertas;
 
     QTemporaryDir work_;
 };

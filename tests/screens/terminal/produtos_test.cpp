@@ -24,6 +24,7 @@
 #include "produtos/ui/tfrmobsprod.h"
 #include "produtos/ui/tfrmpromocaomassa.h"
 #include "sale/ui/tfrmbuscaprod.h"
+#include "screens/alertas.h"
 #include "screens/dialogos.h"
 #include "ui/tfrmalerta.h"
 
@@ -65,25 +66,7 @@ class ProdutosTerminal : public ::testing::Test {
         }
     }
 
-    struct Alertas {
-        QStringList textos;
-        QStringList confirma;
-        QTimer timer;
-        Alertas() {
-            timer.setInterval(1);
-            QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-                if (auto* a = testsupport::aberto<ui::Tfrmalerta>()) {
-                    QStringList t;
-                    for (QLabel* l : a->findChildren<QLabel*>()) t << l->text();
-                    textos << t.join(" / ");
-                    bool sim = false;
-                    for (const QString& c : confirma) sim = sim || textos.last().contains(c);
-                    sim ? a->accept() : a->reject();
-                }
-            });
-            timer.start();
-        }
-    };
+    using Alertas = testsupport::Alertas;
 
     static void espera() {
         for (int i = 0; i < 5; ++i) QApplication::processEvents();

@@ -24,6 +24,7 @@
 #include "platform/estacao.h"
 #include "sale/ui/tfrmbuscacli.h"
 #include "sale/ui/tfrmfuncionarios.h"
+#include "screens/alertas.h"
 #include "screens/dialogos.h"
 #include "ui/tfrmalerta.h"
 
@@ -62,30 +63,7 @@ protected:
         banco->insert("pdv", {{"codigo", 1}, {"terminal", platform::nometerminal()}, {"fechou", false}});
     }
 
-    // Any alert the terminal shows is noted and closed: a step that is
-    // not wired says so in an alert, which would otherwise wait forever.
-    struct Alertas {
-        QStringList textos;
-        QStringList confirma;  // alerts answered yes (by a part of their text)
-        QTimer timer;
-        Alertas() {
-            timer.setInterval(1);
-            QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
-                if (auto* a = testsupport::aberto<ui::Tfrmalerta>()) {
-                    QStringList t;
-                    for (QLabel* l : a->findChildren<QLabel*>()) t << l->text();
-                    textos << t.join(" / ");
-                    bool sim = false;
-                    for (const QString& c : confirma) sim = sim || textos.last().contains(c);
-                    if (sim)
-                        a->accept();
-                    else
-                        a->reject();
-                }
-            });
-            timer.start();
-        }
-    };
+    using Alertas = testsupport::Alertas;
 
     // Gives the queued activations their turn.
     static void espera() {
