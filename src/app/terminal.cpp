@@ -128,29 +128,12 @@ Terminal::Terminal(const QString& workdir) {
 
     // F5, once the sale screen's checks passed: the closing screen.
     tela_->finaliza = [this] {
-        Tdm& dm = inicio_->tdm();
-        const StartupEnvironment& amb = inicio_->ambiente();
-        closing::GravacaoVenda gravacao(dm.banco(), dm.dblocal(), amb.computador, amb.endereco,
-                                        dm.workdir(), ambiente_);
-        closing::ConfigFechamento config = closing::ConfigFechamento::doPath(dm.dblocal());
-        config.terminal_consumidor = inicio_->estado().terminal_consumidor;
-        config.turno_quemabriu = inicio_->turno().estado().turno_quemabriu;
-        closing::ui::AmbienteFechamento ambiente{*venda_, gravacao, &inicio_->log(), config,
-                                                 ganchosFechamento(), {}, {}};
-        // "..." and Enter on an empty customer or seller field, and a quick
-        // plan on a consumer sale: the customer search and the employees.
-        ambiente.pesquisaCliente = [this]() -> std::optional<int> {
-            const int c = buscaCliente();
-            return c > 0 ? std::optional<int>(c) : std::nullopt;
-        };
-        ambiente.pesquisaFuncionario = [this]() -> std::optional<int> {
-            const int f = buscaFuncionario();
-            return f > 0 ? std::optional<int>(f) : std::nullopt;
-        };
         inicio_->estado().numero_os_carregada = tela_->numero_os_carregada();
-        if (closing::ui::fechaVenda(ambiente, tela_.get(), tela_->numero_os_carregada(),
-                                    tela_->idPreVenda()) > 0)
-            atualizaEstado();
+        comFechamento([this](closing::ui::AmbienteFechamento& ambiente) {
+            if (closing::ui::fechaVenda(ambiente, tela_.get(), tela_->numero_os_carregada(),
+                                        tela_->idPreVenda()) > 0)
+                atualizaEstado();
+        });
     };
     tela_->devolucoes = [this] { abreDevolucoes(); };
     tela_->abreTroca = [this] { abreTroca(); };
@@ -268,6 +251,33 @@ int Terminal::buscaCliente() {
     tela.abre({}, venda_->Venda_Codigo_Cliente);
     tela.exec();
     return tela.escolhido();
+}
+
+std::optional<int> Terminal::escolheCliente() {
+    const int c = buscaCliente();
+    return c > 0 ? std::optional<int>(c) : std::nullopt;
+}
+
+std::optional<int> Terminal::escolheFuncionario() {
+    const int f = buscaFuncionario();
+    return f > 0 ? std::optional<int>(f) : std::nullopt;
+}
+
+// "..." and Enter on an empty customer or seller field, and a quick plan on
+// a consumer sale, open the customer search and the employees.
+void Terminal::comFechamento(const std::function<void(closing::ui::AmbienteFechamento&)>& usa) {
+    Tdm& dm = inicio_->tdm();
+    const StartupEnvironment& amb = inicio_->ambiente();
+    closing::GravacaoVenda gravacao(dm.banco(), dm.dblocal(), amb.computador, amb.endereco, dm.workdir(),
+                                    ambiente_);
+    closing::ConfigFechamento config = closing::ConfigFechamento::doPath(dm.dblocal());
+    config.terminal_consumidor = inicio_->estado().terminal_consumidor;
+    config.turno_quemabriu = inicio_->turno().estado().turno_quemabriu;
+    closing::ui::AmbienteFechamento ambiente{*venda_, gravacao, &inicio_->log(), config,
+                                             ganchosFechamento(), {}, {}};
+    ambiente.pesquisaCliente = [this] { return escolheCliente(); };
+    ambiente.pesquisaFuncionario = [this] { return escolheFuncionario(); };
+    usa(ambiente);
 }
 
 // The employees' list over the screen in front; 0 for none.

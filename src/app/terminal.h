@@ -8,7 +8,9 @@
 
 #include <QString>
 #include <QTimer>
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include "app/estadoterminal.h"
 #include "app/startup.h"
@@ -28,6 +30,10 @@
 #include "tef/clientetef.h"
 #include "ui/barraestado.h"
 #include "ui/qtprompt.h"
+
+namespace balcora::closing::ui {
+struct AmbienteFechamento;
+}
 
 namespace balcora::app {
 
@@ -67,6 +73,13 @@ private:
     void historicoCliente(int codigo);
     void historicoProdutoCliente(int produto);
     int buscaFuncionario();
+    // The same searches as the closing and returns screens take them:
+    // nothing when the operator left with ESC.
+    std::optional<int> escolheCliente();
+    std::optional<int> escolheFuncionario();
+    // The closing screen's surroundings (the recording, the terminal's
+    // settings and shift, the hooks and the searches), handed to `usa`.
+    void comFechamento(const std::function<void(closing::ui::AmbienteFechamento&)>& usa);
     // The cash day: withdrawals and supplies, the utilities menu and the
     // shift summaries it opens.
     void abreSangria();

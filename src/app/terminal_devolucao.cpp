@@ -29,14 +29,8 @@ void Terminal::abreTroca() {
 void Terminal::abreDevolucoes() {
     Tdm& dm = inicio_->tdm();
     devolucao::GanchosDevolucao g;
-    g.buscaCliente = [this]() -> std::optional<int> {
-        const int c = buscaCliente();
-        return c > 0 ? std::optional<int>(c) : std::nullopt;
-    };
-    g.buscaVendedor = [this]() -> std::optional<int> {
-        const int f = buscaFuncionario();
-        return f > 0 ? std::optional<int>(f) : std::nullopt;
-    };
+    g.buscaCliente = [this] { return escolheCliente(); };
+    g.buscaVendedor = [this] { return escolheFuncionario(); };
     g.buscaForma = [this]() -> std::optional<QString> {
         std::vector<closing::Forma> caixa;
         for (const closing::Forma& f : closing::Forma::todas(inicio_->tdm().banco()))
@@ -47,25 +41,10 @@ void Terminal::abreDevolucoes() {
     };
     // "Devolução p/ Fornecedor": the closing screen records the return.
     g.fornecedor = [this](const QString& chave) {
-        Tdm& dm = inicio_->tdm();
-        const StartupEnvironment& amb = inicio_->ambiente();
-        closing::GravacaoVenda gravacao(dm.banco(), dm.dblocal(), amb.computador, amb.endereco, dm.workdir(),
-                                        ambiente_);
-        closing::ConfigFechamento config = closing::ConfigFechamento::doPath(dm.dblocal());
-        config.terminal_consumidor = inicio_->estado().terminal_consumidor;
-        config.turno_quemabriu = inicio_->turno().estado().turno_quemabriu;
-        closing::ui::AmbienteFechamento ambiente{*venda_, gravacao, &inicio_->log(), config,
-                                                 ganchosFechamento(), {}, {}};
-        ambiente.pesquisaCliente = [this]() -> std::optional<int> {
-            const int c = buscaCliente();
-            return c > 0 ? std::optional<int>(c) : std::nullopt;
-        };
-        ambiente.pesquisaFuncionario = [this]() -> std::optional<int> {
-            const int f = buscaFuncionario();
-            return f > 0 ? std::optional<int>(f) : std::nullopt;
-        };
-        if (closing::ui::fechaVenda(ambiente, QApplication::activeModalWidget(), 0, {}, chave) > 0)
-            atualizaEstado();
+        comFechamento([&](closing::ui::AmbienteFechamento& ambiente) {
+            if (closing::ui::fechaVenda(ambiente, QApplication::activeModalWidget(), 0, {}, chave) > 0)
+                atualizaEstado();
+        });
     };
     g.imprime = [this](const printing::Documentos& docs) { return impressao_->imprime(docs); };
     g.vendaLimpa = [this] {
@@ -85,10 +64,7 @@ void Terminal::abreDevolucaoCompra() {
         devolucao::ComprasLancadas logica(*venda_);
         devolucao::ui::Tfrmcompra(
             logica, dm.banco(), *prompt_,
-            [this]() -> std::optional<int> {
-                const int c = buscaCliente();
-                return c > 0 ? std::optional<int>(c) : std::nullopt;
-            },
+            [this] { return escolheCliente(); },
             ambiente_.hoje(), dm.workdir(), tela_.get())
             .exec();
     });

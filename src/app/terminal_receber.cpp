@@ -13,26 +13,14 @@
 namespace balcora::app {
 
 closing::VendaGravada Terminal::abreOperacao(double valor, const closing::OperacaoPagamento& operacao) {
-    Tdm& dm = inicio_->tdm();
-    const StartupEnvironment& amb = inicio_->ambiente();
-    closing::GravacaoVenda gravacao(dm.banco(), dm.dblocal(), amb.computador, amb.endereco, dm.workdir(),
-                                    ambiente_);
-    closing::ConfigFechamento config = closing::ConfigFechamento::doPath(dm.dblocal());
-    config.terminal_consumidor = inicio_->estado().terminal_consumidor;
-    config.turno_quemabriu = inicio_->turno().estado().turno_quemabriu;
-    closing::GanchosFechamento ganchos = ganchosFechamento();
-    ganchos.imprimeComprovante = [this](const QStringList& linhas) { impressao_->imprimetexto(linhas); };
-    closing::ui::AmbienteFechamento ambiente{*venda_, gravacao, &inicio_->log(), config, std::move(ganchos), {}, {}};
-    ambiente.pesquisaCliente = [this]() -> std::optional<int> {
-        const int c = buscaCliente();
-        return c > 0 ? std::optional<int>(c) : std::nullopt;
-    };
-    ambiente.pesquisaFuncionario = [this]() -> std::optional<int> {
-        const int f = buscaFuncionario();
-        return f > 0 ? std::optional<int>(f) : std::nullopt;
-    };
-    QWidget* pai = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : tela_.get();
-    const closing::VendaGravada g = closing::ui::abreOperacao(ambiente, pai, valor, operacao);
+    closing::VendaGravada g;
+    comFechamento([&](closing::ui::AmbienteFechamento& ambiente) {
+        ambiente.ganchos.imprimeComprovante = [this](const QStringList& linhas) {
+            impressao_->imprimetexto(linhas);
+        };
+        QWidget* pai = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : tela_.get();
+        g = closing::ui::abreOperacao(ambiente, pai, valor, operacao);
+    });
     if (g.numero > 0) atualizaEstado();
     tela_->atualizaRodape();
     return g;

@@ -6,23 +6,11 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
 
 #include "data/valores.h"
+#include "ui/paginaa4.h"
 
 namespace balcora::cash::ui {
-
-namespace {
-
-void preparaA4(QPagedPaintDevice& d) {
-    d.setPageSize(QPageSize(QPageSize::A4));
-    d.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-}
-
-}  // namespace
 
 void pintarelatorio(QPainter& p, QPagedPaintDevice& dispositivo, const RelatorioTurno& r) {
     const QRect area = dispositivo.pageLayout().paintRectPixels(dispositivo.logicalDpiX());
@@ -88,40 +76,13 @@ void pintarelatorio(QPainter& p, QPagedPaintDevice& dispositivo, const Relatorio
 }
 
 bool gravarelatoriopdf(const RelatorioTurno& r, const QString& arquivo) {
-    QPdfWriter pdf(arquivo);
-    pdf.setResolution(300);
-    pdf.setTitle("Resumo de terminal");
-    pdf.setCreator("Balcora");
-    preparaA4(pdf);
-    QPainter p;
-    if (!p.begin(&pdf)) return false;
-    pintarelatorio(p, pdf, r);
-    return p.end();
+    return balcora::ui::gravaPdfA4(arquivo, QStringLiteral("Resumo de terminal"),
+                                   [&r](QPainter& p, QPagedPaintDevice& d) { pintarelatorio(p, d, r); });
 }
 
 QString imprimerelatorio(const RelatorioTurno& r, bool previa, QWidget* pai) {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull() && !previa) return QStringLiteral("Nenhuma impressora instalada.");
-    QPrinter impressora(QPrinter::HighResolution);
-    if (!info.isNull()) impressora.setPrinterName(info.printerName());
-    impressora.setDocName(QStringLiteral("Resumo de terminal"));
-    preparaA4(impressora);
-    const auto pinta = [&r](QPrinter* destino) {
-        QPainter p;
-        if (p.begin(destino)) pintarelatorio(p, *destino, r);
-    };
-    if (previa) {
-        QPrintPreviewDialog dialogo(&impressora, pai);
-        dialogo.setObjectName(QStringLiteral("previaResumo"));
-        dialogo.setWindowTitle(QStringLiteral("Resumo de terminal"));
-        QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, &dialogo, pinta);
-        dialogo.exec();
-    } else {
-        pinta(&impressora);
-    }
-    return impressora.printerState() == QPrinter::Error ? QStringLiteral("Falha na impressão: ") +
-                                                              impressora.printerName()
-                                                        : QString();
+    return balcora::ui::imprimeA4(QStringLiteral("Resumo de terminal"), QStringLiteral("previaResumo"), previa, pai,
+                                  [&r](QPainter& p, QPagedPaintDevice& d) { pintarelatorio(p, d, r); });
 }
 
 }  // namespace balcora::cash::ui

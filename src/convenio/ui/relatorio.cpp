@@ -6,19 +6,12 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
+
+#include "ui/paginaa4.h"
 
 namespace balcora::convenio::ui {
 
 namespace {
-
-void preparaA4(QPagedPaintDevice& d) {
-    d.setPageSize(QPageSize(QPageSize::A4));
-    d.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
-}
 
 void pinta(QPainter& p, QPagedPaintDevice& d, const Relatorio& r) {
     const QRect area = d.pageLayout().paintRectPixels(d.logicalDpiX());
@@ -79,40 +72,12 @@ QStringList lojaDoSistema(data::Database& banco) {
 }
 
 bool gravaPdf(const Relatorio& r, const QString& arquivo) {
-    QPdfWriter pdf(arquivo);
-    pdf.setResolution(300);
-    pdf.setTitle(r.titulo);
-    pdf.setCreator("Balcora");
-    preparaA4(pdf);
-    QPainter p;
-    if (!p.begin(&pdf)) return false;
-    pinta(p, pdf, r);
-    return p.end();
+    return balcora::ui::gravaPdfA4(arquivo, r.titulo, [&r](QPainter& p, QPagedPaintDevice& d) { pinta(p, d, r); });
 }
 
 QString imprime(const Relatorio& r, bool previa, QWidget* pai) {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull() && !previa) return QStringLiteral("Nenhuma impressora instalada.");
-    QPrinter impressora(QPrinter::HighResolution);
-    if (!info.isNull()) impressora.setPrinterName(info.printerName());
-    impressora.setDocName(r.titulo);
-    preparaA4(impressora);
-    const auto desenha = [&r](QPrinter* destino) {
-        QPainter p;
-        if (p.begin(destino)) pinta(p, *destino, r);
-    };
-    if (previa) {
-        QPrintPreviewDialog dialogo(&impressora, pai);
-        dialogo.setObjectName(QStringLiteral("previaConvenio"));
-        dialogo.setWindowTitle(r.titulo);
-        QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, &dialogo, desenha);
-        dialogo.exec();
-    } else {
-        desenha(&impressora);
-    }
-    return impressora.printerState() == QPrinter::Error
-               ? QStringLiteral("Falha na impressão: ") + impressora.printerName()
-               : QString();
+    return balcora::ui::imprimeA4(r.titulo, QStringLiteral("previaConvenio"), previa, pai,
+                                  [&r](QPainter& p, QPagedPaintDevice& d) { pinta(p, d, r); });
 }
 
 }  // namespace balcora::convenio::ui

@@ -4,10 +4,8 @@
 #include <QFontDatabase>
 #include <QPageLayout>
 #include <QPainter>
-#include <QPdfWriter>
-#include <QPrintPreviewDialog>
-#include <QPrinter>
-#include <QPrinterInfo>
+
+#include "ui/paginaa4.h"
 
 namespace balcora::presale::ui {
 
@@ -38,11 +36,6 @@ QString modulos(const QString& c) {
         for (QChar b : QString::fromLatin1(kL[c[i].digitValue()])) m += (b == '0' ? '1' : '0');
     m += "101";
     return m;
-}
-
-void prepara(QPagedPaintDevice& d) {
-    d.setPageSize(QPageSize(QPageSize::A4));
-    d.setPageMargins(QMarginsF(12, 12, 12, 12), QPageLayout::Millimeter);
 }
 
 void pinta(QPainter& p, QPagedPaintDevice& d, const RelatorioPre& r) {
@@ -100,37 +93,12 @@ QImage desenhaEan13(const QString& codigo, int largura, int altura) {
 }
 
 bool gravarelatoriopdf(const RelatorioPre& r, const QString& arquivo) {
-    QPdfWriter pdf(arquivo);
-    pdf.setResolution(300);
-    prepara(pdf);
-    QPainter p;
-    if (!p.begin(&pdf)) return false;
-    pinta(p, pdf, r);
-    return p.end();
+    return balcora::ui::gravaPdfA4(arquivo, r.titulo, [&r](QPainter& p, QPagedPaintDevice& d) { pinta(p, d, r); });
 }
 
 QString imprimerelatorio(const RelatorioPre& r, bool previa, QWidget* pai) {
-    const QPrinterInfo info = QPrinterInfo::defaultPrinter();
-    if (info.isNull() && !previa) return QStringLiteral("Nenhuma impressora instalada.");
-    QPrinter impressora(QPrinter::HighResolution);
-    if (!info.isNull()) impressora.setPrinterName(info.printerName());
-    impressora.setDocName(r.titulo);
-    prepara(impressora);
-    const auto desenha = [&r](QPrinter* destino) {
-        QPainter p;
-        if (p.begin(destino)) pinta(p, *destino, r);
-    };
-    if (previa) {
-        QPrintPreviewDialog dialogo(&impressora, pai);
-        dialogo.setObjectName(QStringLiteral("previaPreVenda"));
-        dialogo.setWindowTitle(r.titulo);
-        QObject::connect(&dialogo, &QPrintPreviewDialog::paintRequested, &dialogo, desenha);
-        dialogo.exec();
-    } else {
-        desenha(&impressora);
-    }
-    return impressora.printerState() == QPrinter::Error ? QStringLiteral("Falha na impressão: ") + impressora.printerName()
-                                                        : QString();
+    return balcora::ui::imprimeA4(r.titulo, QStringLiteral("previaPreVenda"), previa, pai,
+                                  [&r](QPainter& p, QPagedPaintDevice& d) { pinta(p, d, r); });
 }
 
 }  // namespace balcora::presale::ui

@@ -530,6 +530,13 @@ void Tfrmprinc::ligaVencimentos(std::function<void()> vencimentos, std::function
     }
 }
 
+// The sale, the item and the footer as they stand after a command.
+void Tfrmprinc::reexibe() {
+    mostraVenda();
+    mostraItem();
+    atualizaRodape();
+}
+
 void Tfrmprinc::protege(const std::function<void()>& acao) {
     if (!venda_) {
         acao();
@@ -593,9 +600,7 @@ void Tfrmprinc::btvistaClick() {
     };
     ganchos.devolucoes = devolucoes;
     protege([&] { numero_os_carregada_ = finalizaVenda(*venda_, config_, edtref_->text(), ganchos).numero_os_carregada; });
-    mostraVenda();
-    mostraItem();
-    atualizaRodape();
+    reexibe();
     focaCampo(Foco::Codigo);
 }
 
@@ -605,16 +610,19 @@ void Tfrmprinc::dados() {
     atualizaRodape();
 }
 
-// The item's product while one is being typed, else the grid line's.
+// The item's product while one is being typed, otherwise the grid line's
+// (0 when none, and for a line that is not a product when `soProduto`).
+int Tfrmprinc::produtoApontado(bool soProduto) {
+    if (!edtref_->text().trimmed().isEmpty() && !grade_->hasFocus()) return venda_->item().Venda_Produto_Codigo;
+    const qint64 id = linhaSelecionada();
+    for (const LinhaGrade& l : venda_->linhas())
+        if (l.rowid == id)
+            return soProduto && l.dados.value("tipo").toInt() != 0 ? 0 : l.dados.value("codigo").toInt();
+    return 0;
+}
+
 void Tfrmprinc::histprodcliente() {
-    int produto = 0;
-    if (!edtref_->text().trimmed().isEmpty() && !grade_->hasFocus()) {
-        produto = venda_->item().Venda_Produto_Codigo;
-    } else {
-        const qint64 id = linhaSelecionada();
-        for (const LinhaGrade& l : venda_->linhas())
-            if (l.rowid == id) produto = l.dados.value("codigo").toInt();
-    }
+    const int produto = produtoApontado(false);
     if (produto <= 0) {
         venda_->prompt().beep();
         venda_->prompt().alerta("Não é possível ver o histórico deste produto !", data::Mensagem, "* * *");
@@ -630,18 +638,14 @@ void Tfrmprinc::sangria() {
 // The item comes back as the chosen sold line (quantity to edit), or cleared.
 void Tfrmprinc::troca() {
     if (abreTroca) protege(abreTroca);
-    mostraVenda();
-    mostraItem();
-    atualizaRodape();
+    reexibe();
     focaCampo(venda_->item().Venda_Produto_Devolucao ? Foco::Quantidade : Foco::Codigo);
 }
 
 // Lines of a purchase may have been added to the sale.
 void Tfrmprinc::devolucaoCompra() {
     if (abreDevolucaoCompra) protege(abreDevolucaoCompra);
-    mostraVenda();
-    mostraItem();
-    atualizaRodape();
+    reexibe();
     focaCampo(Foco::Codigo);
 }
 
@@ -656,20 +660,11 @@ void Tfrmprinc::convenio() {
 // The utilities work on the sale too (losses, service orders): shown again after.
 void Tfrmprinc::utilitarios() {
     if (abreUtilitarios) protege(abreUtilitarios);
-    mostraVenda();
-    mostraItem();
-    atualizaRodape();
+    reexibe();
 }
 
-// The item's product while one is being typed, otherwise the grid line's.
 void Tfrmprinc::historico() {
-    int codigo = 0;
-    if (!edtref_->text().isEmpty() && !grade_->hasFocus()) {
-        codigo = venda_->item().Venda_Produto_Codigo;
-    } else if (const qint64 l = linhaSelecionada(); l > 0) {
-        const auto linha = venda_->dblocal().selectOne("SELECT codigo, tipo FROM venda WHERE rowid=?", {l});
-        if (linha && linha->value("tipo").toInt() == 0) codigo = linha->value("codigo").toInt();
-    }
+    const int codigo = produtoApontado(true);
     if (codigo <= 0 || !venda_->banco().selectOne("SELECT codigo FROM produtos WHERE codigo=?", {codigo})) {
         venda_->prompt().beep();
         venda_->prompt().alerta("Não é possível ver o histórico deste produto !", data::Mensagem, "* * *");
@@ -727,31 +722,21 @@ void Tfrmprinc::limpa() {
 }
 
 // Pre-sales, quotes and the conference load or empty the sale: shown again after.
-void Tfrmprinc::preVendas() {
-    if (abrePreVendas) protege(abrePreVendas);
+void Tfrmprinc::carrega(const std::function<void()>& abre) {
+    if (abre) protege(abre);
     edtref_->clear();
     venda_->digitaCodigo({});
-    mostraVenda();
-    mostraItem();
-    atualizaRodape();
+    reexibe();
     focaCampo(Foco::Codigo);
 }
 
-void Tfrmprinc::orcamentos() {
-    if (abreOrcamentos) protege(abreOrcamentos);
-    edtref_->clear();
-    venda_->digitaCodigo({});
-    mostraVenda();
-    mostraItem();
-    atualizaRodape();
-    focaCampo(Foco::Codigo);
-}
+void Tfrmprinc::preVendas() { carrega(abrePreVendas); }
+
+void Tfrmprinc::orcamentos() { carrega(abreOrcamentos); }
 
 void Tfrmprinc::conferencia() {
     if (abreConferencia) protege(abreConferencia);
-    mostraVenda();
-    mostraItem();
-    atualizaRodape();
+    reexibe();
     focaCampo(Foco::Codigo);
 }
 
@@ -761,9 +746,7 @@ void Tfrmprinc::fechamentoDireto() {
     idPreVenda_.clear();
     if (finaliza) finaliza();
     venda_->soma(true);
-    mostraVenda();
-    mostraItem();
-    atualizaRodape();
+    reexibe();
 }
 
 void Tfrmprinc::liberaSerie() {

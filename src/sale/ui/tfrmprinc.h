@@ -135,6 +135,8 @@ private:
     bool teclaCampo(QLineEdit* campo, QKeyEvent* e);
     bool teclaGrade(QKeyEvent* e);
     void protege(const std::function<void()>& acao);
+    void reexibe();
+    void carrega(const std::function<void()>& abre);
     void convenio();
     void mostraRodape(const ResultadoCliente& r);
     void histprodcliente();
@@ -169,6 +171,7 @@ private:
     void alteraLinha(qint64 rowid);
     void moveFoco(QLineEdit* campo, int direcao);
     qint64 linhaSelecionada() const;
+    int produtoApontado(bool soProduto);
 
     VendaAtual* venda_ = nullptr;
     LocalizaProduto* localiza_ = nullptr;
