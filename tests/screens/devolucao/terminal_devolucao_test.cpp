@@ -19,15 +19,13 @@
 #include "closing/ui/tfrmfimg.h"
 #include "closing/ui/tfrmfimvenda.h"
 #include "closing/vendagravada.h"
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
 #include "data/sqltext.h"
 #include "devolucao/ui/tfrmcompra.h"
 #include "devolucao/ui/tfrmdevolucao.h"
 #include "devolucao/ui/tfrmvendas.h"
-#include "platform/estacao.h"
 #include "screens/alertas.h"
 #include "screens/dialogos.h"
+#include "screens/terminalteste.h"
 #include "ui/tfrmalerta.h"
 
 using namespace balcora;
@@ -40,28 +38,15 @@ namespace {
 class DevolucaoNoTerminal : public ::testing::Test {
 protected:
     void SetUp() override {
-        {
-            auto local = app::Tdm::openLocal(work_.path());
-            local->insert("configs", {{"programa", "VENDA"}, {"senha", false}});
-        }
-        QDir(work_.path()).mkpath("dados");
-        data::ConnectionSettings s;
-        s.backend = data::Backend::SQLite;
-        s.file = QDir(work_.path()).filePath(QStringLiteral("dados/") + app::kSharedDatabaseFile);
-        banco_ = data::Database::open(s);
+        banco_ = testsupport::preparaTerminal(work_.path());
         data::Database& banco = *banco_;
-        data::applySchema(banco, data::SchemaCatalog::standard(), "banco");
-        banco.insert("sistema", {{"codigo", 1}, {"movimento", 100}, {"CUPOM_Numero_sequencial", 0},
-                                 {"CR_Numero_sequencial", 0}});
-        banco.insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
+        banco.exec("UPDATE sistema SET CR_Numero_sequencial=0");
         for (int a : {212, 238}) banco.insert("acessos", {{"codigo", 1}, {"acesso", a}});
-        banco.insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
         banco.insert("cliente", {{"codigo", 7}, {"nome", "JOANA SILVA"}});
         banco.insert("cliente", {{"codigo", 50}, {"nome", "DISTRIBUIDORA XYZ"}});
         banco.insert("formas", {{"descricao", "DINHEIRO"}, {"evento", 0}});
         banco.insert("produtos", {{"codigo", 1}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
                                   {"un", "UN"}, {"venda", 4.0}, {"qtde", 10.0}, {"custo", 2.0}});
-        banco.insert("pdv", {{"codigo", 1}, {"terminal", platform::nometerminal()}, {"fechou", false}});
         testsupport::VendaParaGravar v;
         v.numero = 1;
         v.quando = QDateTime::currentDateTime();

@@ -16,15 +16,13 @@
 #include "app/tdm.h"
 #include "app/terminal.h"
 #include "closing/ui/tfrmfimg.h"
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
-#include "platform/estacao.h"
 #include "presale/prevenda.h"
 #include "presale/ui/documentospre.h"
 #include "presale/ui/tfrmbuscapre.h"
 #include "presale/ui/tfrmfimcompra.h"
 #include "screens/alertas.h"
 #include "screens/dialogos.h"
+#include "screens/terminalteste.h"
 #include "ui/tfrmalerta.h"
 
 using namespace balcora;
@@ -37,25 +35,13 @@ namespace {
 class PreVendaTela : public ::testing::Test {
 protected:
     void SetUp() override {
-        {
-            auto local = app::Tdm::openLocal(work_.path());
-            local->insert("configs", {{"programa", "VENDA"}, {"senha", false}});
+        banco_ = testsupport::preparaTerminal(work_.path(), [](data::Database& local) {
             // The terminal's own codes ("52…") are read in the code field.
-            local->exec("UPDATE path SET WQ_Habilitar_Range_Codigo_de_Barras = ?", {true});
-            vendeCafe(*local);
-        }
-        QDir(work_.path()).mkpath("dados");
-        data::ConnectionSettings s;
-        s.backend = data::Backend::SQLite;
-        s.file = QDir(work_.path()).filePath(QStringLiteral("dados/") + app::kSharedDatabaseFile);
-        banco_ = data::Database::open(s);
-        data::applySchema(*banco_, data::SchemaCatalog::standard(), "banco");
-        banco_->insert("sistema", {{"codigo", 1}, {"movimento", 100}, {"CUPOM_Numero_sequencial", 0}});
-        banco_->insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
-        banco_->insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
+            local.exec("UPDATE path SET WQ_Habilitar_Range_Codigo_de_Barras = ?", {true});
+            vendeCafe(local);
+        });
         banco_->insert("produtos", {{"codigo", 1}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
                                     {"un", "UN"}, {"venda", 4.0}, {"qtde", 10.0}});
-        banco_->insert("pdv", {{"codigo", 1}, {"terminal", platform::nometerminal()}, {"fechou", false}});
     }
 
     static void vendeCafe(data::Database& local) {

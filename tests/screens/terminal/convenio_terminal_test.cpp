@@ -19,11 +19,9 @@
 #include "closing/ui/tfrmfimg.h"
 #include "convenio/ficha.h"
 #include "convenio/ui/tfrmconvenio.h"
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
-#include "platform/estacao.h"
 #include "screens/alertas.h"
 #include "screens/dialogos.h"
+#include "screens/terminalteste.h"
 #include "support/ambienteteste.h"
 #include "support/scriptedprompt.h"
 #include "ui/tfrmalerta.h"
@@ -36,21 +34,8 @@ namespace {
 class ConvenioNoTerminal : public ::testing::Test {
 protected:
     void SetUp() override {
-        {
-            auto local = app::Tdm::openLocal(work_.path());
-            local->insert("configs", {{"programa", "VENDA"}, {"senha", false}});
-        }
-        QDir(work_.path()).mkpath("dados");
-        data::ConnectionSettings s;
-        s.backend = data::Backend::SQLite;
-        s.file = QDir(work_.path()).filePath(QStringLiteral("dados/") + app::kSharedDatabaseFile);
-        auto banco = data::Database::open(s);
-        data::applySchema(*banco, data::SchemaCatalog::standard(), "banco");
-        banco->insert("sistema", {{"codigo", 1}, {"movimento", 100}, {"CUPOM_Numero_sequencial", 0}});
-        banco->insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
-        banco->insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
+        auto banco = testsupport::preparaTerminal(work_.path());
         banco->insert("cliente", {{"codigo", 7}, {"nome", "JOANA SILVA"}});
-        banco->insert("pdv", {{"codigo", 1}, {"terminal", platform::nometerminal()}, {"fechou", false}});
         // An open purchase of 42,00 written as the card writes a hand entry.
         testsupport::ScriptedPrompt p;
         data::Operador op;

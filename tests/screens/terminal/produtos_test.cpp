@@ -16,9 +16,6 @@
 #include "app/tdm.h"
 #include "app/terminal.h"
 #include "cash/ui/tfrmfiscal.h"
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
-#include "platform/estacao.h"
 #include "produtos/ui/tfrmhistprod.h"
 #include "produtos/ui/tfrminventario.h"
 #include "produtos/ui/tfrmobsprod.h"
@@ -26,6 +23,7 @@
 #include "sale/ui/tfrmbuscaprod.h"
 #include "screens/alertas.h"
 #include "screens/dialogos.h"
+#include "screens/terminalteste.h"
 #include "ui/tfrmalerta.h"
 
 using namespace balcora;
@@ -39,27 +37,16 @@ namespace {
 class ProdutosTerminal : public ::testing::Test {
   protected:
     void SetUp() override {
-        {
-            auto local = app::Tdm::openLocal(work_.path());
-            local->insert("configs", {{"programa", "VENDA"}, {"senha", false}});
-            local->insert("venda", {{"codigo", 1}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
+        auto banco = testsupport::preparaTerminal(work_.path(), [](data::Database& local) {
+            local.insert("venda", {{"codigo", 1}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
                                     {"qtde", 1.0}, {"valor", 3.5}, {"liquidou", 3.5}, {"liquido", 3.5},
                                     {"preco", 4.0}, {"minimo", 3.5}, {"bruto", 3.5}, {"estoque", 10.0},
                                     {"tipo", 0}, {"devolucao", false}});
-        }
+        });
         QDir(work_.path()).mkpath("dados/documentos");
-        data::ConnectionSettings s;
-        s.backend = data::Backend::SQLite;
-        s.file = QDir(work_.path()).filePath(QStringLiteral("dados/") + app::kSharedDatabaseFile);
-        auto banco = data::Database::open(s);
-        data::applySchema(*banco, data::SchemaCatalog::standard(), "banco");
-        banco->insert("sistema", {{"codigo", 1}, {"movimento", 100}, {"CUPOM_Numero_sequencial", 0}});
-        banco->insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
         banco->insert("acessos", {{"codigo", 1}, {"acesso", 240}});
-        banco->insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
         banco->insert("produtos", {{"codigo", 1}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
                                    {"un", "UN"}, {"venda", 4.0}, {"qtde", 10.0}, {"produto", "CAFE01 CAFE TORRADO 500G"}});
-        banco->insert("pdv", {{"codigo", 1}, {"terminal", platform::nometerminal()}, {"fechou", false}});
         for (int n : {1, 2}) {
             banco->insert("cupom", {{"numero", n}, {"data", QDate::currentDate().addDays(-n)}, {"hora", QTime(9, 0)}});
             banco->insert("cupom1", {{"numero", n}, {"codigo", 1}, {"qtde", 1.0}, {"valor", 4.0}});

@@ -19,13 +19,11 @@
 #include "cash/ui/tfrmsuprimento.h"
 #include "closing/ui/tfrmdadosvenda.h"
 #include "closing/ui/tfrmfimg.h"
-#include "data/schemabuilder.h"
-#include "data/schemacatalog.h"
-#include "platform/estacao.h"
 #include "sale/ui/tfrmbuscacli.h"
 #include "sale/ui/tfrmfuncionarios.h"
 #include "screens/alertas.h"
 #include "screens/dialogos.h"
+#include "screens/terminalteste.h"
 #include "ui/tfrmalerta.h"
 
 using namespace balcora;
@@ -39,28 +37,16 @@ namespace {
 class TerminalTela : public ::testing::Test {
 protected:
     void SetUp() override {
-        {
-            auto local = app::Tdm::openLocal(work_.path());
-            local->insert("configs", {{"programa", "VENDA"}, {"senha", false}});
-            local->insert("venda", {{"codigo", 1}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
+        auto banco = testsupport::preparaTerminal(work_.path(), [](data::Database& local) {
+            local.insert("venda", {{"codigo", 1}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
                                     {"qtde", 1.0}, {"valor", 4.0}, {"liquidou", 4.0}, {"liquido", 4.0},
                                     {"preco", 4.0}, {"minimo", 4.0}, {"bruto", 4.0}, {"estoque", 10.0},
                                     {"tipo", 0}, {"devolucao", false}});
-        }
-        QDir(work_.path()).mkpath("dados");
-        data::ConnectionSettings s;
-        s.backend = data::Backend::SQLite;
-        s.file = QDir(work_.path()).filePath(QStringLiteral("dados/") + app::kSharedDatabaseFile);
-        auto banco = data::Database::open(s);
-        data::applySchema(*banco, data::SchemaCatalog::standard(), "banco");
-        banco->insert("sistema", {{"codigo", 1}, {"movimento", 100}, {"CUPOM_Numero_sequencial", 0}});
-        banco->insert("funcion", {{"codigo", 1}, {"nome", "ANA CAIXA"}});
+        });
         banco->insert("funcion", {{"codigo", 2}, {"nome", "BETO VENDEDOR"}});
-        banco->insert("cliente", {{"codigo", 1}, {"nome", "CONSUMIDOR"}});
         banco->insert("cliente", {{"codigo", 7}, {"nome", "JOANA SILVA"}});
         banco->insert("produtos", {{"codigo", 1}, {"ref", "CAFE01"}, {"descricao", "CAFE TORRADO 500G"},
                                    {"un", "UN"}, {"venda", 4.0}, {"qtde", 10.0}});
-        banco->insert("pdv", {{"codigo", 1}, {"terminal", platform::nometerminal()}, {"fechou", false}});
     }
 
     using Alertas = testsupport::Alertas;
