@@ -103,7 +103,7 @@ std::vector<EtiquetaGrafica> Etiquetadora::etiquetasGraficas() {
     percorreProdutos(amb_.banco, busca_, [&](const data::Row& p) {
         r.push_back({printing::semComandos(p.value("barra").toString()).left(20),
                      printing::semComandos(p.value("descricao").toString()).left(60),
-                     data::Valor2d(p.value("venda").toDouble())});
+                     data::Valor2d(p.value("venda").toDouble()).trimmed()});
         return true;
     });
     return r;

@@ -45,7 +45,7 @@ Tfrmetiquetadora::Tfrmetiquetadora(Etiquetadora& logica, data::OperatorPrompt& p
     form->addRow(QStringLiteral("Descrição do produto"), somenteLeitura("edtdescricao", campo("descricao"), this));
     form->addRow(QStringLiteral("Referência"), somenteLeitura("edtref", campo("ref"), this));
     form->addRow(QStringLiteral("Preço R$"),
-                 somenteLeitura("edtvenda", data::Valor2d(p ? p->value("venda").toDouble() : 0), this));
+                 somenteLeitura("edtvenda", data::Valor2d(p ? p->value("venda").toDouble() : 0).trimmed(), this));
     form->addRow(QStringLiteral("Marca / Fabricante"), somenteLeitura("edtmarca", campo("marca"), this));
 
     edtqtde_ = new QLineEdit(logica_.quantidade(), this);
