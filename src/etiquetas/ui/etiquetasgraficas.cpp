@@ -1,6 +1,9 @@
 #include "etiquetas/ui/etiquetasgraficas.h"
 
+#include <QGuiApplication>
 #include <QPdfWriter>
+#include <QScreen>
+#include <QWidget>
 #include <QPrintPreviewDialog>
 #include <QPrintPreviewWidget>
 #include <QPrinter>
@@ -81,6 +84,9 @@ void previaEtiquetasGraficas(const std::vector<EtiquetaGrafica>& etiquetas, QWid
         if (p.begin(destino)) pintaEtiquetasGraficas(p, *destino, etiquetas);
     });
     if (auto* w = dialogo.findChild<QPrintPreviewWidget*>()) w->setZoomFactor(1.0);
+    // Maximised, also where no window manager does it.
+    if (QScreen* tela = pai ? pai->screen() : QGuiApplication::primaryScreen())
+        dialogo.setGeometry(tela->availableGeometry());
     dialogo.setWindowState(Qt::WindowMaximized);
     dialogo.exec();
 }
