@@ -289,7 +289,9 @@ QByteArray etiquetaZPL(const ModeloEtiqueta& m, const std::vector<ElementoComVal
         const char o = orientacaoZPL(orientacao(e));
         switch (e.operacaoOu0()) {
             case 0: {
-                const QString f = e.fonte.trimmed().left(1).toUpper();
+                // A font is one letter or digit: anything else is the scalable font.
+                QString f = e.fonte.trimmed().left(1).toUpper();
+                if (f.isEmpty() || f[0].unicode() > 0x7F || !f[0].isLetterOrNumber()) f.clear();
                 // Height and width: ten dots for each step of magnification.
                 l(fo + "^A" + texto(f.isEmpty() ? QStringLiteral("0") : f) + o + ',' +
                   num(10 * std::max(e.MultiplicadorV.value_or(0), 1)) + ',' +

@@ -229,6 +229,10 @@ TEST(Valores, ControlCharactersNeverReachTheLabel) {
     const QByteArray zpl = etiquetaZPL(modeloCompleto(3), elementos, 1);
     EXPECT_EQ(zpl.count("^XZ"), 1);
     EXPECT_TRUE(zpl.contains("^FDCABOp2\xFA USB XZ^FS"));
+    // Nor can a font name.
+    ElementoEtiqueta fonte;
+    fonte.fonte = "^XZ";
+    EXPECT_TRUE(etiquetaZPL(modeloCompleto(3), {{fonte, "A"}}, 1).contains("^A0N,10,10^FDA^FS"));
 }
 
 // The value by source and data type, and the cut of text elements.
