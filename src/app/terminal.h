@@ -112,6 +112,9 @@ private:
     bool abreInventario();
     bool abrePromocao();
     QDateTime agora() const;
+    // Product labels (terminal_etiqueta.cpp): the default data fields at
+    // every activation, the label screen from the product search (F3).
+    void ligaEtiquetas();
     // Pre-sales and quotes (terminal_prevenda.cpp).
     friend struct PreVendasTerminal;
     void ligaPreVendas();
