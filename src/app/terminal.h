@@ -111,6 +111,8 @@ private:
     void editaObservacoes(int codigo);
     bool abreInventario();
     bool abrePromocao();
+    // The NFC-e manager (terminal_nfce.cpp).
+    void abreGerenciadorNfce();
     QDateTime agora() const;
     // Pre-sales and quotes (terminal_prevenda.cpp).
     friend struct PreVendasTerminal;
