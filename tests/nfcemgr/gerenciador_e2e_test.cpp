@@ -9,7 +9,8 @@
 #include <QFile>
 
 #include "../sefaz/sefazteste.h"
-#include "closing/vendagravada.h"
+#include "fiscal/lenota.h"
+#include "fiscal/notateste.h"
 #include "nfce/lojanfce.h"
 #include "nfcemgr/gerenciador.h"
 
@@ -85,9 +86,10 @@ class GerenciadorSimulador : public LojaNfce {
         g = std::make_unique<GerenciadorNfce>(db(), prompt, relogio, trabalho.path(), std::move(l));
     }
     void TearDown() override {
-        if (ambiente)
+        if (ambiente) {
             EXPECT_TRUE(ambiente->sefaz->errosInternos().isEmpty())
                 << qPrintable(ambiente->sefaz->errosInternos().join('\n'));
+        }
         LojaNfce::TearDown();
     }
     sefazfalsa::SefazFalsa& sefaz() { return *ambiente->sefaz; }
@@ -103,27 +105,6 @@ class GerenciadorSimulador : public LojaNfce {
         ADD_FAILURE() << "note " << nNF << " not listed";
         static const NotaGerenciada nenhuma;
         return nenhuma;
-    }
-    // Another sale of 100,00 in cash to `nome`, recorded and emitted (key N).
-    bool emiteVenda(int numero, const QString& nome) {
-        testsupport::VendaParaGravar v;
-        v.numero = numero;
-        v.quando = kAgora;
-        v.dados.Venda_Codigo_Cliente = 2;  // registered, with a CPF: the note names its consumer
-        v.dados.Venda_Nome_Cliente = nome;
-        v.dados.Venda_Vendedor_Codigo = v.dados.Venda_Atendente_Codigo = 1;
-        v.itens = {{7, 4.0, 25.0}};
-        v.pagamentos = {{"DINHEIRO", 0, 100.0}};
-        EXPECT_EQ(testsupport::gravaVenda(db(), v), numero);
-        EmissaoVenda::Ganchos h;
-        h.sessao = [this] {
-            auto s = std::make_unique<SessaoNfce>();
-            s->transmissao = novaTransmissao();
-            return s;
-        };
-        h.imprime = [](const fiscal::Nota&, const PathNfce&) { return true; };
-        h.identificaConsumidor = [] { return QStringLiteral("12345678909"); };
-        return EmissaoVenda(db(), prompt, h, "DINHEIRO", relogio).emite(numero, true).emitida();
     }
     QString ultimoMostrado() const { return prompt.mostrados().isEmpty() ? QString() : prompt.mostrados().last(); }
 
@@ -271,18 +252,28 @@ TEST_P(GerenciadorSimulador, DeletingAndArchivingAreRefusedForSentAndContingency
 // The name is a bound pattern: a quote is part of the name, and % or _ are
 // plain characters.
 TEST_P(GerenciadorSimulador, TheNameFilterTakesTheTypedTextLiterally) {
-    ASSERT_TRUE(emiteVenda(kVenda + 1, "JOANA D'ARC 100%"));
+    for (const auto& [nNF, nome] : {std::pair<qint64, QString>{10, "JOANA D'ARC 100%"}, {11, "MARIA DA SILVA"}}) {
+        fiscal::Nota n = fiscal::leNota(fiscalteste::notaMinima(1, nNF, kVenda).xml).nota;
+        n.ide.dhEmi = kAgora;
+        n.dest = fiscal::Dest{};
+        n.dest->CPF = "12345678909";
+        n.dest->xNome = nome;
+        gravacao->gravanfce(n, "<NFe/>", {kVenda, 2});
+    }
     const struct {
         const char* nome;
-        size_t notas;
-    } casos[] = {{"d'arc", 1}, {"D'ARC 100%", 1}, {"'", 1}, {"D'X", 0}, {"_", 0}, {"' OR '1'='1", 0}};
+        std::vector<qint64> notas;
+    } casos[] = {{"d'arc", {10}}, {"'", {10}},         {"D'X", {}},  {"100%", {10}},
+                 {"_", {}},       {"' OR '1'='1", {}}, {"a", {10, 11}}};
     for (const auto& c : casos) {
         aplica(c.nome);
-        EXPECT_EQ(g->notas().size(), c.notas) << c.nome;
+        std::vector<qint64> listadas;
+        for (const NotaGerenciada& n : g->notas()) listadas.push_back(n.nfce_numero);
+        EXPECT_EQ(listadas, c.notas) << c.nome;
     }
     aplica("d'arc");
+    ASSERT_EQ(g->notas().size(), 1u);
     EXPECT_EQ(g->notas().front().nome, "JOANA D'ARC 100%");
-    EXPECT_DOUBLE_EQ(g->totalProdutos(), 100.0);
 }
 
 BALCORA_ON_BOTH_BACKENDS(GerenciadorSimulador);
