@@ -70,7 +70,12 @@ void TransmissaoNfce::consultanfce(const char* obs) {
                                     "NFCe_Transmitida=? WHERE numero=?"),
                      {true, c->prot.nProt, true, numero});
         } else if (c->cStat == 217) {
-            atualiza(QStringLiteral("UPDATE nfce SET NFCe_Transmitida=? WHERE numero=?"),
+            // A note holding its authorisation protocol is never taken back
+            // to "not sent" by an answer that does not know it (another
+            // environment, a base being rebuilt): that would open an
+            // authorised number to deletion and voiding.
+            atualiza(QStringLiteral("UPDATE nfce SET NFCe_Transmitida=? WHERE numero=? AND "
+                                    "(NFCE_protocolo IS NULL OR NFCE_protocolo='')"),
                      {false, numero});
         }
     } catch (const data::DatabaseError&) {

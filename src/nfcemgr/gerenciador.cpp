@@ -453,7 +453,7 @@ bool GerenciadorNfce::arquiva(int codigo) {
         avisa(QStringLiteral("O número não tem NFCe gravada !!"));
         return false;
     }
-    if (sim(*r, "NFCe_Transmitida") || sim(*r, "NFCE_Numero_Inutilizado")) {
+    if (sim(*r, "NFCe_Transmitida") || sim(*r, "NFCE_Numero_Inutilizado") || !texto(*r, "NFCE_protocolo").isEmpty()) {
         avisa(QStringLiteral("O documento foi emitido normalmente !!"));
         return false;
     }
@@ -480,7 +480,8 @@ bool GerenciadorNfce::apaga(int codigo) {
         avisa(QStringLiteral("O número não tem NFCe gravada !!"));
         return false;
     }
-    if (sim(*r, "NFCe_Transmitida") || sim(*r, "NFCE_Numero_Inutilizado") || sim(*r, "nfce_cancelada")) {
+    if (sim(*r, "NFCe_Transmitida") || sim(*r, "NFCE_Numero_Inutilizado") || sim(*r, "nfce_cancelada") ||
+        !texto(*r, "NFCE_protocolo").isEmpty()) {
         avisa(QStringLiteral("A NFCe foi transmitida ou inutilizada. Não é possível excluir !"));
         return false;
     }

@@ -126,6 +126,12 @@ TEST_P(GerenciadorSimulador, ConsultAndCancelShowTheAuthoritysAnswer) {
     EXPECT_EQ(impressas, (QList<qint64>{10}));  // the DANFCe of the authorised note
     EXPECT_TRUE(eventos(10).contains("100 CONSULTA " + sefaz().autorizada(chave)->nProt));
 
+    // An answer that does not know an authorised note leaves it sent.
+    sefaz().enfileira(Cenario::codigo(217, Servico::ConsultaProtocolo));
+    prompt.esperaAlerta("Cod.217");
+    EXPECT_TRUE(g->consulta(nota(10).codigo()));
+    EXPECT_EQ(desc_status_transmissao(linhaNfce(10)), "Transmitida");
+
     // Refused by the authority: its status and reason beside the message.
     sefaz().enfileira(Cenario::codigo(501, Servico::RecepcaoEvento));
     prompt.esperaAlerta("O documento fiscal será cancelado ?!", true).esperaAlerta("Nota fiscal não foi cancelada !!");
