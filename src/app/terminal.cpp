@@ -358,6 +358,10 @@ void Terminal::abreUtilitarios() {
         abreConvenio();
         return true;
     };
+    acoes[QChar('S')] = [this] {
+        abreGerenciadorNfce();
+        return true;
+    };
     cash::ui::Tfrmfiscal(*prompt_, std::move(acoes), tela_.get()).exec();
     venda_->soma();
     // The shift was closed: the program ends.

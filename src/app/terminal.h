@@ -111,6 +111,8 @@ private:
     void editaObservacoes(int codigo);
     bool abreInventario();
     bool abrePromocao();
+    // The NFC-e manager (terminal_nfce.cpp).
+    void abreGerenciadorNfce();
     QDateTime agora() const;
     // Product labels (terminal_etiqueta.cpp): the default data fields at
     // every activation, the label screen from the product search (F3).
