@@ -30,16 +30,18 @@ namespace {
 const char* const kAusente[] = {"ainda não está disponível", "não está configurado neste terminal"};
 
 // Closes every dialog that opens (but the alerts, answered by Alertas, and
-// the utilities menu, walked by its test), noting its class.
+// the utilities menu while its entries are walked), noting its class.
 struct FechaTelas {
     QStringList abertas;
+    bool poupaMenu = false;
     QTimer timer;
     FechaTelas() {
         timer.setInterval(1);
         QObject::connect(&timer, &QTimer::timeout, &timer, [this] {
             for (QWidget* w : QApplication::topLevelWidgets()) {
                 auto* d = qobject_cast<QDialog*>(w);
-                if (!d || !d->isVisible() || qobject_cast<ui::Tfrmalerta*>(d) || qobject_cast<cash::ui::Tfrmfiscal*>(d))
+                if (!d || !d->isVisible() || qobject_cast<ui::Tfrmalerta*>(d) ||
+                    (poupaMenu && qobject_cast<cash::ui::Tfrmfiscal*>(d)))
                     continue;
                 abertas << d->metaObject()->className();
                 d->reject();
@@ -131,6 +133,7 @@ TEST_F(Comandos, EveryEntryOfTheUtilitiesMenuWorks) {
     auto* codigo = tela.findChild<QLineEdit*>("edtref");
     ASSERT_TRUE(codigo);
     FechaTelas fecha;
+    fecha.poupaMenu = true;
     // 'J' (the summary and the shift's closing) ends the terminal when
     // confirmed; Alertas answers no, so it stays.
     for (const QChar tecla : QStringLiteral("DFGJLNOPQS1E")) {
