@@ -413,7 +413,11 @@ data::Rows objetosPorTexto(data::Database& banco, const QString& texto) {
         ou << "(" + b.sql + ")";
         params += b.params;
     }
-    return banco.select(QString(kCamposObjeto) + "WHERE " + ou.join(" OR ") + " ORDER BY objeto.codigo", params);
+    // The word conditions name the object's own columns, which the type's
+    // captions (`id`.id1...) would make ambiguous in the join.
+    return banco.select(QString(kCamposObjeto) + "WHERE objeto.codigo IN (SELECT codigo FROM objeto WHERE " +
+                            ou.join(" OR ") + ") ORDER BY objeto.codigo",
+                        params);
 }
 
 data::Rows ordensDoObjeto(data::Database& banco, const QString& id1) {
