@@ -221,6 +221,7 @@ void Tfrmos::buscaObjeto() {
     } else if (objetos.size() > 1) {
         Tfrmbuscaobjeto t(a_.banco, a_.prompt, a_.pastaTrabalho, std::move(objetos), this);
         t.exec();
+        activateWindow();
         objeto = t.escolhida();
     }
     if (!objeto) {
@@ -243,6 +244,7 @@ void Tfrmos::buscaObjeto() {
 void Tfrmos::buscaContato() {
     Tfrmbuscacontatos t(a_.banco, a_.prompt, cliente_, this);
     t.exec();
+    activateWindow();
     const auto& c = t.escolhida();
     if (!c) return;
     edtnomecontato_->setText(c->value("nome").toString());
@@ -280,7 +282,10 @@ bool Tfrmos::eventFilter(QObject* o, QEvent* e) {
             enterDocumento();
         } else if (o == edtfuncion_) {
             int codigo = edtfuncion_->text().trimmed().toInt();
-            if (edtfuncion_->text().trimmed().isEmpty() && a_.buscaFuncionario) codigo = a_.buscaFuncionario();
+            if (edtfuncion_->text().trimmed().isEmpty() && a_.buscaFuncionario) {
+                codigo = a_.buscaFuncionario();
+                activateWindow();
+            }
             const auto f = a_.banco.selectOne("SELECT nome FROM funcion WHERE codigo=?", {codigo});
             edtfuncion_->setText(f ? QString::number(codigo) : QString());
             lbfuncion_->setText(f ? f->value("nome").toString() : QString());

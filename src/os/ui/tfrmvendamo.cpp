@@ -60,6 +60,7 @@ bool Tfrmvendamo::enterServico() {
     int codigo = edtservico_->text().trimmed().toInt();
     if (edtservico_->text().trimmed().isEmpty()) {
         codigo = a_.buscaServico ? a_.buscaServico() : 0;
+        activateWindow();  // the keys come back here after the search
         if (codigo <= 0) return false;
     }
     const auto s = servico(a_.banco, codigo);
@@ -79,6 +80,7 @@ bool Tfrmvendamo::enterFuncionario() {
     int codigo = edtfuncionario_->text().trimmed().toInt();
     if (edtfuncionario_->text().trimmed().isEmpty()) {
         codigo = a_.buscaFuncionario ? a_.buscaFuncionario() : 0;
+        activateWindow();
         if (codigo <= 0) return false;
     }
     const auto f = a_.banco.selectOne("SELECT codigo, nome FROM funcion WHERE codigo=?", {codigo});
