@@ -143,6 +143,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->abreSangria = [this] { abreSangria(); };
     tela_->abreUtilitarios = [this] { abreUtilitarios(); };
     tela_->abreConvenio = [this] { abreConvenio(); };
+    tela_->abreServico = [this] { abreServico(); };
     tela_->ligaVencimentos([this] { abreRecebimentos(true); }, [this] { pagaPorConta(); });
     ligaProdutos();
     ligaEtiquetas();
@@ -362,6 +363,7 @@ void Terminal::abreUtilitarios() {
         abreGerenciadorNfce();
         return true;
     };
+    ligaOS(acoes);
     cash::ui::Tfrmfiscal(*prompt_, std::move(acoes), tela_.get()).exec();
     venda_->soma();
     // The shift was closed: the program ends.

@@ -9,6 +9,7 @@
 #include <QString>
 #include <QTimer>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 
@@ -117,6 +118,11 @@ private:
     // Product labels (terminal_etiqueta.cpp): the default data fields at
     // every activation, the label screen from the product search (F3).
     void ligaEtiquetas();
+    // Service orders and service sales (terminal_os.cpp): the toolbar's
+    // "Vender serviço" and the utilities' "O", "P" and "Q".
+    friend struct OSTerminal;
+    void abreServico();
+    void ligaOS(std::map<QChar, std::function<bool()>>& acoes);
     // Pre-sales and quotes (terminal_prevenda.cpp).
     friend struct PreVendasTerminal;
     void ligaPreVendas();

@@ -696,11 +696,14 @@ struct Montagem {
         const auto os = banco.selectOne("SELECT status_baixar FROM os WHERE numero=?", {d.numero_os_carregada});
         if (!os) return;
         const int status = os->value("status_baixar").toInt();
+        // Only an open order is closed: of two terminals closing the same
+        // order one records its sale and the other is told.
         if (status == 1)
-            lote.add("update os set dtbaixa=?,status=?,movimento=?,codigo_usuario=?,filial=?,"
-                     "numero_cupom=? where numero=?",
-                     {hoje, "B", movimento, sistema.value("codigo"), sistema.value("filial"), numero,
-                      d.numero_os_carregada});
+            lote.add({"update os set dtbaixa=?,status=?,movimento=?,codigo_usuario=?,filial=?,"
+                      "numero_cupom=? where numero=? and status='O'",
+                      {hoje, "B", movimento, sistema.value("codigo"), sistema.value("filial"), numero,
+                       d.numero_os_carregada}},
+                     1, QStringLiteral("A Ordem de Serviço %1 já foi encerrada !").arg(d.numero_os_carregada));
         else if (status == 2)
             lote.add("update os set status_baixar=3 where numero=?", {d.numero_os_carregada});
     }

@@ -103,6 +103,15 @@ struct Montagem {
                                          {"lctomanual", false},
                                          {"tipo_lancamento", 0}});
         }
+        // What the order has received and what is left, with this advance;
+        // an order closed meanwhile takes no advance.
+        const int n = op.numero_os_selecionada;
+        lote.add({"update os set vl_recebido=coalesce((select sum(valor) from os10 where os10.numero=?),0), "
+                  "vl_saldo=round(cast(coalesce(total,0)-coalesce((select sum(valor) from os10 where os10.numero=?),0) "
+                  "as numeric),2) "
+                  "where numero=? and status='O'",
+                  {n, n, n}},
+                 1, QStringLiteral("A Ordem de Serviço %1 não está mais aberta !").arg(n));
     }
 
     // A partial payment: the interest and fine due today are folded into

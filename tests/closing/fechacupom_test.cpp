@@ -126,8 +126,8 @@ TEST_P(Fechacupom, StockOfComponentsNullStockAndServiceOrderItems) {
 }
 
 TEST_P(Fechacupom, LoadedServiceOrderIsClosedOrMarked) {
-    db().insert("os", {{"numero", 15}, {"status", "A"}, {"status_baixar", 1}});
-    db().insert("os", {{"numero", 16}, {"status", "A"}, {"status_baixar", 2}});
+    db().insert("os", {{"numero", 15}, {"status", "O"}, {"status_baixar", 1}});
+    db().insert("os", {{"numero", 16}, {"status", "O"}, {"status_baixar", 2}});
     item({.codigo = produto(), .osnro = 15});
     paga({.valor = 10});
     dados.numero_os_carregada = 15;

@@ -607,7 +607,8 @@ QHash<QString, int> seedGroups(Database& db) {
     return codes;
 }
 
-// Object types of the service orders with the captions of their identifiers.
+// The service orders' lists: object types with the captions of their
+// identifiers, order types, situations and services.
 void seedObjectTypes(Database& db) {
     db.insert("id", {{"codigo", 1},
                      {"descricao", "VEICULO"},
@@ -627,6 +628,24 @@ void seedObjectTypes(Database& db) {
                      {"id1", "MARCA"},
                      {"id2", "MODELO"},
                      {"id3", "NUMERO DE SERIE"}});
+    // What a new order is opened with: its types with their checklists,
+    // the situations, the default object type, and the loose services the
+    // counter sells.
+    db.insert("chklst", {{"codigo", 1}, {"Descricao", "CONSERTO"}, {"id1", "DEFEITO"}, {"id2", "ACESSORIOS"}});
+    db.insert("chklst", {{"codigo", 2}, {"Descricao", "REVISAO"}, {"id1", "KM"}});
+    for (const char* item : {"LIGA", "ACESSORIOS CONFERIDOS", "SEM AVARIAS APARENTES"})
+        db.insert("chklst1", {{"codigo", 1}, {"descricao", item}});
+    for (const char* item : {"OLEO", "FREIOS", "PNEUS"}) db.insert("chklst1", {{"codigo", 2}, {"descricao", item}});
+    db.insert("situacao", {{"codigo", 1}, {"descricao", "AGUARDANDO ORCAMENTO"}});
+    db.insert("situacao", {{"codigo", 2}, {"descricao", "EM ANDAMENTO"}});
+    db.insert("situacao", {{"codigo", 3}, {"descricao", "PRONTO"}});
+    db.insert("configos", {{"tipo_objeto", 2}});
+    db.insert("servicos", {{"codigo", 1}, {"descricao", "MAO DE OBRA - HORA TECNICA"}, {"valor", 80.0},
+                           {"grupo", "MAO DE OBRA"}, {"subgrupo", "OFICINA"}});
+    db.insert("servicos", {{"codigo", 2}, {"descricao", "INSTALACAO"}, {"valor", 45.0},
+                           {"grupo", "MAO DE OBRA"}, {"subgrupo", "EXTERNO"}});
+    db.insert("servicos", {{"codigo", 3}, {"descricao", "TAXA DE ENTREGA"}, {"valor", 10.0},
+                           {"grupo", "TAXAS"}, {"subgrupo", "ENTREGA"}});
 }
 
 void seedProducts(Database& db, const Catalogue& catalogue) {

@@ -44,7 +44,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         {"F3 Gaveta", "F3 -  Abrir gaveta", &Tfrmprinc::gaveta},
         {"F8 Balança", "F8 - Acionar tela da balança de pesagem", nullptr},
         {"Repetir", "Repete a última venda identificada", &Tfrmprinc::repeteVenda},
-        {"Serviço", "Vender serviço", nullptr},
+        {"Serviço", "Vender serviço", &Tfrmprinc::servico},
         {"Convênio", "Controle de convênio", &Tfrmprinc::convenio},
         {"Limpar", "CTRL+L - Cancelar a venda em andamento - Limpar a lista de produtos", &Tfrmprinc::limpa},
         {"F7 Orçamentos",
@@ -657,6 +657,18 @@ void Tfrmprinc::convenio() {
     if (abreConvenio) protege(abreConvenio);
     mostraVenda();
     atualizaRodape();
+}
+
+int Tfrmprinc::numero_os_carregada() const {
+    if (!venda_) return numero_os_carregada_;
+    const QVariant os = venda_->dblocal().scalar(QStringLiteral("SELECT max(osnro) FROM venda"));
+    return os.isNull() || os.toInt() <= 0 ? -1 : os.toInt();
+}
+
+void Tfrmprinc::servico() {
+    if (abreServico) protege(abreServico);
+    reexibe();
+    focaCampo(Foco::Codigo);
 }
 
 // The utilities work on the sale too (losses, service orders): shown again after.

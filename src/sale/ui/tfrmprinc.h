@@ -69,6 +69,7 @@ public:
     // "Ver histórico do produto por cliente": the product's sales to the sale's customer.
     std::function<void(int produto)> historicoProdutoCliente;
     std::function<void()> abreConvenio;     // toolbar "Controle de convênio", PageDown in the fields
+    std::function<void()> abreServico;      // toolbar "Vender serviço": "Venda de serviços"
     // The footer's two "..." beside "Vencimentos R$": the customer's
     // receivables and a payment on account; enabled once given.
     void ligaVencimentos(std::function<void()> vencimentos, std::function<void()> pagamento);
@@ -91,7 +92,9 @@ public:
     // chosen, 0 for none. Unset: the screen's own list.
     std::function<int()> escolheVendedor;
 
-    int numero_os_carregada() const { return numero_os_carregada_; }
+    // The service order whose lines are in the sale (−1 for none), read
+    // from the sale's lines, so it follows loading, recording and "Limpar".
+    int numero_os_carregada() const;
     const QString& idPreVenda() const { return idPreVenda_; }
     // The sale's customer, or the anonymous consumer (footer's last reading).
     int terminal_cliente_finalizar() const { return terminal_cliente_finalizar_; }
@@ -161,6 +164,7 @@ private:
     void troca();             // toolbar: goods brought back from a recorded sale
     void devolucaoCompra();   // toolbar: goods going back to a supplier
     void historico();         // toolbar: the product history
+    void servico();           // toolbar: a loose service into the sale
     void liberaSerie();
     void paraGrade();         // Esc in the entry fields
     void novoItem();          // Esc and Insert in the grid

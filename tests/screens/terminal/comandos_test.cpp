@@ -86,6 +86,7 @@ TEST_F(Comandos, EveryHookOfTheSaleScreenIsSet) {
         {"abreDevolucaoCompra", bool(tela.abreDevolucaoCompra)},
         {"historicoProdutoCliente", bool(tela.historicoProdutoCliente)},
         {"abreConvenio", bool(tela.abreConvenio)},
+        {"abreServico", bool(tela.abreServico)},
         {"abreHistorico", bool(tela.abreHistorico)},
         {"vendaLimpa", bool(tela.vendaLimpa)},
         {"abrePreVendas", bool(tela.abrePreVendas)},
