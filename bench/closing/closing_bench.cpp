@@ -1,7 +1,9 @@
 // Recording a finished sale (fechacupom) of 1, 10 and 100 items with two
 // payments, against the same statements run through the bare QtSql driver
-// in one transaction; then sales per second with 1 and 4 terminals
-// recording at once on PostgreSQL.
+// in one transaction, each prepared as a plain program would; then sales
+// per second with 1 and 4 terminals recording at once on PostgreSQL, each
+// terminal selling ten products of its own (as shops do), and beside it all
+// of them selling the same ten.
 //   closing_bench [repetitions] [sales per terminal]     (default 30, 100)
 
 #include <QCoreApplication>
@@ -39,10 +41,11 @@ void preparaBanco(data::Database& banco) {
     tx.commit();
 }
 
-// A sale of `itens` lines in the local tables, paid half in cash, half by card.
-closing::DadosFechamento vendaLocal(data::Database& local, int itens) {
+// A sale of `itens` lines in the local tables, products `primeiro` on,
+// paid half in cash, half by card.
+closing::DadosFechamento vendaLocal(data::Database& local, int itens, int primeiro = 1) {
     data::Transaction tx(local);
-    for (int i = 1; i <= itens; ++i)
+    for (int i = primeiro; i < primeiro + itens; ++i)
         local.insert("venda", {{"codigo", i}, {"ref", QStringLiteral("R%1").arg(i)},
                                {"descricao", "PRODUTO"}, {"un", "UN"}, {"qtde", 2.0},
                                {"valor", 2.5}, {"preco", 2.5}, {"bruto", 5.0}, {"liquido", 5.0},
@@ -112,7 +115,8 @@ QStringList argumentos(const data::ConnectionSettings& s) {
     return {s.host, QString::number(s.port), s.database, s.user, s.schema};
 }
 
-// A terminal of its own: records `vendas` sales of 10 items after "go".
+// A terminal of its own: records `vendas` sales of 10 items after "go",
+// of products 1 to 10, or of ten products of its own (`proprios`).
 int terminal(const QStringList& a) {
     data::ConnectionSettings s;
     s.backend = data::Backend::PostgreSQL;
@@ -123,6 +127,7 @@ int terminal(const QStringList& a) {
     s.schema = a[5];
     const QString pasta = a[6];
     const int vendas = a[7].toInt();
+    const int primeiro = a[8] == "proprios" ? 1 + 10 * a[6].right(1).toInt() : 1;
     auto banco = data::Database::open(s);
     data::ConnectionSettings ls;
     ls.file = pasta + "/dblocal.db";
@@ -134,14 +139,14 @@ int terminal(const QStringList& a) {
     std::string go;
     std::getline(std::cin, go);
     for (int i = 0; i < vendas; ++i) {
-        closing::DadosFechamento d = vendaLocal(*local, 10);
+        closing::DadosFechamento d = vendaLocal(*local, 10, primeiro);
         d.identificador = data::proximomovimento(*banco);
         g.fechacupom(d);
     }
     return 0;
 }
 
-double vendasPorSegundo(const data::ConnectionSettings& s, int terminais, int vendas) {
+double vendasPorSegundo(const data::ConnectionSettings& s, int terminais, int vendas, bool proprios) {
     QTemporaryDir dir;
     std::vector<std::unique_ptr<QProcess>> ps;
     for (int i = 0; i < terminais; ++i) {
@@ -149,7 +154,7 @@ double vendasPorSegundo(const data::ConnectionSettings& s, int terminais, int ve
         QDir().mkpath(pasta + "/temp");
         ps.push_back(std::make_unique<QProcess>());
         ps.back()->start(QCoreApplication::applicationFilePath(),
-                         QStringList{"terminal"} + argumentos(s) + QStringList{pasta, QString::number(vendas)});
+                         QStringList{"terminal"} + argumentos(s) + QStringList{pasta, QString::number(vendas), proprios ? "proprios" : "mesmos"});
     }
     for (auto& p : ps)
         while (!p->canReadLine()) p->waitForReadyRead(10000);
@@ -169,7 +174,7 @@ int main(int argc, char** argv) {
     const int repeticoes = args.size() > 0 ? args[0].toInt() : 30;
     const int vendas = args.size() > 1 ? args[1].toInt() : 100;
     QTextStream out(stdout);
-    out << "recording a sale with two payments (median ms; ratio = bare driver time / fechacupom time)\n";
+    out << "recording a sale with two payments (median ms; ratio = fechacupom time ÷ bare driver time)\n";
     out << "| backend | items | fechacupom ms | bare statements ms | ratio |\n|---|---|---|---|---|\n";
     for (data::Backend b : {data::Backend::SQLite, data::Backend::PostgreSQL}) {
         if (b == data::Backend::PostgreSQL && !bench::cluster()) continue;
@@ -187,23 +192,30 @@ int main(int argc, char** argv) {
             }
             const auto [nosso, nu] = mede(s, dir.path(), itens, repeticoes);
             out << "| " << bench::backendName(b) << " | " << itens << " | " << QString::number(nosso, 'f', 2)
-                << " | " << QString::number(nu, 'f', 2) << " | " << QString::number(nu / nosso, 'f', 2)
+                << " | " << QString::number(nu, 'f', 2) << " | " << QString::number(nosso / nu, 'f', 2)
                 << " |\n";
             out.flush();
         }
     }
     if (bench::cluster()) {
-        out << "\nsales per second, 10 items each, PostgreSQL (" << vendas << " sales per terminal)\n";
-        out << "| terminals | sales/s |\n|---|---|\n";
-        for (int terminais : {1, 4}) {
-            QTemporaryDir dir;
-            const auto s = bench::freshDatabase(data::Backend::PostgreSQL, "bench_closing_t", dir);
-            {
-                auto banco = data::Database::open(s);
-                preparaBanco(*banco);
+        out << "\nsales per second, 10 items each, PostgreSQL (" << vendas << " sales per terminal; "
+               "ratio = sales/s ÷ one terminal's)\n";
+        out << "| products | terminals | sales/s | ratio |\n|---|---|---|---|\n";
+        for (bool proprios : {true, false}) {
+            double um = 0;
+            for (int terminais : {1, 4}) {
+                QTemporaryDir dir;
+                const auto s = bench::freshDatabase(data::Backend::PostgreSQL, "bench_closing_t", dir);
+                {
+                    auto banco = data::Database::open(s);
+                    preparaBanco(*banco);
+                }
+                const double v = vendasPorSegundo(s, terminais, vendas, proprios);
+                if (terminais == 1) um = v;
+                out << "| " << (proprios ? "different per terminal" : "the same ten") << " | " << terminais
+                    << " | " << QString::number(v, 'f', 1) << " | " << QString::number(v / um, 'f', 2) << " |\n";
+                out.flush();
             }
-            out << "| " << terminais << " | " << qint64(vendasPorSegundo(s, terminais, vendas)) << " |\n";
-            out.flush();
         }
     }
     return 0;

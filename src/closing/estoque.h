@@ -7,6 +7,8 @@
 // Thread: the database's owner.
 
 #include <QDate>
+#include <map>
+#include <vector>
 
 #include "data/statementbatch.h"
 #include "data/database.h"
@@ -23,6 +25,24 @@ enum ModoEstoque : int { ModoVenda = 0, ModoCompra = 1, ModoNenhum = -1 };
 // composition from `banco` now. `filial` is accepted and not used: stock
 // is one figure per product.
 void atualizaestoquevenda(data::Database& banco, int codigo, int filial, int tipo,
+                          data::StatementBatch& lote, const QDate& data, double qtde, int modo);
+
+// The compositions (`prod1`) of many products read in one query, for a
+// sale of many lines; the stock statements then need no query per line.
+class Composicoes {
+public:
+    Composicoes(data::Database& banco, const std::vector<int>& codigos);
+    bool conhece(int codigo) const;
+
+private:
+    friend void atualizaestoquevenda(data::Database&, const Composicoes&, int, int, data::StatementBatch&,
+                                     const QDate&, double, int);
+    std::map<int, data::Rows> linhas_;  // every code asked for, with its rows (maybe none)
+};
+
+// The same as above with the compositions read beforehand; a code not among
+// them is read from `banco` now.
+void atualizaestoquevenda(data::Database& banco, const Composicoes& composicoes, int codigo, int tipo,
                           data::StatementBatch& lote, const QDate& data, double qtde, int modo);
 
 // The same statements run at once, in one transaction of their own.

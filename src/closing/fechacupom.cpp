@@ -274,6 +274,11 @@ struct Montagem {
 
     // The lines; returned goods are recorded with their return.
     void itens(const std::vector<Linha>& linhas) {
+        // The compositions of every product sold, read in one query.
+        std::vector<int> vendidos;
+        for (const Linha& l : linhas)
+            if (!l.retorno() && l.tipo == sale::LinhaVenda) vendidos.push_back(l.codigo);
+        if (!vendidos.empty()) composicoes.emplace(banco, vendidos);
         int item_nro = 0;
         for (const Linha& l : linhas) {
             ++item_nro;
@@ -479,6 +484,7 @@ struct Montagem {
         return vazio(v) || v.toLongLong() == 0 ? QVariant() : QVariant(v.toLongLong());
     }
     std::optional<std::optional<data::Row>> compra_;
+    std::optional<Composicoes> composicoes;  // of the products sold
 
     void despesa(const Linha& l) {
         insere("cupom4", {{"numero", numero},
@@ -526,8 +532,7 @@ struct Montagem {
                           {"custo", l.custo},
                           {"desconto", l.descontop}});
         if (vazio(l.osnro) || l.osnro.toInt() == 0)
-            atualizaestoquevenda(banco, l.codigo, sistema.value("filial").toInt(), SubtraiEstoque, lote,
-                                 hoje, l.qtde, ModoVenda);
+            atualizaestoquevenda(banco, *composicoes, l.codigo, SubtraiEstoque, lote, hoje, l.qtde, ModoVenda);
         if (l.produto_nao_entregue)
             insere("cupom11", {{"numero", numero},
                                {"item", itemEntrega(numero, item_nro)},
@@ -849,8 +854,7 @@ VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
         for (const data::Row& p : dblocal_.select("SELECT evento FROM venda1"))
             if (const cash::PerfilEvento* k = cash::perfil(p.value("evento")))
                 instalments += k->registro == cash::Registro::Receber;
-    const double movimento = data::proximomovimento(banco_);
-    const int numero = data::proximonumero(banco_, data::Contador::Cupom);
+    const auto [movimento, numero] = data::movimentoEVenda(banco_);
     // A payment on account that leaves a balance opens a title for it.
     if (operacao && operacaoDeixaSaldo(banco_, d.operacao, d.Venda_Codigo_Cliente, d.vltotal,
                                        ambiente_.agora().date()))
@@ -864,11 +868,16 @@ VendaGravada GravacaoVenda::fechacupom(const DadosFechamento& d) {
         operacao ? montaOperacao(d, numero, movimento, crs, parte) : montaVenda(d, numero, movimento, crs);
     if (antesDeGravar) antesDeGravar(lote);
 
-    dblocal_.exec("DELETE FROM vendapendente");
-    dblocal_.insert("vendapendente", {{"identificador", d.identificador},
-                                      {"movimento", movimento},
-                                      {"numero", numero},
-                                      {"tipo_operacao", d.tipo_operacao}});
+    {
+        // The mark replaced in one local commit (one wait for the disk).
+        data::Transaction marca(dblocal_);
+        dblocal_.exec("DELETE FROM vendapendente");
+        dblocal_.insert("vendapendente", {{"identificador", d.identificador},
+                                          {"movimento", movimento},
+                                          {"numero", numero},
+                                          {"tipo_operacao", d.tipo_operacao}});
+        marca.commit();
+    }
     // The file names the sale's identifier: whoever finds it left behind can
     // tell whether the sale is recorded (`cupom.id`) before thinking of a replay.
     lote.run(banco_, ambiente_, arquivoVenda(numero),

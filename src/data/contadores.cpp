@@ -50,6 +50,15 @@ double proximomovimento(Database& banco) {
     return v.isNull() ? -1 : v.toDouble();
 }
 
+std::pair<double, int> movimentoEVenda(Database& banco) {
+    if (banco.inTransaction()) throw DatabaseError("Número sorteado dentro de outra transação: movimento");
+    const auto r = banco.selectOne(
+        "update sistema set movimento=movimento+1, CUPOM_Numero_sequencial=CUPOM_Numero_sequencial+1 "
+        "returning movimento, CUPOM_Numero_sequencial");
+    const QVariant movimento = r ? r->at(0) : QVariant(), numero = r ? r->at(1) : QVariant();
+    return {movimento.isNull() ? -1 : movimento.toDouble(), numero.isNull() ? 1 : numero.toInt()};
+}
+
 void ressincronizacontadores(Database& banco) {
     static const Ressincronia contadores[] = {
         {"OS_Numero_sequencial", "os", "numero", 1},

@@ -10,6 +10,8 @@
 // never drawn inside a recording: it must not wait for it, nor go back
 // with it).
 
+#include <utility>
+
 #include "data/database.h"
 
 namespace balcora::data {
@@ -28,6 +30,10 @@ int proximonumero_nfce(Database& banco, bool incrementa);
 // The movement number that ties the money records of one operation; −1
 // when the counter is empty.
 double proximomovimento(Database& banco);
+// The movement and the sale number of one recording, drawn in one
+// statement (one commit, one wait for the counters' row): the same numbers
+// proximomovimento and then proximonumero(Cupom) would give.
+std::pair<double, int> movimentoEVenda(Database& banco);
 // Lifts each counter above the highest number already used in its table,
 // so numbers written by other programs are never drawn again. Only ever
 // raises a counter.

@@ -1,6 +1,7 @@
 #include "data/database.h"
 
 #include <QAtomicInt>
+#include <QtNumeric>
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
@@ -12,7 +13,10 @@
 #include <QSqlRecord>
 #include <QTime>
 
+#include <libpq-fe.h>
 #include <sqlite3.h>
+
+#include <algorithm>
 
 #include "data/schemacatalog.h"
 #include "data/sqltext.h"
@@ -75,6 +79,92 @@ void registraColacao(const QSqlDatabase& db) {
         sqlite3_create_collation(s, "PTBR", SQLITE_UTF16, nullptr, &comparaPortugues);
 }
 
+// A pipeline sends this many statements, then reads their answers before
+// sending more: the answers waiting in the socket stay far below its buffer,
+// so neither side ever blocks on the other.
+constexpr std::size_t kPipelineChunk = 256;
+
+// More distinct statements than this kept prepared on one connection: the
+// oldest are released (texts built from data would otherwise pile up).
+constexpr std::size_t kMaxPrepared = 256;
+
+PGconn* conexaoPg(const QSqlDatabase& db) {
+    const QVariant h = db.driver()->handle();
+    if (!h.isValid() || qstrcmp(h.typeName(), "PGconn*") != 0) return nullptr;
+    return *static_cast<PGconn* const*>(h.data());
+}
+
+// `sql` with its `?` placeholders (outside quotes) numbered as libpq wants.
+QByteArray numeraMarcadores(const QString& sql) {
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int n = 0;
+    for (QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+            out += c;
+        } else if (c == '\'' || c == '"') {
+            quote = c;
+            out += c;
+        } else if (c == '?') {
+            out += '$' + QString::number(++n);
+        } else {
+            out += c;
+        }
+    }
+    return out.toUtf8();
+}
+
+// A value in libpq's text form, as QtSql's PostgreSQL driver writes it into
+// its statements; `tipo` is its type when the server must be told (0: the
+// server infers it from where the value goes, as for a prepared statement).
+struct ValorPg {
+    QByteArray texto;
+    bool nulo = false;
+    Oid tipo = 0;
+};
+
+ValorPg valorPg(const QVariant& v) {
+    ValorPg r;
+    if (!v.isValid() || v.isNull()) {
+        r.nulo = true;
+        return r;
+    }
+    switch (v.typeId()) {
+        case QMetaType::Bool: r.texto = v.toBool() ? "true" : "false"; break;
+        case QMetaType::Double:
+        case QMetaType::Float: {
+            const double d = v.toDouble();
+            if (qIsNaN(d)) r.texto = "NaN";
+            else if (qIsInf(d)) r.texto = d > 0 ? "Infinity" : "-Infinity";
+            else r.texto = QByteArray::number(d, 'g', QLocale::FloatingPointShortest);
+            break;
+        }
+        case QMetaType::QDate: r.texto = v.toDate().toString(Qt::ISODate).toLatin1(); break;
+        case QMetaType::QTime: r.texto = v.toTime().toString(QStringLiteral("HH:mm:ss.zzz")).toLatin1(); break;
+        case QMetaType::QDateTime: {
+            // An instant, as the driver sends it: in UTC, read by the server
+            // in the session's time zone when the column has none.
+            const QDateTime dt = v.toDateTime();
+            if (!dt.isValid()) {
+                r.nulo = true;
+                break;
+            }
+            r.texto = dt.toUTC().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz")).toLatin1() + 'Z';
+            r.tipo = 1184;  // timestamptz
+            break;
+        }
+        case QMetaType::QByteArray: r.texto = "\\x" + v.toByteArray().toHex(); break;
+        default: {
+            QString t = v.toString();
+            t.remove(QChar(0));  // a C string ends there; the server stores none
+            r.texto = t.toUtf8();
+        }
+    }
+    return r;
+}
+
 }  // namespace
 
 DatabaseError::DatabaseError(const QString& message, QString statement)
@@ -123,6 +213,7 @@ Database::Database(QString connectionName, ConnectionSettings settings)
       catalog_(&SchemaCatalog::standard()) {}
 
 Database::~Database() {
+    esquecePreparados();
     {
         QSqlDatabase db = QSqlDatabase::database(connectionName_, false);
         if (db.isOpen()) db.close();
@@ -197,6 +288,7 @@ void Database::reconnectIfLost() {
     // The server rolled back whatever the lost connection had begun: the
     // transaction's later statements must fail, never run on their own.
     if (inTransaction_) lost();
+    esquecePreparados();
     QSqlDatabase db = handle();
     db.close();
     db.setConnectOptions(QStringLiteral("connect_timeout=%1").arg(kReconnectSeconds));
@@ -245,8 +337,28 @@ void Database::runRaw(const QString& sql) {
     q.finish();
 }
 
+void Database::esquecePreparados() { preparados_.clear(); }
+
+QSqlQuery& Database::preparado(const QString& sql) {
+    auto it = preparados_.find(sql);
+    if (it != preparados_.end()) return *it->second;
+    if (preparados_.size() >= kMaxPrepared) preparados_.clear();
+    auto q = std::make_unique<QSqlQuery>(handle());
+    q->setForwardOnly(true);
+    if (!q->prepare(sql)) fail(*q, sql);
+    return *preparados_.emplace(sql, std::move(q)).first->second;
+}
+
 int Database::exec(const QString& sql, const QVariantList& params) {
     reconnectIfLost();
+    if (backend_ == Backend::PostgreSQL && !params.isEmpty()) {
+        QSqlQuery& q = preparado(sql);
+        for (int i = 0; i < params.size(); ++i) q.bindValue(i, toDriver(params[i]));
+        if (!q.exec()) fail(q, sql);
+        const int n = q.numRowsAffected();
+        q.finish();
+        return n;
+    }
     QSqlQuery q(handle());
     q.setForwardOnly(true);
     bool ok;
@@ -277,17 +389,26 @@ Rows Database::select(const QString& sql, const QVariantList& params) {
 }
 
 Rows Database::selectOnce(const QString& sql, const QVariantList& params) {
-    QSqlQuery q(handle());
-    q.setForwardOnly(true);
+    std::optional<QSqlQuery> propria;
+    QSqlQuery* consulta;
     if (params.isEmpty()) {
         // Nothing to bind: one round trip, no server-side statement to
         // prepare and release.
-        if (!q.exec(sql)) fail(q, sql);
+        consulta = &propria.emplace(handle());
+        consulta->setForwardOnly(true);
+        if (!consulta->exec(sql)) fail(*consulta, sql);
     } else {
-        if (!q.prepare(sql)) fail(q, sql);
-        for (int i = 0; i < params.size(); ++i) q.bindValue(i, toDriver(params[i]));
-        if (!q.exec()) fail(q, sql);
+        if (backend_ == Backend::PostgreSQL) {
+            consulta = &preparado(sql);
+        } else {
+            consulta = &propria.emplace(handle());
+            consulta->setForwardOnly(true);
+            if (!consulta->prepare(sql)) fail(*consulta, sql);
+        }
+        for (int i = 0; i < params.size(); ++i) consulta->bindValue(i, toDriver(params[i]));
+        if (!consulta->exec()) fail(*consulta, sql);
     }
+    QSqlQuery& q = *consulta;
     Rows rows;
     const QSqlRecord rec = q.record();
     auto names = std::make_shared<QStringList>();
@@ -298,9 +419,96 @@ Rows Database::selectOnce(const QString& sql, const QVariantList& params) {
         for (int i = 0; i < rec.count(); ++i) values.append(q.value(i));
         rows.emplace_back(names, std::move(values));
     }
-    if (q.lastError().isValid()) fail(q, sql);
+    if (q.lastError().isValid()) {
+        if (propria) fail(q, sql);
+        // A kept statement that failed half-way through its rows leaves the
+        // connection busy until it is cleaned up: it goes with the error.
+        const auto it = preparados_.find(sql);
+        std::unique_ptr<QSqlQuery> dono = std::move(it->second);
+        preparados_.erase(it);
+        fail(*dono, sql);
+    }
     q.finish();
     return rows;
+}
+
+std::vector<int> Database::execAll(const std::vector<BoundStatement>& statements) {
+    if (!inTransaction_) throw DatabaseError("execAll fora de uma transação");
+    reconnectIfLost();
+    if (backend_ == Backend::PostgreSQL) return execPipeline(statements);
+    std::vector<int> n;
+    n.reserve(statements.size());
+    for (const BoundStatement& s : statements) n.push_back(exec(s.sql, s.params));
+    return n;
+}
+
+std::vector<int> Database::execPipeline(const std::vector<BoundStatement>& statements) {
+    PGconn* c = conexaoPg(handle());
+    if (!c || PQpipelineStatus(c) != PQ_PIPELINE_OFF || PQisBusy(c)) {
+        // Not a libpq connection in a state to pipeline: one by one.
+        std::vector<int> n;
+        for (const BoundStatement& s : statements) n.push_back(exec(s.sql, s.params));
+        return n;
+    }
+    const auto perdida = [&]() {
+        if (PQpipelineStatus(c) != PQ_PIPELINE_OFF) PQexitPipelineMode(c);
+        if (!lostAt_.isValid()) lostAt_ = QDateTime::currentDateTime();
+        lost();
+    };
+    if (!PQenterPipelineMode(c)) perdida();
+    std::vector<int> contagens;
+    contagens.reserve(statements.size());
+    QString erro, sqlDoErro;
+    bool conexaoCaiu = false;
+    for (std::size_t inicio = 0; inicio < statements.size() && erro.isEmpty(); inicio += kPipelineChunk) {
+        const std::size_t fim = std::min(statements.size(), inicio + kPipelineChunk);
+        for (std::size_t i = inicio; i < fim; ++i) {
+            const BoundStatement& s = statements[i];
+            std::vector<ValorPg> valores;
+            valores.reserve(std::size_t(s.params.size()));
+            for (const QVariant& v : s.params) valores.push_back(valorPg(toDriver(v)));
+            std::vector<const char*> ponteiros;
+            std::vector<Oid> tipos;
+            for (const ValorPg& v : valores) {
+                ponteiros.push_back(v.nulo ? nullptr : v.texto.constData());
+                tipos.push_back(v.tipo);
+            }
+            if (!PQsendQueryParams(c, numeraMarcadores(s.sql).constData(), int(valores.size()),
+                                   tipos.data(), ponteiros.data(), nullptr, nullptr, 0))
+                perdida();
+        }
+        if (!PQpipelineSync(c)) perdida();
+        // One answer per statement (each followed by a null), then the sync.
+        for (std::size_t i = inicio; i < fim; ++i) {
+            PGresult* r = PQgetResult(c);
+            if (!r) {
+                conexaoCaiu = true;
+                break;
+            }
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_COMMAND_OK || st == PGRES_TUPLES_OK) {
+                contagens.push_back(QByteArray(PQcmdTuples(r)).toInt());
+            } else if (st == PGRES_FATAL_ERROR && erro.isEmpty()) {
+                const char* codigo = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+                const QString estado = codigo ? QString::fromLatin1(codigo) : QString();
+                // Worded as the driver words its own errors: the server's
+                // message, then the SQLSTATE.
+                erro = (QString::fromUtf8(PQresultErrorMessage(r)) + '(' + estado + ')').trimmed();
+                sqlDoErro = statements[i].sql;
+                conexaoCaiu = estado.startsWith(QLatin1String("08")) || estado.startsWith(QLatin1String("57P"));
+            }
+            PQclear(r);
+            while ((r = PQgetResult(c)) != nullptr) PQclear(r);
+        }
+        if (conexaoCaiu || PQstatus(c) != CONNECTION_OK) perdida();
+        PGresult* sync = PQgetResult(c);
+        const bool sincronizado = sync && PQresultStatus(sync) == PGRES_PIPELINE_SYNC;
+        PQclear(sync);
+        if (!sincronizado) perdida();
+    }
+    if (!PQexitPipelineMode(c)) perdida();
+    if (!erro.isEmpty()) throw DatabaseError(erro, sqlDoErro);
+    return contagens;
 }
 
 std::optional<Row> Database::selectOne(const QString& sql, const QVariantList& params) {

@@ -18,6 +18,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <map>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -29,6 +30,7 @@ class QSqlQuery;
 namespace balcora::data {
 
 class SchemaCatalog;
+struct BoundStatement;
 
 enum class Backend { SQLite, PostgreSQL };
 
@@ -118,6 +120,13 @@ public:
 
     // Runs one statement; returns the number of rows it changed.
     int exec(const QString& sql, const QVariantList& params = {});
+    // Runs `statements` one after the other and returns how many rows each
+    // changed. On PostgreSQL they go to the server back to back, without
+    // waiting for each answer (libpq's pipeline), so a sale of a hundred
+    // lines costs a few round trips instead of hundreds. The first failure
+    // raises DatabaseError; the statements after it did not run.
+    // REQUIRES: a transaction is open (a failure leaves it to be rolled back).
+    std::vector<int> execAll(const std::vector<BoundStatement>& statements);
     // Runs a query and returns every row.
     Rows select(const QString& sql, const QVariantList& params = {});
     std::optional<Row> selectOne(const QString& sql, const QVariantList& params = {});
@@ -167,6 +176,12 @@ private:
     // a transaction only; inside one, the transaction is gone).
     void reconnectIfLost();
     Rows selectOnce(const QString& sql, const QVariantList& params);
+    // PostgreSQL: the statement prepared once on this connection and kept
+    // (a prepare and its release are two round trips of their own). The
+    // cache is emptied with the connection.
+    QSqlQuery& preparado(const QString& sql);
+    void esquecePreparados();
+    std::vector<int> execPipeline(const std::vector<BoundStatement>& statements);
 
     QString connectionName_;
     ConnectionSettings settings_;
@@ -175,6 +190,7 @@ private:
     bool inTransaction_ = false;
     QDateTime lostAt_;  // invalid while the connection works
     std::optional<QString> colacao_;  // PostgreSQL: the collation found, quoted; empty for none
+    std::map<QString, std::unique_ptr<QSqlQuery>> preparados_;
 };
 
 }  // namespace balcora::data

@@ -33,10 +33,16 @@ QString StatementBatch::render(Backend backend) const {
 }
 
 void StatementBatch::run(Database& db) const {
+    std::vector<BoundStatement> todas;
+    todas.reserve(statements_.size());
+    for (const Entry& e : statements_) todas.push_back(e.statement);
     Transaction tx(db);
-    for (const Entry& e : statements_) {
-        const int n = db.exec(e.statement.sql, e.statement.params);
-        if (e.expectedRows >= 0 && n != e.expectedRows) throw UnexpectedRowCount(e.failure, e.statement.sql);
+    // All sent at once; the counts are checked before the commit, so a
+    // statement that missed its row still rolls the whole batch back.
+    const std::vector<int> n = db.execAll(todas);
+    for (std::size_t i = 0; i < statements_.size(); ++i) {
+        const Entry& e = statements_[i];
+        if (e.expectedRows >= 0 && n[i] != e.expectedRows) throw UnexpectedRowCount(e.failure, e.statement.sql);
     }
     tx.commit();
 }

@@ -50,6 +50,16 @@ TEST_P(Counters, DrawsRaiseAndReadBack) {
     EXPECT_EQ(proximomovimento(db()), 101);
 }
 
+TEST_P(Counters, TheRecordingsTwoNumbersComeTogether) {
+    EXPECT_EQ(movimentoEVenda(db()), std::make_pair(-1.0, 1));  // both empty
+    set("movimento", 100);
+    set("CUPOM_Numero_sequencial", 41);
+    EXPECT_EQ(movimentoEVenda(db()), std::make_pair(101.0, 42));
+    EXPECT_EQ(proximomovimento(db()), 102);
+    EXPECT_EQ(proximonumero(db(), Contador::Cupom), 43);
+    EXPECT_EQ(movimentoEVenda(db()), std::make_pair(103.0, 44));
+}
+
 TEST_P(Counters, ResynchronisationOnlyRaisesAboveNumbersInUse) {
     // Empty counters over empty tables.
     ressincronizacontadores(db());

@@ -7,6 +7,7 @@
 #include "data/database.h"
 #include "data/schemacatalog.h"
 #include "data/sqltext.h"
+#include "data/statementbatch.h"
 #include "data/transaction.h"
 #include "support/testdb.h"
 
@@ -245,4 +246,29 @@ TEST_F(ConexaoServidor, IsOpenedAgainAndNothingOfALostTransactionIsReplayed) {
         tx.commit();
     }
     EXPECT_EQ(terminal_->scalar("SELECT count(*) FROM venda").toInt(), 2);
+}
+
+// Statements with values stay prepared on the connection; a new connection
+// has none of them, so after a restart they are prepared again, and a batch
+// sent at once on a connection lost meanwhile writes nothing.
+TEST_F(ConexaoServidor, KeptStatementsAreMadeAgainOnTheNewConnection) {
+    terminal_->exec("INSERT INTO venda VALUES (?)", {1});
+    EXPECT_EQ(terminal_->scalar("SELECT count(*) FROM venda WHERE k>?", {0}).toInt(), 1);
+    servidorReinicia();
+    EXPECT_EQ(terminal_->scalar("SELECT count(*) FROM venda WHERE k>?", {0}).toInt(), 1);
+    terminal_->exec("INSERT INTO venda VALUES (?)", {2});
+    EXPECT_EQ(linhas(), 2);
+
+    StatementBatch lote;
+    lote.add("INSERT INTO venda VALUES (?)", {3});
+    lote.add("INSERT INTO venda VALUES (?)", {4});
+    {
+        Transaction tx(*terminal_);
+        servidorReinicia();
+        EXPECT_THROW(terminal_->execAll({{"INSERT INTO venda VALUES (?)", {3}}}), ConexaoPerdida);
+    }
+    EXPECT_FALSE(terminal_->inTransaction());
+    EXPECT_EQ(linhas(), 2);
+    lote.run(*terminal_);
+    EXPECT_EQ(linhas(), 4);
 }

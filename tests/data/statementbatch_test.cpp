@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <QDate>
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QTime>
 
 #include "data/schemacatalog.h"
 #include "data/statementbatch.h"
@@ -115,6 +118,69 @@ TEST_P(BatchOnBackend, AFullDiskUnderTheStatementFileRunsNothingAndLeavesNoHalfF
     EXPECT_FALSE(db().inTransaction());
     // Neither the file nor a temporary beside it.
     EXPECT_EQ(QDir(QFileInfo(file_).path()).entryList(QDir::Files | QDir::Hidden), QStringList());
+}
+
+// A sale of many lines goes to the server in slices of statements sent
+// back to back: every value must arrive as a statement of its own would
+// write it, the counts must still be checked, and a failure in a later slice
+// must still undo the earlier ones.
+TEST_P(BatchOnBackend, ManyStatementsArriveAsTheyWouldOneByOne) {
+    db().exec(QStringLiteral("CREATE TABLE valores (k integer PRIMARY KEY, t varchar(30), n integer, x %1, b boolean, "
+                             "d date, h time, ts timestamp)")
+                  .arg(backend() == Backend::SQLite ? "real" : "double precision"));
+    const QString insere = "INSERT INTO valores (k, t, n, x, b, d, h, ts) VALUES (?, ?, ?, ?, ?, ?, ?, ?)";
+    const QDateTime instante(QDate(2026, 12, 14), QTime(21, 5, 7));
+    const QVariantList linhas[] = {
+        {0, "D'AVILA \\ \"X\" ?", 7, 0.1, true, QDate(2026, 2, 28), QTime(23, 59, 58), instante},
+        {0, QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant(), QVariant()},
+        {0, "ÇÃO'); DROP TABLE valores; --", -2147483647, 1234567.89, false, QDate(2000, 1, 1), QTime(0, 0),
+         instante.addDays(-1)},
+    };
+    // The same rows one by one (the reference), then 600 times in one batch.
+    for (int i = 0; i < 3; ++i) {
+        QVariantList v = linhas[i];
+        v[0] = -1 - i;
+        db().exec(insere, v);
+    }
+    StatementBatch b;
+    for (int i = 0; i < 600; ++i) {
+        QVariantList v = linhas[i % 3];
+        v[0] = i;
+        b.add(insere, v);
+    }
+    b.add({"UPDATE valores SET n=n WHERE k=?", {599}}, 1, "a última linha");
+    b.run(db());
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM valores WHERE k>=0").toInt(), 600);
+    const Rows referencia = db().select("SELECT t, n, x, b, d, h, ts FROM valores WHERE k<0 ORDER BY k DESC");
+    for (int k : {0, 1, 2, 300, 598, 599}) {
+        const auto r = db().selectOne("SELECT t, n, x, b, d, h, ts FROM valores WHERE k=?", {k});
+        ASSERT_TRUE(r);
+        const Row& ref = referencia.at(std::size_t(k % 3));
+        for (int c = 0; c < r->size(); ++c)
+            EXPECT_EQ(r->at(c), ref.at(c)) << "k=" << k << " column " << c;
+    }
+    EXPECT_EQ(db().scalar("SELECT t FROM valores WHERE k=0").toString(), "D'AVILA \\ \"X\" ?");
+    EXPECT_TRUE(db().scalar("SELECT t FROM valores WHERE k=1").isNull());
+
+    // A count missed in the last slice, then a failure there: nothing stays.
+    b.clear();
+    for (int i = 0; i < 600; ++i) b.add(insere, {1000 + i, "X", 1, 1.0, true, QDate(2026, 1, 1), QTime(1, 2), instante});
+    StatementBatch conta = b;
+    conta.add({"UPDATE valores SET n=n WHERE k=?", {5000}}, 1, "venda sumiu");
+    EXPECT_THROW(conta.run(db()), UnexpectedRowCount);
+    b.add("INSERT INTO valores (k, n) VALUES (?, ?)", {1000, 2});  // the key again
+    b.add("INSERT INTO valores (k) VALUES (?)", {2001});
+    try {
+        b.run(db());
+        ADD_FAILURE() << "a refused statement in the last slice passed";
+    } catch (const DatabaseError& e) {
+        EXPECT_EQ(e.statement(), "INSERT INTO valores (k, n) VALUES (?, ?)");
+        EXPECT_FALSE(e.message().isEmpty());
+    }
+    EXPECT_FALSE(db().inTransaction());
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM valores WHERE k>=1000").toInt(), 0);
+    // The connection carries on.
+    EXPECT_EQ(db().scalar("SELECT count(*) FROM valores WHERE k=?", {599}).toInt(), 1);
 }
 
 BALCORA_ON_BOTH_BACKENDS(BatchOnBackend);
