@@ -145,6 +145,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->abreConvenio = [this] { abreConvenio(); };
     tela_->ligaVencimentos([this] { abreRecebimentos(true); }, [this] { pagaPorConta(); });
     ligaProdutos();
+    ligaDispositivos();
     tela_->vendaLimpa = [this] {
         TerminalState& e = inicio_->estado();
         const QDateTime agora = venda_->agora();

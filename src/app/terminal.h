@@ -112,6 +112,16 @@ private:
     bool abreInventario();
     bool abrePromocao();
     QDateTime agora() const;
+    // The checkout scale and the pictures (terminal_balanca.cpp).
+    void ligaDispositivos();
+    void abreBalanca();
+    // A picture of the data folder's "imagens" fetched into "temp"; its
+    // local path, empty when it did not come.
+    QString baixaImagem(const QString& arquivo);
+    // The customer register's "Imagens" page, and the capture screen it
+    // opens (the captured file, empty for none).
+    void ligaImagensCliente(customers::TelasCadastro& t);
+    QString capturaImagem();
     // Pre-sales and quotes (terminal_prevenda.cpp).
     friend struct PreVendasTerminal;
     void ligaPreVendas();
