@@ -55,6 +55,10 @@ bool LeitorBalanca::ativa(const ConfigBalanca& c) {
     desativa();
     erro_.clear();
     avisos_.clear();
+    if (c.modelo <= 0) {
+        erro_ = QStringLiteral("Nenhume modelo de balança de checkout selecionado !");
+        return false;
+    }
     protocolo_ = protocoloDoModelo(c.modelo);
     if (!protocolo_) {
         erro_ = QStringLiteral("O protocolo da balança %1 não está disponível neste terminal")

@@ -587,8 +587,9 @@ void Tfrmprinc::balanca() {
     if (config_.Balanca_Checkout_modelo <= 0) {
         venda_->prompt().beep();
         venda_->prompt().alerta("Nenhume modelo de balança de checkout selecionado !", data::Mensagem, "* * *");
-    } else {
-        balancaBotao();
+    } else if (abreBalanca) {
+        protege(abreBalanca);
+        reexibe();
     }
 }
 
