@@ -111,6 +111,8 @@ private:
     void editaObservacoes(int codigo);
     bool abreInventario();
     bool abrePromocao();
+    // The NFC-e manager (terminal_nfce.cpp).
+    void abreGerenciadorNfce();
     QDateTime agora() const;
     // The checkout scale and the pictures (terminal_balanca.cpp).
     void ligaDispositivos();
@@ -122,6 +124,9 @@ private:
     // opens (the captured file, empty for none).
     void ligaImagensCliente(customers::TelasCadastro& t);
     QString capturaImagem();
+    // Product labels (terminal_etiqueta.cpp): the default data fields at
+    // every activation, the label screen from the product search (F3).
+    void ligaEtiquetas();
     // Pre-sales and quotes (terminal_prevenda.cpp).
     friend struct PreVendasTerminal;
     void ligaPreVendas();
