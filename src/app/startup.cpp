@@ -159,6 +159,8 @@ link::Retaguarda Startup::retaguarda() const {
     if (path_) cfg.chaveloja = path_->value("Chave_Loja").toString().trimmed();
     cfg.hostcentral = estado_.host_qov_ws;
     cfg.pastatrabalho = dm_->workdir();
+    if (path_ && path_->value("UPLOAD_Porta_Terminal").toInt() > 0)
+        cfg.portaembutido = path_->value("UPLOAD_Porta_Terminal").toInt();
     return link::Retaguarda(cfg, plataforma_, amb_.retaguarda);
 }
 

@@ -146,6 +146,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->abreServico = [this] { abreServico(); };
     tela_->ligaVencimentos([this] { abreRecebimentos(true); }, [this] { pagaPorConta(); });
     ligaProdutos();
+    ligaDispositivos();
     ligaEtiquetas();
     tela_->vendaLimpa = [this] {
         TerminalState& e = inicio_->estado();

@@ -115,6 +115,16 @@ private:
     // The NFC-e manager (terminal_nfce.cpp).
     void abreGerenciadorNfce();
     QDateTime agora() const;
+    // The checkout scale and the pictures (terminal_balanca.cpp).
+    void ligaDispositivos();
+    void abreBalanca();
+    // A picture of the data folder's "imagens" fetched into "temp"; its
+    // local path, empty when it did not come.
+    QString baixaImagem(const QString& arquivo);
+    // The customer register's "Imagens" page, and the capture screen it
+    // opens (the captured file, empty for none).
+    void ligaImagensCliente(customers::TelasCadastro& t);
+    QString capturaImagem();
     // Product labels (terminal_etiqueta.cpp): the default data fields at
     // every activation, the label screen from the product search (F3).
     void ligaEtiquetas();

@@ -57,6 +57,7 @@ customers::TelasCadastro Terminal::telasCadastro() {
         return closing::Tfrmlistacadastro::servico(inicio_->tdm().banco(), QApplication::activeModalWidget());
     };
     t.funcionarios = [this] { return buscaFuncionario(); };
+    ligaImagensCliente(t);
     return t;
 }
 

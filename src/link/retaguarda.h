@@ -45,6 +45,8 @@ inline constexpr char kHostCentralPadrao[] = "ws.balcora.com.br";
 inline constexpr char kUrlWebUploadPadrao[] =
     "http://www.balcora.com.br/upload.php?pasta=arquivos&";
 inline constexpr char kConstanteChavePadrao[] = "BLC19";
+// Where the file service comes back for the file of an UPLOAD.
+inline constexpr int kPortaEmbutidoPadrao = 12080;
 
 struct ConfiguracaoRetaguarda {
     bool local = false;         // the shop database is opened as local files
@@ -55,7 +57,9 @@ struct ConfiguracaoRetaguarda {
     QString urlwebupload = QString::fromLatin1(kUrlWebUploadPadrao);
     QString constantechave = QString::fromLatin1(kConstanteChavePadrao);  // five characters
     QString pastatrabalho = QStringLiteral(".");  // the terminal's working folder ("temp" inside)
-    int portaembutido = 80;                       // the embedded file service of an UPLOAD
+    // The embedded file service of an UPLOAD (`path.UPLOAD_Porta_Terminal`):
+    // a port above 1024, which a terminal takes without privileges.
+    int portaembutido = kPortaEmbutidoPadrao;
     QString enderecoembutido = QStringLiteral("0.0.0.0");
     int tempolimitems = 5000;  // to connect, and of silence while waiting for a reply
     // `path.Chave_Loja`: the shop key that signs every request to the file

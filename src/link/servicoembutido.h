@@ -26,7 +26,7 @@ namespace balcora::link {
 
 class ServicoArquivosEmbutido {
   public:
-    static constexpr int kPortaPadrao = 80;
+    static constexpr int kPortaPadrao = 12080;  // no privilege needed (see retaguarda.h)
 
     // REQUIRES: 0 <= porta <= 65535 (0: the system chooses a free port).
     explicit ServicoArquivosEmbutido(int porta = kPortaPadrao,

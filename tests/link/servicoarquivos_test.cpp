@@ -25,6 +25,7 @@
 #include "link/protocolo.h"
 #include "link/retaguarda.h"
 #include "link/servicoembutido.h"
+#include "link/servicoemexecucao.h"
 
 using namespace balcora::link;
 
@@ -57,44 +58,6 @@ QMap<QString, QByteArray> conteudo(const QString& pasta) {
     }
     return m;
 }
-
-class ServicoEmExecucao {
-  public:
-    explicit ServicoEmExecucao(const QString& dados, QStringList extra = {}) {
-        processo_.setProgram(qEnvironmentVariable("BALCORA_BIN_DIR") + "/balcora-fileservice");
-        processo_.setArguments(
-            QStringList{"--dados", dados, "--porta", "0", "--endereco", "127.0.0.1"} + extra);
-        processo_.setProcessChannelMode(QProcess::MergedChannels);
-        processo_.start();
-        static const QRegularExpression escutando("escutando em 127\\.0\\.0\\.1:(\\d+)");
-        while (processo_.waitForReadyRead(10000)) {
-            saida_ += processo_.readAll();
-            const auto m = escutando.match(QString::fromUtf8(saida_));
-            if (m.hasMatch()) {
-                porta_ = m.captured(1).toInt();
-                break;
-            }
-        }
-    }
-    ~ServicoEmExecucao() { para(); }
-    void para() {
-        if (processo_.state() == QProcess::NotRunning) return;
-        processo_.terminate();
-        if (!processo_.waitForFinished(5000)) processo_.kill();
-        processo_.waitForFinished(5000);
-    }
-    int porta() const { return porta_; }
-    QString registro() {
-        processo_.waitForReadyRead(100);
-        saida_ += processo_.readAll();
-        return QString::fromUtf8(saida_);
-    }
-
-  private:
-    QProcess processo_;
-    QByteArray saida_;
-    int porta_ = 0;
-};
 
 // A raw connection to the service, for what no well-behaved client sends.
 class Bruta {

@@ -3,7 +3,7 @@
 // on the standard output; SIGINT or SIGTERM ends it.
 //
 //   balcora-fileservice --dados /srv/balcora/dados [--nome NAME]
-//                       [--porta 12003] [--endereco 0.0.0.0] [--porta-terminal 80]
+//                       [--porta 12003] [--endereco 0.0.0.0] [--porta-terminal 12080]
 //                       [--chave-arquivo FILE] [--permitidos 192.168.0.0/24,...]
 //
 // The shop key comes from a file (--chave-arquivo) or from the environment
@@ -70,7 +70,7 @@ int main(int argc, char** argv) {
                  QStringLiteral("endereco"), QStringLiteral("0.0.0.0")});
     p.addOption({QStringLiteral("porta-terminal"),
                  QStringLiteral("Porta do serviço embutido dos terminais (UPLOAD)."),
-                 QStringLiteral("porta"), QStringLiteral("80")});
+                 QStringLiteral("porta"), QStringLiteral("12080")});
     p.addOption({QStringLiteral("chave-arquivo"),
                  QStringLiteral("Arquivo com a chave da loja (ou a variável BALCORA_SHOP_KEY)."),
                  QStringLiteral("arquivo")});

@@ -47,7 +47,7 @@ struct ConfiguracaoServico {
     QString nome;        // how the terminals name it; empty: its absolute path
     QString endereco = QStringLiteral("0.0.0.0");
     int porta = 12003;         // 0: the system chooses
-    int portaterminal = 80;    // the terminals' embedded file service
+    int portaterminal = 12080;  // the terminals' embedded file service (their UPLOAD_Porta_Terminal)
     int tempolimitems = 5000;  // of silence on a connection, both ways
     QString chave;             // the shop key; empty: requests are not authenticated
     QStringList permitidos;    // addresses and subnets ("192.168.0.0/24"); empty: any

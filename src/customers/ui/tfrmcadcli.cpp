@@ -246,6 +246,10 @@ Tfrmcadcli::Tfrmcadcli(data::Database& banco, data::OperatorPrompt& prompt, data
     edicaoContato_->hide();
     lc->addWidget(edicaoContato_);
     paginas_->addTab(contatos, QStringLiteral("Contatos"));
+    if (telas_.paginaImagens) {
+        imagens_ = telas_.paginaImagens(paginas_);
+        paginas_->addTab(imagens_, QStringLiteral("Imagens"));
+    }
 
     auto* botoes = new QHBoxLayout;
     auto* btsalvar = ui::botao(QStringLiteral("&Salvar"), "btsalvar", this);
@@ -290,6 +294,7 @@ Tfrmcadcli::Tfrmcadcli(data::Database& banco, data::OperatorPrompt& prompt, data
     mostra(f);
     const bool novo = f.codigo == 0;
     paginas_->setTabVisible(2, !novo);
+    if (imagens_) paginas_->setTabVisible(3, !novo);
     edtprocura_->setEnabled(novo);
     (novo ? edtprocura_ : nome)->setFocus();
 }
@@ -354,6 +359,7 @@ void Tfrmcadcli::mostra(const FichaCliente& f) {
         edtrepnome_->setText(
             banco_.scalar("SELECT nome FROM funcion WHERE codigo = ?", {f.codigo_representante}).toString().trimmed());
     if (f.codigo > 0) carregaContatos();
+    if (imagens_ && telas_.mostraImagens) telas_.mostraImagens(imagens_, f.codigo);
 }
 
 FichaCliente Tfrmcadcli::leCampos() const {
@@ -447,6 +453,7 @@ void Tfrmcadcli::procuraDocumento() {
     if (p == Procura::Registrado) {
         // From now on the screen edits the customer found.
         paginas_->setTabVisible(2, true);
+        if (imagens_) paginas_->setTabVisible(3, true);
         edtprocura_->setEnabled(false);
     }
     campo("edtnome")->setFocus();
@@ -553,6 +560,7 @@ void Tfrmcadcli::salva() {
     if (auto carregada = cadastro_.carrega(f.codigo)) mostra(*carregada);
     edtprocura_->setEnabled(false);
     paginas_->setTabVisible(2, true);
+    if (imagens_) paginas_->setTabVisible(3, true);
     paginas_->setCurrentIndex(2);
     gridcontatos_->setFocus();
 }

@@ -45,6 +45,10 @@ struct TelasCadastro {
     // "Pesquisa em Serviços" and the employees' list: the code chosen, 0 for none.
     std::function<int()> servicos;
     std::function<int()> funcionarios;
+    // The "Imagens" page (the customer's pictures): made once for the
+    // screen, then told the customer it shows. Unset: no such page.
+    std::function<QWidget*(QWidget* pai)> paginaImagens;
+    std::function<void(QWidget* pagina, int codigo)> mostraImagens;
 };
 
 class Tfrmcadcli : public QDialog {
@@ -98,6 +102,7 @@ class Tfrmcadcli : public QDialog {
     QCheckBox *cblimitar_, *cbbloqueio_, *cbcliente_, *cbfornecedor_, *cbalerta_, *cbtaxa_;
     QPlainTextEdit* memoobs_;
     QTabWidget* paginas_;
+    QWidget* imagens_ = nullptr;  // the "Imagens" page, when the terminal gives one
     QTableWidget* gridcontatos_;
     QWidget* edicaoContato_;
     QLineEdit *edtcontatonome_, *edtcontatodescricao_, *edtcontatofone_, *edtcontatoemail_;

@@ -42,7 +42,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         Acao acao;
     } comandos[] = {
         {"F3 Gaveta", "F3 -  Abrir gaveta", &Tfrmprinc::gaveta},
-        {"F8 Balança", "F8 - Acionar tela da balança de pesagem", nullptr},
+        {"F8 Balança", "F8 - Acionar tela da balança de pesagem", &Tfrmprinc::balancaBotao},
         {"Repetir", "Repete a última venda identificada", &Tfrmprinc::repeteVenda},
         {"Serviço", "Vender serviço", &Tfrmprinc::servico},
         {"Convênio", "Controle de convênio", &Tfrmprinc::convenio},
@@ -224,7 +224,7 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
 }
 
 // The function keys of each focus zone. Keys of commands whose screens
-// come later are not here yet: F8 (scale) in the code field; F9 in the grid.
+// come later are not here yet: F9 in the grid.
 void Tfrmprinc::montaTeclas() {
     const auto faz = [this](void (Tfrmprinc::*acao)()) { return [this, acao](QObject*) { (this->*acao)(); }; };
     const auto nada = [](QObject*) {};
@@ -237,6 +237,7 @@ void Tfrmprinc::montaTeclas() {
         .liga(Qt::Key_F4, faz(&Tfrmprinc::conferencia))
         .liga(Qt::Key_F5, faz(&Tfrmprinc::btvistaClick))
         .liga(Qt::Key_F7, faz(&Tfrmprinc::orcamentos))
+        .liga(Qt::Key_F8, faz(&Tfrmprinc::balancaBotao))
         .liga(Qt::Key_F9, faz(&Tfrmprinc::preVendas))
         .liga(Qt::Key_F6, faz(&Tfrmprinc::dados))
         .liga(Qt::Key_F10, faz(&Tfrmprinc::consultaPreco))
@@ -587,8 +588,17 @@ void Tfrmprinc::balanca() {
         venda_->prompt().beep();
         venda_->prompt().alerta("Nenhume modelo de balança de checkout selecionado !", data::Mensagem, "* * *");
     } else if (abreBalanca) {
-        abreBalanca();
+        protege(abreBalanca);
+        reexibe();
     }
+}
+
+// The scale screen may have written a weighed line: the sale shown again
+// and a new item.
+void Tfrmprinc::balancaBotao() {
+    if (abreBalanca) protege(abreBalanca);
+    reexibe();
+    focaCampo(Foco::Codigo);
 }
 
 // F5: the checks of finalizaVenda, the closing screen (or the returns

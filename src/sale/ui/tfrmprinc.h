@@ -61,7 +61,10 @@ public:
     std::function<void()> finaliza;
     std::function<void()> devolucoes;   // F5 with only returned goods: the returns screen
     std::function<void()> abreDados;    // F6: the sale-data dialog
-    std::function<void()> abreBalanca;  // F3 in the other fields, with a scale model set
+    // The scale screen: F3 in the other fields (with a scale model set), F8
+    // in the code field and the toolbar's "F8 Balança". The hook adds the
+    // weighed line and clears the item; the screen then shows the sale.
+    std::function<void()> abreBalanca;
     std::function<void()> abreSangria;      // toolbar "Registrar sangria, suprimento ou despesa"
     std::function<void()> abreUtilitarios;  // F11: "Utilitários diversos"
     std::function<void()> abreTroca;           // toolbar "Troca / Devolução"
@@ -150,6 +153,7 @@ private:
     void selecionacliente();  // F2
     void gaveta();            // F3 in the code field
     void balanca();           // F3 in the other fields
+    void balancaBotao();      // F8 in the code field, the toolbar
     void btvistaClick();      // F5
     void dados();             // F6
     void consultaPreco();     // F10 in the code field
