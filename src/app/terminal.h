@@ -34,6 +34,9 @@
 namespace balcora::closing::ui {
 struct AmbienteFechamento;
 }
+namespace balcora::closing {
+class FimVenda;
+}
 
 namespace balcora::app {
 
@@ -112,6 +115,18 @@ private:
     bool abreInventario();
     bool abrePromocao();
     QDateTime agora() const;
+    // The finished-sale screen on sale `numero`: after its recording
+    // (`operando`, with the closing screen's amounts) or on a recorded sale.
+    void abreFimVenda(int numero, bool operando, double total, double pagamento, double troco, bool painel);
+    // Recorded sales and deliveries (terminal_receitas.cpp): the toolbar's
+    // "Receitas" and "Entrega", F11's "Entregas", the summary's recorded
+    // sale, the finished-sale screen's Q and Z.
+    void ligaReceitas();
+    void abreReceitas(int numero);
+    void abreEntregas();
+    void documentosReceita(int numero);
+    void programaEntrega(qint64 linha);
+    void ligaFimVendaReceitas(closing::FimVenda& fim);
     // Pre-sales and quotes (terminal_prevenda.cpp).
     friend struct PreVendasTerminal;
     void ligaPreVendas();

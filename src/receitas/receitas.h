@@ -72,6 +72,9 @@ public:
     // The scheduling dialog on `inicial`: the values confirmed, nothing when left.
     std::function<std::optional<Programacao>(const Programacao& inicial)> programa;
 
+    data::Database& banco() { return banco_; }
+    data::OperatorPrompt& prompt() { return prompt_; }
+
     // Whether `numero` may still be cancelled (recorded and not cancelled).
     bool podeEstornar(int numero);
     // "DEL - Estornar": the question, access 219, then the whole
