@@ -99,6 +99,8 @@ Tfrmbuscareceita::Tfrmbuscareceita(Receitas& logica, AcoesBuscaReceita acoes, in
     // The tabs of the current sale.
     abas_ = new QTabWidget(this);
     abas_->setObjectName("abas");
+    // The sale's details under the sales, leaving room for the commands.
+    abas_->setMaximumHeight(190);
     const auto novaGrade = [this](busca::TabelaLinhas*& modelo, QList<Coluna> colunas, const char* nome) {
         modelo = new busca::TabelaLinhas(std::move(colunas), this);
         QTableView* v = balcora::ui::criaGrade(modelo, nome, false, this);
@@ -186,7 +188,7 @@ Tfrmbuscareceita::Tfrmbuscareceita(Receitas& logica, AcoesBuscaReceita acoes, in
     balcora::ui::DeclaracaoLista d;
     d.nome = "frmbuscareceita";
     d.titulo = QStringLiteral("Pesquisa em receitas");
-    d.tamanho = {1000, 700};
+    d.tamanho = {1000, 720};
     d.grade = "dbgridcupom";
     d.colunas = {{"numero", QStringLiteral("Número"), Formato::Inteiro},
                  {"data", QStringLiteral("Data"), Formato::Data},
@@ -203,9 +205,7 @@ Tfrmbuscareceita::Tfrmbuscareceita(Receitas& logica, AcoesBuscaReceita acoes, in
     d.layout = QDir(acoes_.pasta).filePath("gridcupombuscareceitawq.cnf");
     d.outrasGrades = {{gradeItens_, QDir(acoes_.pasta).filePath("gridprodcupombuscareceitawq.cnf")}};
     d.falha = QStringLiteral("Falha ao ler as receitas.");
-    d.botoes = balcora::ui::Botoes::Nenhum;
     d.comandos = {
-        {QStringLiteral("ESC  - Voltar"), "btvoltar", 0, Qt::NoModifier, [this] { reject(); }},
         {QStringLiteral("DEL - Estornar"), "btestornar", Qt::Key_Delete, Qt::NoModifier, [this] { estorna(); }},
         {QStringLiteral("F3 - Trocar vendedor"), "bttrocavendedor", Qt::Key_F3, Qt::NoModifier,
          [this] { trocaVendedor(); }},

@@ -40,6 +40,12 @@ Tfrmentrega::Tfrmentrega(const Programacao& inicial, QWidget* parent) : QDialog(
         edtdtentrega_->setText(d.toString("dd/MM/yyyy"));
         cbentregar_->setChecked(true);
     });
+    // Enter on the calendar (which keeps the key) confirms too.
+    connect(calendario_, &QCalendarWidget::activated, this, [this](QDate d) {
+        edtdtentrega_->setText(d.toString("dd/MM/yyyy"));
+        cbentregar_->setChecked(true);
+        ok();
+    });
     auto* botoes = new QHBoxLayout;
     auto* btok = balcora::ui::botao(QStringLiteral("ENTER - Ok"), "btok", this);
     auto* btvolta = balcora::ui::botao(QStringLiteral("ESC - Voltar"), "btvolta", this);

@@ -55,7 +55,6 @@ Tfrmentregaped::Tfrmentregaped(Entregas& logica, data::OperatorPrompt& prompt,
     d.linhas = logica_.pedidos();
     d.layout = QDir(pasta).filePath("gridentregaped.cnf");
     d.falha = QStringLiteral("Falha ao ler os pedidos de entrega.");
-    d.botoes = balcora::ui::Botoes::Nenhum;
     const auto atual = [this] { return TelaLista::atual(); };
     d.comandos = {
         {QStringLiteral("Marcar / Desmarcar"), "btmarcar", Qt::Key_Space, Qt::NoModifier,
@@ -98,7 +97,6 @@ Tfrmentregaped::Tfrmentregaped(Entregas& logica, data::OperatorPrompt& prompt,
          }},
         // Receiving orders is the back office's: the key is there and does nothing.
         {QStringLiteral("F6 - Receber pedidos"), "btreceber", Qt::Key_F6, Qt::NoModifier, [] {}},
-        {QStringLiteral("ESC - Voltar"), "btvoltar", 0, Qt::NoModifier, [this] { reject(); }},
     };
     // Digits typed in the grid build a ticket number; Enter marks its order.
     d.outraTecla = [this](const QKeyEvent& e) { return digita(e); };
