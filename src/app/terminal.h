@@ -114,6 +114,8 @@ private:
     void editaObservacoes(int codigo);
     bool abreInventario();
     bool abrePromocao();
+    // The NFC-e manager (terminal_nfce.cpp).
+    void abreGerenciadorNfce();
     QDateTime agora() const;
     // The finished-sale screen on sale `numero`: after its recording
     // (`operando`, with the closing screen's amounts) or on a recorded sale.
@@ -127,6 +129,9 @@ private:
     void documentosReceita(int numero);
     void programaEntrega(qint64 linha);
     void ligaFimVendaReceitas(closing::FimVenda& fim);
+    // Product labels (terminal_etiqueta.cpp): the default data fields at
+    // every activation, the label screen from the product search (F3).
+    void ligaEtiquetas();
     // Pre-sales and quotes (terminal_prevenda.cpp).
     friend struct PreVendasTerminal;
     void ligaPreVendas();
