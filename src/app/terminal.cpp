@@ -147,6 +147,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->ligaVencimentos([this] { abreRecebimentos(true); }, [this] { pagaPorConta(); });
     ligaProdutos();
     ligaDispositivos();
+    ligaReceitas();
     ligaEtiquetas();
     tela_->vendaLimpa = [this] {
         TerminalState& e = inicio_->estado();
@@ -193,35 +194,7 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
         return r ? std::optional<double>(r->liquido) : std::nullopt;
     };
     g.vendaFinalizada = [this](const closing::VendaFinalizada& f) {
-        Tdm& dm = inicio_->tdm();
-        closing::FimVenda fim(dm.banco(), *prompt_, *impressao_, f.numero, true,
-                              inicio_->ambiente().computador,
-                              closing::ConfigFimVenda::doPath(dm.dblocal()), ambiente_);
-        fim.termo = [this] {
-            link::Retaguarda link = inicio_->retaguarda();
-            return printing::carregatermo(link, inicio_->pastadados());
-        };
-        // Keys N and I, and the automatic emission after the sale.
-        fim.emiteNfce = [this](int numero, bool imprimir) {
-            Tdm& dm = inicio_->tdm();
-            const QString formatroco = dm.dblocal().scalar("SELECT WQ_formatroco FROM path").toString();
-            const nfce::ResultadoEmissao r =
-                nfce::EmissaoVenda(dm.banco(), *prompt_,
-                                   nfce::ganchosEmissao(
-                                       ambienteNfce(*inicio_, ambiente_, *prompt_, *impressao_, saida_)),
-                                   formatroco, ambiente_)
-                    .emite(numero, imprimir);
-            return closing::ResultadoNfce{r.emitida(), r.texto};
-        };
-        fim.resetaNfce = [this](int numero) {
-            Tdm& dm = inicio_->tdm();
-            data::Acesso acesso(dm.banco(), *prompt_, inicio_->operador());
-            const bool autorizado = acesso.temacesso(246);
-            return nfce::EmissaoVenda(dm.banco(), *prompt_, {}, {}, ambiente_).resetanfce(numero, autorizado);
-        };
-        closing::Tfrmfimvenda(fim, {f.total, f.pagamento, f.troco},
-                                  QApplication::activeModalWidget())
-            .exec();
+        abreFimVenda(f.numero, true, f.total, f.pagamento, f.troco, true);
     };
     g.abreGaveta = [this] { printing::abregavetavenda(*impressao_); };
     g.confirmaTef = [this] {
@@ -243,6 +216,38 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
     };
     ligaGanchosPreVenda(g);
     return g;
+}
+
+// The finished-sale screen of one sale, with every document's key.
+void Terminal::abreFimVenda(int numero, bool operando, double total, double pagamento, double troco, bool painel) {
+    Tdm& dm = inicio_->tdm();
+    closing::FimVenda fim(dm.banco(), *prompt_, *impressao_, numero, operando,
+                          inicio_->ambiente().computador,
+                          closing::ConfigFimVenda::doPath(dm.dblocal()), ambiente_);
+    fim.termo = [this] {
+        link::Retaguarda link = inicio_->retaguarda();
+        return printing::carregatermo(link, inicio_->pastadados());
+    };
+    // Keys N and I, and the automatic emission after the sale.
+    fim.emiteNfce = [this](int numero, bool imprimir) {
+        Tdm& dm = inicio_->tdm();
+        const QString formatroco = dm.dblocal().scalar("SELECT WQ_formatroco FROM path").toString();
+        const nfce::ResultadoEmissao r =
+            nfce::EmissaoVenda(dm.banco(), *prompt_,
+                               nfce::ganchosEmissao(
+                                   ambienteNfce(*inicio_, ambiente_, *prompt_, *impressao_, saida_)),
+                               formatroco, ambiente_)
+                .emite(numero, imprimir);
+        return closing::ResultadoNfce{r.emitida(), r.texto};
+    };
+    fim.resetaNfce = [this](int numero) {
+        Tdm& dm = inicio_->tdm();
+        data::Acesso acesso(dm.banco(), *prompt_, inicio_->operador());
+        const bool autorizado = acesso.temacesso(246);
+        return nfce::EmissaoVenda(dm.banco(), *prompt_, {}, {}, ambiente_).resetanfce(numero, autorizado);
+    };
+    ligaFimVendaReceitas(fim);
+    closing::Tfrmfimvenda(fim, {total, pagamento, troco, painel}, QApplication::activeModalWidget()).exec();
 }
 
 // The customer search over the screen in front, on the sale's customer;
@@ -356,6 +361,10 @@ void Terminal::abreUtilitarios() {
         abreTurnos();
         return false;
     };
+    acoes[QChar('E')] = [this] {
+        abreEntregas();
+        return false;
+    };
     acoes[QChar('L')] = [this] {
         abreConvenio();
         return true;
@@ -417,6 +426,7 @@ bool Terminal::abreResumo() {
         return false;
     }
     cash::ui::AcoesResumo a = acoesResumo(*inicio_, *prompt_, *impressao_, [this] { return agora(); });
+    a.verVenda = [this](int cupom) { abreReceitas(cupom); };
     a.encerra = [this](const cash::ResumoTurno& r, bool detalhes) {
         Tdm& dm = inicio_->tdm();
         data::Operador& op = inicio_->operador();

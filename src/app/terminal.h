@@ -35,6 +35,9 @@
 namespace balcora::closing::ui {
 struct AmbienteFechamento;
 }
+namespace balcora::closing {
+class FimVenda;
+}
 
 namespace balcora::app {
 
@@ -125,6 +128,18 @@ private:
     // opens (the captured file, empty for none).
     void ligaImagensCliente(customers::TelasCadastro& t);
     QString capturaImagem();
+    // The finished-sale screen on sale `numero`: after its recording
+    // (`operando`, with the closing screen's amounts) or on a recorded sale.
+    void abreFimVenda(int numero, bool operando, double total, double pagamento, double troco, bool painel);
+    // Recorded sales and deliveries (terminal_receitas.cpp): the toolbar's
+    // "Receitas" and "Entrega", F11's "Entregas", the summary's recorded
+    // sale, the finished-sale screen's Q and Z.
+    void ligaReceitas();
+    void abreReceitas(int numero);
+    void abreEntregas();
+    void documentosReceita(int numero);
+    void programaEntrega(qint64 linha);
+    void ligaFimVendaReceitas(closing::FimVenda& fim);
     // Product labels (terminal_etiqueta.cpp): the default data fields at
     // every activation, the label screen from the product search (F3).
     void ligaEtiquetas();

@@ -140,6 +140,14 @@ bool FimVenda::executa(ComandoFim comando) {
             // U needs a note emitted here again.
             if (resetaNfce(numero_)) emailNfce_ = false;
             return false;
+        case C::EnderecoEntrega:
+            if (!editaEndereco) break;
+            editaEndereco(numero_);
+            return false;
+        case C::VerReceita:
+            if (!verReceita) break;
+            verReceita(numero_);
+            return false;
         case C::EmailNFe:
             avisa("Não é possível enviar email sem a emissão da NFe !!");
             return false;

@@ -5,10 +5,10 @@
 //
 // Text documents print through `printing::Impressao`; the NFC-e emission
 // and reset are hooks (emiteNfce, resetaNfce) wired by the fiscal layer.
-// Documents of the report engine, the NF-e hand-over, the e-mails, the
-// delivery-address dialog and the sale detail are listed with their keys
-// but not yet available: their command tells the operator so and changes
-// nothing.
+// The delivery-address dialog (Q) and the sale detail (Z) are hooks too.
+// Documents of the report engine, the NF-e hand-over and the e-mails are
+// listed with their keys but not yet available: their command tells the
+// operator so and changes nothing.
 //
 // Thread: user-interface thread. The databases, prompt and printer must
 // outlive the object.
@@ -105,6 +105,10 @@ public:
     // (access 246, then the operator confirms); true when it did.
     // Unset: the command is not available.
     std::function<bool(int numero)> resetaNfce;
+    // Q: the delivery-address dialog of sale `numero`; Z: its detail
+    // screen. Unset: not available.
+    std::function<void(int numero)> editaEndereco;
+    std::function<void(int numero)> verReceita;
     // The heading text and whether it shows work in progress (red).
     std::function<void(const QString& titulo, bool processando)> mostraTitulo;
 

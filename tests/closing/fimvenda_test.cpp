@@ -164,6 +164,20 @@ TEST_P(FimDeVenda, WhenTheScreenCloses) {
     }
 }
 
+// Q and Z open the address dialog and the sale's detail on this sale and
+// never close the screen, even when documents close it.
+TEST_P(FimDeVenda, AddressAndDetailOpenOnTheSale) {
+    config.fecharTelaDocumentos = true;
+    FimVenda& f = abre();
+    int endereco = 0, receita = 0;
+    f.editaEndereco = [&](int n) { endereco = n; };
+    f.verReceita = [&](int n) { receita = n; };
+    EXPECT_FALSE(f.executa(ComandoFim::EnderecoEntrega));
+    EXPECT_FALSE(f.executa(ComandoFim::VerReceita));
+    EXPECT_EQ(endereco, 42);
+    EXPECT_EQ(receita, 42);
+}
+
 TEST_P(FimDeVenda, TheAutomaticReceiptRunsOncePerOpening) {
     config.imprimirAutomatico = true;
     config.emitirNfceAutomatico = true;

@@ -57,8 +57,8 @@ Tfrmprinc::Tfrmprinc(QWidget* parent) : QMainWindow(parent) {
         {"F6 Dados", "F6 - Acionar a tela de dados da venda", &Tfrmprinc::dados},
         {"F12 Vendedor", "F12 - Selecionar vendedor para a operação", &Tfrmprinc::vendedor},
         {"Sangria", "Registrar sangria, suprimento ou despesa", &Tfrmprinc::sangria},
-        {"Receitas", "Receitas realizadas", nullptr},
-        {"Entrega", "Programar entrega", nullptr},
+        {"Receitas", "Receitas realizadas", &Tfrmprinc::receitas},
+        {"Entrega", "Programar entrega", &Tfrmprinc::entrega},
         {"F4 Conferência", "F4 - Acionar a conferência de pré venda", &Tfrmprinc::conferencia},
         {"Histórico", "Ver histórico do produto", &Tfrmprinc::historico},
         {"Hist. cliente", "Ver histórico do produto por cliente", &Tfrmprinc::histprodcliente},
@@ -645,6 +645,17 @@ void Tfrmprinc::histprodcliente() {
 
 void Tfrmprinc::sangria() {
     if (abreSangria) protege(abreSangria);
+}
+
+void Tfrmprinc::receitas() {
+    if (abreReceitas) protege(abreReceitas);
+}
+
+// With the grid focused the selected line is scheduled, otherwise the item.
+void Tfrmprinc::entrega() {
+    if (!programaEntrega) return;
+    const qint64 linha = grade_->hasFocus() ? linhaSelecionada() : 0;
+    protege([this, linha] { programaEntrega(linha); });
 }
 
 // The item comes back as the chosen sold line (quantity to edit), or cleared.

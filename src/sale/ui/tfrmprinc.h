@@ -73,6 +73,9 @@ public:
     std::function<void(int produto)> historicoProdutoCliente;
     std::function<void()> abreConvenio;     // toolbar "Controle de convênio", PageDown in the fields
     std::function<void()> abreServico;      // toolbar "Vender serviço": "Venda de serviços"
+    std::function<void()> abreReceitas;     // toolbar "Receitas realizadas"
+    // Toolbar "Programar entrega": on the grid's line `linha` (0: the item being entered).
+    std::function<void(qint64 linha)> programaEntrega;
     // The footer's two "..." beside "Vencimentos R$": the customer's
     // receivables and a payment on account; enabled once given.
     void ligaVencimentos(std::function<void()> vencimentos, std::function<void()> pagamento);
@@ -164,6 +167,8 @@ private:
     void orcamentos();        // F7 / F8
     void conferencia();       // F4
     void sangria();           // toolbar: withdrawals, supplies, expenses
+    void receitas();          // toolbar: recorded sales
+    void entrega();           // toolbar: delivery of the line or the item
     void utilitarios();       // F11
     void troca();             // toolbar: goods brought back from a recorded sale
     void devolucaoCompra();   // toolbar: goods going back to a supplier

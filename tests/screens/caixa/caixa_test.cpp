@@ -80,12 +80,14 @@ protected:
         a.terminal = "CAIXA01";
         a.imprime80 = [this](const QStringList& l) { impressos.push_back(l); };
         a.tipoImpressao = [] { return 0; };
+        a.verVenda = [this](int cupom) { vendaVista = cupom; };
         a.encerra = [this](const ResumoTurno& r, bool detalhes) {
             return encerraturno({db(), prompt, {"CAIXA01", "10.0.0.5", turno}, 1, 1, {}}, r, as(18), detalhes);
         };
         return a;
     }
 
+    int vendaVista = 0;  // the sale "F3 - Ver movimento" opened
     testsupport::ScratchDatabase local{data::Backend::SQLite};
     QTemporaryDir dir;
     data::Operador op;
@@ -145,9 +147,9 @@ TEST_P(TelasCaixa, TheSummaryIsShownPrintedAndClosesTheShift) {
     EXPECT_TRUE(impressos[0].contains("R E S U M O   D E  L A N C A M E N T O S"));
     EXPECT_TRUE(impressos[0].contains("Terminal.:CAIXA01"));
 
-    // F3 on a line of the sale: the recorded-sales screen is not there yet.
-    prompt.esperaAlerta("A tela de vendas realizadas ainda não está disponível !");
+    // F3 on a line of the sale: the recorded-sales screen on that sale.
     QTest::keyClick(&tela, Qt::Key_F3);
+    EXPECT_GT(vendaVista, 0);
     prompt.verify();
 
     prompt.esperaAlerta("Deseja fechar o caixa ?!", false);

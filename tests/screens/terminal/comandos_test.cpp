@@ -93,6 +93,8 @@ TEST_F(Comandos, EveryHookOfTheSaleScreenIsSet) {
         {"abreOrcamentos", bool(tela.abreOrcamentos)},
         {"abreConferencia", bool(tela.abreConferencia)},
         {"reabrePreVenda", bool(tela.reabrePreVenda)},
+        {"abreReceitas", bool(tela.abreReceitas)},
+        {"programaEntrega", bool(tela.programaEntrega)},
     };
     for (const auto& [nome, ligado] : ganchos) EXPECT_TRUE(ligado) << nome;
     for (const char* b : {"btvencimentos1", "btvencimentos2"}) {
