@@ -26,6 +26,7 @@
 #include "closing/ui/tfrmfimvenda.h"
 #include "sale/ui/tfrmfuncionarios.h"
 #include "nfce/ui/emissaoterminal.h"
+#include "app/ambientenfce.h"
 #include "printing/layouts.h"
 #include "tef/pagamentostef.h"
 #include "tef/ui/tfrmesperatef.h"
@@ -34,8 +35,6 @@
 #include "data/sqltext.h"
 
 namespace balcora::app {
-
-namespace {
 
 // What an NFC-e operation of this terminal works with.
 nfce::AmbienteTerminal ambienteNfce(Startup& inicio, platform::Ambiente& ambiente,
@@ -58,7 +57,6 @@ nfce::AmbienteTerminal ambienteNfce(Startup& inicio, platform::Ambiente& ambient
     return a;
 }
 
-}  // namespace
 
 Terminal::Terminal(const QString& workdir) {
     // The sale screen comes first: the prompt shows progress in its heading.
@@ -216,6 +214,7 @@ closing::GanchosFechamento Terminal::ganchosFechamento() {
             const bool autorizado = acesso.temacesso(246);
             return nfce::EmissaoVenda(dm.banco(), *prompt_, {}, {}, ambiente_).resetanfce(numero, autorizado);
         };
+        ligaDocumentos(fim);
         closing::Tfrmfimvenda(fim, {f.total, f.pagamento, f.troco},
                                   QApplication::activeModalWidget())
             .exec();

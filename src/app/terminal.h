@@ -34,6 +34,12 @@
 namespace balcora::closing::ui {
 struct AmbienteFechamento;
 }
+namespace balcora::closing {
+class FimVenda;
+}
+namespace balcora::email {
+struct PedidoEmail;
+}
 
 namespace balcora::app {
 
@@ -53,6 +59,16 @@ public:
     // payments, advances) with `valor` to pay, for the sale's customer;
     // what was recorded (numero 0: nothing). The sale in progress stays.
     closing::VendaGravada abreOperacao(double valor, const closing::OperacaoPagamento& operacao);
+
+    // E-mail (terminal_email.cpp). The e-mail screen with the NFC-e whose
+    // access key is `chave` (its authorised XML attached), proposed to the
+    // note's customer; the operator is told when it cannot be found.
+    void enviaEmailNfce(const QString& chave);
+    // The e-mail screen for `pedido`, proposed to customer `cliente` (0:
+    // none); false (and the operator told) when no SMTP server is set.
+    bool abreEmail(const email::PedidoEmail& pedido, int cliente);
+    // Whether this terminal can send e-mail (the shop's SMTP server is set).
+    bool emailConfigurado();
 
 private:
     void ativa();
@@ -112,6 +128,9 @@ private:
     bool abreInventario();
     bool abrePromocao();
     QDateTime agora() const;
+    // The finished-sale screen's page documents, e-mails and NF-e hand-over
+    // (terminal_documentos.cpp).
+    void ligaDocumentos(closing::FimVenda& fim);
     // Pre-sales and quotes (terminal_prevenda.cpp).
     friend struct PreVendasTerminal;
     void ligaPreVendas();
