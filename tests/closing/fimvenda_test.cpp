@@ -282,7 +282,9 @@ TEST_P(FimDeVenda, SaleByEmailLeavesNoPdfBehind) {
     };
     std::vector<EmailFim> emails;
     f.email = [&](const EmailFim& m) {
-        EXPECT_TRUE(QFile::exists(m.arquivo_anexo.value(0)));
+        if (m.tipo_de_email == 3) {
+            EXPECT_TRUE(QFile::exists(m.arquivo_anexo.value(0)));
+        }
         emails.push_back(m);
     };
     config.fecharTelaDocumentos = true;

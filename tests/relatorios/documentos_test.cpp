@@ -139,7 +139,7 @@ TEST_P(Documentos, EachDocumentHoldsTheRecordedSale) {
          {"Número: 42", "CAF500", "- GRAO GRAO ARABICA KG 1,000", "- EMB EMBALAGEM UN 2,000", "Total R$ " + total,
           "Recebi(emos) de ARMAZÉM DO BAIRRO"}},
         {DocumentoVenda::Devolucao,
-         {"R E C I B O D E D E V O L U Ç Ã O", "Número: 42", "Valor R$", "CAFE TORRADO 500G", "9,00",
+         {"RECIBO DE DEVOLUÇÃO", "Número: 42", "Valor R$", "CAFE TORRADO 500G", "9,00",
           "Total R$ 9,00"}},
         {DocumentoVenda::Vale,
          {"VALE COMPRAS", "Venda Nr.: 42", "Cliente.: 15 MARIA SILVA", "Valor R$ 5,00", "Vale Nr.:",
@@ -153,6 +153,8 @@ TEST_P(Documentos, EachDocumentHoldsTheRecordedSale) {
         for (const QString& t : c.textos)
             EXPECT_TRUE(texto.contains(t)) << int(c.qual) << ": " << qPrintable(t) << "\n" << qPrintable(texto);
     }
+    EXPECT_EQ(montaDocumento(db(), DocumentoVenda::Devolucao, 42).paginas.at(0).cabecalho.titulo,
+              QString::fromUtf8("R E C I B O   D E    D E V O L U Ç Ã O"));
     // The voucher's number is the one the sale recorded.
     const QString vale = db().scalar("select documento from cupom6 where numero=42").toString();
     ASSERT_FALSE(vale.isEmpty());
