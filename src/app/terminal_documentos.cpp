@@ -67,7 +67,9 @@ void Terminal::ligaDocumentos(closing::FimVenda& fim) {
         const QString pasta = inicio_->tdm().workdir();
         return QProcess::startDetached(QDir(pasta).filePath(QStringLiteral("NFe.exe")), {}, pasta);
     };
-    if (emailConfigurado()) {
+    // Whether the shop set its SMTP server is read when the e-mail is asked
+    // for (abreEmail tells the operator when it is not).
+    {
         fim.email = [this](const closing::EmailFim& m) {
             const int cliente =
                 inicio_->tdm().banco().scalar("SELECT codigo FROM cupom WHERE numero=?", {m.venda}).toInt();

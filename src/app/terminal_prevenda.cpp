@@ -60,14 +60,13 @@ struct PreVendasTerminal {
             dm().workdir(),
             {},
             {}};
-        if (t.emailConfigurado())
-            a.email = [this](const QString& anexo, const QStringList& corpo, const QString& assunto) {
-                email::PedidoEmail p;
-                p.arquivo_anexo = QStringList{anexo};
-                p.corpo = corpo;
-                p.assunto = assunto + dm().banco().scalar("SELECT fantasia FROM sistema").toString();
-                t.abreEmail(p, t.venda_->Venda_Codigo_Cliente);
-            };
+        a.email = [this](const QString& anexo, const QStringList& corpo, const QString& assunto) {
+            email::PedidoEmail p;
+            p.arquivo_anexo = QStringList{anexo};
+            p.corpo = corpo;
+            p.assunto = assunto + dm().banco().scalar("SELECT fantasia FROM sistema").toString();
+            t.abreEmail(p, t.venda_->Venda_Codigo_Cliente);
+        };
         QWidget* pai = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : t.tela_.get();
         if (orcamento) presale::ui::Tfrmfimo(std::move(a), 0, pai).exec();
         else presale::ui::Tfrmprevenda(std::move(a), pai).exec();

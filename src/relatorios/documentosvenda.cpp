@@ -118,7 +118,7 @@ std::vector<Coluna> colunasItens() {
     return {{QStringLiteral("Referência"), 2},     {QStringLiteral("Descrição do Produto"), 5},
             {QStringLiteral("Marca / Fabricante"), 2.5}, {QStringLiteral("UN"), 0.7},
             {QStringLiteral("Qtde"), 1.2, true},   {QStringLiteral("Preço"), 1.4, true},
-            {QStringLiteral("Desc. %"), 1.1, true}, {QStringLiteral("Total"), 1.5, true}};
+            {QStringLiteral("Desc. %"), 1.4, true}, {QStringLiteral("Total"), 1.5, true}};
 }
 
 void linhasItens(Relatorio& r, const Dados& d) {
@@ -158,7 +158,7 @@ QStringList listaSimplificada(data::Database& banco, const Dados& d) {
         l << alinhaesquerda(QString::number(i.codigo), 5) + ' ' + alinhaesquerda(i.ref, 10) + ' ' +
                  alinhaesquerda(i.descricao, 40) + ' ' + v3(i.qtde) + " x " + v2(i.liquidoUnitario()) + " => " +
                  v2(i.total());
-    const QString tracos(100, u'-');
+    const QString tracos(95, u'-');
     const int numero = d.venda.numero;
     const data::Rows servicos =
         banco.select("SELECT codigo, descricao, vlliquido FROM cupom3 WHERE numero=? ORDER BY codigo", {numero});
