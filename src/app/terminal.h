@@ -127,10 +127,15 @@ private:
     void editaObservacoes(int codigo);
     bool abreInventario();
     bool abrePromocao();
+    // The NFC-e manager (terminal_nfce.cpp).
+    void abreGerenciadorNfce();
     QDateTime agora() const;
     // The finished-sale screen's page documents, e-mails and NF-e hand-over
     // (terminal_documentos.cpp).
     void ligaDocumentos(closing::FimVenda& fim);
+    // Product labels (terminal_etiqueta.cpp): the default data fields at
+    // every activation, the label screen from the product search (F3).
+    void ligaEtiquetas();
     // Pre-sales and quotes (terminal_prevenda.cpp).
     friend struct PreVendasTerminal;
     void ligaPreVendas();

@@ -162,13 +162,19 @@ item() {
   digita "$1"
   teclas Return
   if [ -n "${2:-}" ]; then janela "$2" >/dev/null; teclas Return; sem_janela "$2" || falha "\"$2\" did not close"; fi
+  conclui_item "$antes" "$1"
+}
+# Enter through quantity, price and discount until the sale has more than
+# `antes` lines.
+conclui_item() {
+  local antes=$1
   for _ in 1 2 3 4; do
     espera 2 mais_itens "$antes" && return 0
     janela 'Balcora e vendas' >/dev/null
     teclas Return
   done
   espera 3 mais_itens "$antes" ||
-    { foto "item-$antes"; falha "the item $1 did not reach the sale"; }
+    { foto "item-$antes"; falha "the item $2 did not reach the sale"; }
 }
 
 inicia_terminal() {
