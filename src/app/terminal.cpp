@@ -26,6 +26,7 @@
 #include "closing/ui/tfrmfimvenda.h"
 #include "sale/ui/tfrmfuncionarios.h"
 #include "nfce/ui/emissaoterminal.h"
+#include "app/ambientenfce.h"
 #include "printing/layouts.h"
 #include "tef/pagamentostef.h"
 #include "tef/ui/tfrmesperatef.h"
@@ -34,8 +35,6 @@
 #include "data/sqltext.h"
 
 namespace balcora::app {
-
-namespace {
 
 // What an NFC-e operation of this terminal works with.
 nfce::AmbienteTerminal ambienteNfce(Startup& inicio, platform::Ambiente& ambiente,
@@ -58,7 +57,6 @@ nfce::AmbienteTerminal ambienteNfce(Startup& inicio, platform::Ambiente& ambient
     return a;
 }
 
-}  // namespace
 
 Terminal::Terminal(const QString& workdir) {
     // The sale screen comes first: the prompt shows progress in its heading.
@@ -247,6 +245,7 @@ void Terminal::abreFimVenda(int numero, bool operando, double total, double paga
         return nfce::EmissaoVenda(dm.banco(), *prompt_, {}, {}, ambiente_).resetanfce(numero, autorizado);
     };
     ligaFimVendaReceitas(fim);
+    ligaDocumentos(fim);
     closing::Tfrmfimvenda(fim, {total, pagamento, troco, painel}, QApplication::activeModalWidget()).exec();
 }
 

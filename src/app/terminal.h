@@ -38,6 +38,9 @@ struct AmbienteFechamento;
 namespace balcora::closing {
 class FimVenda;
 }
+namespace balcora::email {
+struct PedidoEmail;
+}
 
 namespace balcora::app {
 
@@ -57,6 +60,16 @@ public:
     // payments, advances) with `valor` to pay, for the sale's customer;
     // what was recorded (numero 0: nothing). The sale in progress stays.
     closing::VendaGravada abreOperacao(double valor, const closing::OperacaoPagamento& operacao);
+
+    // E-mail (terminal_email.cpp). The e-mail screen with the NFC-e whose
+    // access key is `chave` (its authorised XML attached), proposed to the
+    // note's customer; the operator is told when it cannot be found.
+    void enviaEmailNfce(const QString& chave);
+    // The e-mail screen for `pedido`, proposed to customer `cliente` (0:
+    // none); false (and the operator told) when no SMTP server is set.
+    bool abreEmail(const email::PedidoEmail& pedido, int cliente);
+    // Whether this terminal can send e-mail (the shop's SMTP server is set).
+    bool emailConfigurado();
 
 private:
     void ativa();
@@ -140,6 +153,9 @@ private:
     void documentosReceita(int numero);
     void programaEntrega(qint64 linha);
     void ligaFimVendaReceitas(closing::FimVenda& fim);
+    // The finished-sale screen's page documents, e-mails and NF-e hand-over
+    // (terminal_documentos.cpp).
+    void ligaDocumentos(closing::FimVenda& fim);
     // Product labels (terminal_etiqueta.cpp): the default data fields at
     // every activation, the label screen from the product search (F3).
     void ligaEtiquetas();

@@ -6,6 +6,7 @@
 #include <QApplication>
 
 #include "app/terminal.h"
+#include "email/envioemail.h"
 #include "data/sqltext.h"
 #include "link/retaguarda.h"
 #include "nfce/ui/emissaoterminal.h"
@@ -41,8 +42,18 @@ void Terminal::abreGerenciadorNfce() {
     nfcemgr::GerenciadorNfce logica(dm.banco(), *prompt_, ambiente_, dm.workdir(), std::move(l));
     nfcemgr::ui::Tfrmgerenciadornfce tela(
         logica, *prompt_, QApplication::activeModalWidget() ? QApplication::activeModalWidget() : tela_.get());
-    // E-mail: tela.enviaEmail and tela.enviaArquivos are connected to the
-    // e-mail screen where the terminal has one.
+    // E-mail: the note with its XML, or the accountant's files.
+    tela.enviaEmail = [this](const nfcemgr::NotaGerenciada& nota) { enviaEmailNfce(nota.chave); };
+    tela.enviaArquivos = [this](const nfcemgr::EmailArquivos& e) {
+        email::PedidoEmail p;
+        p.tipo_de_email = 3;
+        p.assunto = e.assunto;
+        p.corpo = e.corpo;
+        p.arquivo_anexo = e.anexos;
+        p.painel = e.legenda;
+        p.endereco = QString();
+        abreEmail(p, 0);
+    };
     tela.exec();
 }
 

@@ -10,6 +10,7 @@
 #include "data/sqltext.h"
 #include "data/textos.h"
 #include "data/valores.h"
+#include "email/envioemail.h"
 #include "link/registralog.h"
 #include "presale/conferencia.h"
 #include "presale/documentos.h"
@@ -57,7 +58,15 @@ struct PreVendasTerminal {
             config.imprimirCodBarras,
             dm().dblocal().scalar("SELECT " + data::isTrue("preview") + " FROM path").toBool(),
             dm().workdir(),
+            {},
             {}};
+        a.email = [this](const QString& anexo, const QStringList& corpo, const QString& assunto) {
+            email::PedidoEmail p;
+            p.arquivo_anexo = QStringList{anexo};
+            p.corpo = corpo;
+            p.assunto = assunto + dm().banco().scalar("SELECT fantasia FROM sistema").toString();
+            t.abreEmail(p, t.venda_->Venda_Codigo_Cliente);
+        };
         QWidget* pai = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : t.tela_.get();
         if (orcamento) presale::ui::Tfrmfimo(std::move(a), 0, pai).exec();
         else presale::ui::Tfrmprevenda(std::move(a), pai).exec();

@@ -156,12 +156,103 @@ bool FimVenda::executa(ComandoFim comando) {
                 avisa("Não é possível enviar email sem a emissão da NFCe !!");
                 return false;
             }
-            break;
+            if (!email) break;
+            email(EmailFim{1, numero_, {}, {}, {}});
+            return false;
+        case C::ComprovantePadrao:
+        case C::ComprovanteSimplificado:
+        case C::ComprovanteCanhoto:
+        case C::CanhotoLetraMaior:
+        case C::ComprovanteComposicao:
+        case C::DevolucaoGrafico:
+        case C::ValeComprasGrafico:
+        case C::GuiaEntregaGrafico:
+            if (!relatorio) break;
+            return fechaSe(pagina(comando));
+        case C::NFe:
+            if (!iniciaNFe || !ambiente) break;
+            nfe();
+            return false;
+        case C::EmailVenda:
+            if (!email || !relatorio || !ambiente) {
+                avisa("O envio de email não está configurado neste terminal !");
+                return false;
+            }
+            emailVenda();
+            return false;
         default:
             break;
     }
     avisa("Este documento ainda não está disponível neste terminal !");
     return false;
+}
+
+bool FimVenda::pagina(ComandoFim comando) {
+    using C = ComandoFim;
+    const auto conta = [this](const char* tabela) {
+        return banco_.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE numero=?").arg(tabela), {numero_}).toInt();
+    };
+    if (!banco_.selectOne("SELECT numero FROM cupom WHERE numero=?", {numero_})) {
+        avisa("Não é possível imprimir o movimento !!");
+        return false;
+    }
+    if (comando == C::DevolucaoGrafico && conta("cupom5") == 0) {
+        avisa("Esta receita não possui devoluções !!");
+        return false;
+    }
+    if (comando == C::ValeComprasGrafico && conta("cupom6") == 0) {
+        avisa("Esta receita não possui vale compras !!");
+        return false;
+    }
+    if (comando == C::GuiaEntregaGrafico && conta("cupom11") == 0) {
+        avisa("Esta venda não possui programação de entrega !");
+        return false;
+    }
+    return relatorio(comando, numero_, QString());
+}
+
+// The sale handed to the separate NF-e program: a file with its number,
+// then the program. Nothing is waited for.
+void FimVenda::nfe() {
+    const QString ini = pasta.isEmpty() ? QStringLiteral("nfe_cupom.ini") : pasta + QStringLiteral("/nfe_cupom.ini");
+    QString erro;
+    if (!ambiente->gravaArquivo(ini, QByteArray::number(numero_) + "\r\n", &erro)) {
+        prompt_.beep();
+        prompt_.alerta("Não foi possível gravar o arquivo nfe_cupom.ini", data::Mensagem, erro);
+        return;
+    }
+    if (!iniciaNFe()) avisa("Não foi possível executar o programa NFe.exe !");
+}
+
+// The standard receipt as a PDF, e-mailed from the e-mail screen; the
+// file only carries the document to the message and is deleted after.
+void FimVenda::emailVenda() {
+    const auto c = banco_.selectOne("SELECT data, hora, codigo, nome_cliente FROM cupom WHERE numero=?", {numero_});
+    if (!c) {
+        avisa("Não é possível imprimir o movimento !!");
+        return;
+    }
+    const QString arquivo = (pasta.isEmpty() ? QString() : pasta + '/') + QStringLiteral("PD-%1.pdf").arg(numero_);
+    if (!relatorio(ComandoFim::ComprovantePadrao, numero_, arquivo)) {
+        ambiente->remove(arquivo);
+        return;
+    }
+    EmailFim m;
+    m.tipo_de_email = 3;
+    m.venda = numero_;
+    m.arquivo_anexo = QStringList{arquivo};
+    m.corpo << QStringLiteral("Venda Nr.:%1").arg(numero_)
+            << QStringLiteral("Data.:") + c->value("data").toDate().toString("dd/MM/yyyy") + QStringLiteral("  Hora.:") +
+                   c->value("hora").toTime().toString("HH:mm:ss");
+    if (c->value("codigo").toInt() != 1) m.corpo << QStringLiteral("Nome.:") + c->value("nome_cliente").toString();
+    m.assunto = QStringLiteral("Venda ") + banco_.scalar("SELECT fantasia FROM sistema").toString();
+    try {
+        email(m);
+    } catch (...) {
+        ambiente->remove(arquivo);
+        throw;
+    }
+    ambiente->remove(arquivo);
 }
 
 bool FimVenda::imprimeVenda(ComandoFim comando) {

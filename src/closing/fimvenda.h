@@ -4,11 +4,11 @@
 // screen closes after them.
 //
 // Text documents print through `printing::Impressao`; the NFC-e emission
-// and reset are hooks (emiteNfce, resetaNfce) wired by the fiscal layer.
-// The delivery-address dialog (Q) and the sale detail (Z) are hooks too.
-// Documents of the report engine, the NF-e hand-over and the e-mails are
-// listed with their keys but not yet available: their command tells the
-// operator so and changes nothing.
+// and reset are hooks (emiteNfce, resetaNfce) wired by the fiscal layer;
+// the page documents, the e-mail screen and the NF-e program are hooks
+// too (relatorio, email, iniciaNFe), as are the delivery-address dialog (Q)
+// and the sale detail (Z), wired by the terminal. A command whose
+// hook is unset tells the operator it is not available and changes nothing.
 //
 // Thread: user-interface thread. The databases, prompt and printer must
 // outlive the object.
@@ -71,6 +71,15 @@ struct ResultadoNfce {
     QString texto;         // the outcome in words; empty when nothing was tried
 };
 
+// What a command hands the e-mail screen ("Envio de email da NFCe").
+struct EmailFim {
+    int tipo_de_email = 3;  // 1 NFC-e, 2 NF-e, 3 the sale's PDF
+    int venda = 0;          // the sale (its NFC-e for type 1)
+    QStringList arquivo_anexo;
+    QStringList corpo;
+    QString assunto;
+};
+
 // A command as the screen shows it: the key that runs it (0: none), the
 // hint of its button (empty: no button) and the button's object name.
 struct BotaoFim {
@@ -109,6 +118,19 @@ public:
     // screen. Unset: not available.
     std::function<void(int numero)> editaEndereco;
     std::function<void(int numero)> verReceita;
+    // The page documents (A, B, C, the larger-type stub, F, G, L, P) of
+    // sale `numero`: printed, or shown first when the terminal previews; to
+    // the PDF file `pdf` instead when it is not empty. False when nothing
+    // was produced (the hook told the operator why).
+    std::function<bool(ComandoFim comando, int numero, const QString& pdf)> relatorio;
+    // Opens the e-mail screen; unset: this terminal sends no e-mail.
+    std::function<void(const EmailFim&)> email;
+    // Starts the separate NF-e issuing program; false when it could not.
+    std::function<bool()> iniciaNFe;
+    // The working folder: "nfe_cupom.ini" and the sale's PDF to e-mail go
+    // there, through `ambiente` (both needed by D and X).
+    QString pasta;
+    platform::Ambiente* ambiente = nullptr;
     // The heading text and whether it shows work in progress (red).
     std::function<void(const QString& titulo, bool processando)> mostraTitulo;
 
@@ -139,6 +161,9 @@ private:
     bool imprimeDevolucao();
     bool imprimeVales();
     bool imprimePagamentos();
+    bool pagina(ComandoFim comando);
+    void nfe();
+    void emailVenda();
     bool nfce(bool imprimir);
     bool fechaSe(bool produzido) const { return produzido && config_.fecharTelaDocumentos; }
     void avisa(const QString& mensagem);

@@ -3,6 +3,9 @@
 // such document, when the screen closes, and the automatic receipt.
 #include <gtest/gtest.h>
 
+#include <QFile>
+#include <QTemporaryDir>
+
 #include "closing/fimvenda.h"
 #include "data/schemabuilder.h"
 #include "data/schemacatalog.h"
@@ -129,6 +132,7 @@ TEST_P(FimDeVenda, SalesWithoutTheDocument) {
                           Caso{ComandoFim::EmailNFe, "Não é possível enviar email sem a emissão da NFe !!"},
                           Caso{ComandoFim::EmailNfce, "Não é possível enviar email sem a emissão da NFCe !!"},
                           Caso{ComandoFim::ComprovantePadrao, "ainda não está disponível"},
+                          Caso{ComandoFim::NFe, "ainda não está disponível"},
                           Caso{ComandoFim::Nfce, "ainda não está disponível"}}) {
         prompt.esperaAlerta(c.mensagem);
         config.fecharTelaDocumentos = true;
@@ -217,6 +221,128 @@ TEST_P(FimDeVenda, TheAutomaticReceiptRunsOncePerOpening) {
     config.fecharTelaDocumentos = true;
     config.emitirNfceAutomatico = false;
     EXPECT_TRUE(abre().ativa());
+}
+
+// The page documents: each key hands its document to the terminal, once
+// the sale holds what the document lists; the screen closes after one
+// when the terminal says so.
+TEST_P(FimDeVenda, PageDocumentsNeedTheirRows) {
+    std::vector<ComandoFim> pedidos;
+    const auto liga = [&](FimVenda& f) {
+        f.relatorio = [&](ComandoFim c, int numero, const QString& pdf) {
+            EXPECT_EQ(numero, 42);
+            EXPECT_TRUE(pdf.isEmpty());
+            pedidos.push_back(c);
+            return true;
+        };
+    };
+    struct Caso {
+        char tecla;
+        const char* falta;  // the message while the sale lacks the rows
+    };
+    config.fecharTelaDocumentos = true;
+    for (const Caso& c : {Caso{'a', nullptr}, Caso{'B', nullptr}, Caso{'c', nullptr}, Caso{'f', nullptr},
+                          Caso{'g', "Esta receita não possui devoluções !!"},
+                          Caso{'L', "Esta receita não possui vale compras !!"},
+                          Caso{'p', "Esta venda não possui programação de entrega !"}}) {
+        ComandoFim comando;
+        ASSERT_TRUE(comandoDaTecla(QChar(c.tecla), comando));
+        pedidos.clear();
+        FimVenda& f = abre();
+        liga(f);
+        if (c.falta) {
+            prompt.esperaAlerta(QString::fromUtf8(c.falta));
+            EXPECT_FALSE(f.executa(comando)) << c.tecla;
+            EXPECT_TRUE(pedidos.empty()) << c.tecla;
+        } else {
+            EXPECT_TRUE(f.executa(comando)) << c.tecla;
+            EXPECT_EQ(pedidos, std::vector<ComandoFim>{comando}) << c.tecla;
+        }
+        prompt.verify();
+    }
+    db().insert("cupom5", {{"numero", 42}, {"ref", "CAF500"}, {"qtde", 1.0}, {"valor", 9.0}, {"total", 9.0}});
+    db().insert("cupom6", {{"numero", 42}, {"documento", "5340000000421"}, {"valor", 3.0}});
+    db().insert("cupom11", {{"numero", 42}, {"item", 42001}, {"ref", "CAF500"}, {"qtde", 2.0}});
+    for (ComandoFim c : {ComandoFim::DevolucaoGrafico, ComandoFim::ValeComprasGrafico, ComandoFim::GuiaEntregaGrafico,
+                         ComandoFim::CanhotoLetraMaior}) {
+        pedidos.clear();
+        FimVenda& f = abre();
+        liga(f);
+        EXPECT_TRUE(f.executa(c));
+        EXPECT_EQ(pedidos, std::vector<ComandoFim>{c});
+    }
+    // Not produced (printer refused, preview closed unprinted): the screen stays.
+    FimVenda& f = abre();
+    f.relatorio = [](ComandoFim, int, const QString&) { return false; };
+    EXPECT_FALSE(f.executa(ComandoFim::ComprovantePadrao));
+    // A sale that is not recorded.
+    FimVenda outra(db(), prompt, *imp, 43, false, "CAIXA07", config, hoje);
+    liga(outra);
+    prompt.esperaAlerta("Não é possível imprimir o movimento !!");
+    EXPECT_FALSE(outra.executa(ComandoFim::ComprovantePadrao));
+}
+
+// X: the standard receipt as a PDF in the working folder, handed to the
+// e-mail screen with the sale's body and subject, and gone afterwards.
+TEST_P(FimDeVenda, SaleByEmailLeavesNoPdfBehind) {
+    QTemporaryDir pasta;
+    FimVenda& f = abre();
+    f.pasta = pasta.path();
+    f.ambiente = &hoje;
+    f.relatorio = [](ComandoFim c, int, const QString& pdf) {
+        EXPECT_EQ(c, ComandoFim::ComprovantePadrao);
+        QFile arquivo(pdf);
+        return arquivo.open(QIODevice::WriteOnly) && arquivo.write("%PDF-1.4") > 0;
+    };
+    std::vector<EmailFim> emails;
+    f.email = [&](const EmailFim& m) {
+        if (m.tipo_de_email == 3) {
+            EXPECT_TRUE(QFile::exists(m.arquivo_anexo.value(0)));
+        }
+        emails.push_back(m);
+    };
+    config.fecharTelaDocumentos = true;
+    EXPECT_FALSE(f.executa(ComandoFim::EmailVenda));
+    ASSERT_EQ(emails.size(), 1u);
+    EXPECT_EQ(emails[0].tipo_de_email, 3);
+    EXPECT_EQ(emails[0].arquivo_anexo, QStringList{pasta.filePath("PD-42.pdf")});
+    EXPECT_EQ(emails[0].corpo,
+              (QStringList{"Venda Nr.:42", "Data.:09/03/2026  Hora.:14:05:30", "Nome.:MARIA SILVA"}));
+    EXPECT_EQ(emails[0].assunto, QString::fromUtf8("Venda ARMAZÉM DO BAIRRO"));
+    EXPECT_FALSE(QFile::exists(pasta.filePath("PD-42.pdf")));
+
+    // U opens the e-mail screen for the note once an NFC-e was emitted here.
+    f.emiteNfce = [](int, bool) { return ResultadoNfce{true, "NFC-e nº 5 autorizada"}; };
+    f.executa(ComandoFim::Nfce);
+    EXPECT_FALSE(f.executa(ComandoFim::EmailNfce));
+    ASSERT_EQ(emails.size(), 2u);
+    EXPECT_EQ(emails[1].tipo_de_email, 1);
+    EXPECT_EQ(emails[1].venda, 42);
+
+    // Without e-mail on this terminal X says so.
+    FimVenda& sem = abre();
+    prompt.esperaAlerta(QString::fromUtf8("O envio de email não está configurado neste terminal !"));
+    EXPECT_FALSE(sem.executa(ComandoFim::EmailVenda));
+}
+
+// D: the sale's number in "nfe_cupom.ini", then the NF-e program.
+TEST_P(FimDeVenda, NfeHandsTheSaleToItsProgram) {
+    QTemporaryDir pasta;
+    FimVenda& f = abre();
+    f.pasta = pasta.path();
+    f.ambiente = &hoje;
+    int iniciado = 0;
+    f.iniciaNFe = [&] {
+        ++iniciado;
+        return true;
+    };
+    config.fecharTelaDocumentos = true;
+    EXPECT_FALSE(f.executa(ComandoFim::NFe));
+    EXPECT_EQ(iniciado, 1);
+    EXPECT_EQ(hoje.le(pasta.filePath("nfe_cupom.ini")).value_or(""), "42\r\n");
+    f.iniciaNFe = [] { return false; };
+    prompt.esperaAlerta(QString::fromUtf8("Não foi possível executar o programa NFe.exe !"));
+    EXPECT_FALSE(f.executa(ComandoFim::NFe));
 }
 
 TEST(FimDeVendaTeclas, ThreeKeysDoNotMatchTheirHints) {

@@ -29,7 +29,13 @@ int gravaVenda(data::Database& banco, const VendaParaGravar& v) {
                                  {"descontop", i.descontop}, {"liquidou", unitario}, {"liquido", liquido},
                                  {"bruto", bruto}, {"tipo", sale::LinhaVenda}, {"devolucao", false},
                                  {"codigo_vendedor", d.Venda_Vendedor_Codigo},
-                                 {"codigo_atendente", d.Venda_Atendente_Codigo}});
+                                 {"codigo_atendente", d.Venda_Atendente_Codigo},
+                                 {"produto_nao_entregue", i.naoEntregue}});
+        if (i.naoEntregue)
+            if (const auto p = banco.selectOne("select ref, descricao, un, marca from produtos where codigo=?",
+                                               {i.codigo}))
+                dblocal.exec("update venda set ref=?, descricao=?, un=?, marca=? where codigo=?",
+                             {p->at(0), p->at(1), p->at(2), p->at(3), i.codigo});
         if (somaItens) {
             d.Venda_Total_Bruto += bruto;
             d.vldesconto_prod += bruto - liquido;

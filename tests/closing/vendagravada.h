@@ -19,6 +19,7 @@ struct ItemParaGravar {
     double qtde = 1;
     double valor = 0;
     double descontop = 0;
+    bool naoEntregue = false;  // delivered later: the sale schedules it (cupom11)
 };
 
 struct PagamentoParaGravar {

@@ -1,6 +1,7 @@
 #include "presale/ui/documentospre.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileDialog>
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -73,6 +74,26 @@ void TelaDocumento::pdf(const QString& titulo, const QStringList& corpo, const Q
         avisa(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
 }
 
+void TelaDocumento::email(const QString& titulo, const QStringList& corpo, const QString& nome,
+                          const QString& rotulo, const QString& assunto) {
+    if (!a_.email) {
+        avisa(QStringLiteral("O envio de email não está configurado neste terminal !"));
+        return;
+    }
+    const data::Row& p = a_.registro.pre;
+    const QString arquivo = QDir(a_.pastaTrabalho.isEmpty() ? QDir::currentPath() : a_.pastaTrabalho).filePath(nome);
+    if (!gravarelatoriopdf(relatorio(titulo, corpo), arquivo)) {
+        avisa(QStringLiteral("Não foi possível gravar o arquivo ") + arquivo);
+        return;
+    }
+    QStringList linhas{rotulo + p.value("numero").toString(),
+                       QStringLiteral("Data.:") + p.value("data").toDate().toString("dd/MM/yyyy") +
+                           QStringLiteral("  Hora.:") + p.value("hora").toTime().toString("HH:mm:ss")};
+    if (p.value("codigo").toInt() != 1) linhas << QStringLiteral("Nome.:") + a_.registro.nomeCliente;
+    a_.email(arquivo, linhas, assunto);
+    QFile::remove(arquivo);  // it only carried the document to the message
+}
+
 bool TelaDocumento::eventFilter(QObject* o, QEvent* e) {
     if (e->type() == QEvent::KeyPress && teclas_.trata(o, *static_cast<QKeyEvent*>(e))) return true;
     return QDialog::eventFilter(o, e);
@@ -113,8 +134,10 @@ Tfrmprevenda::Tfrmprevenda(AmbienteDocumento ambiente, QWidget* parent)
     botao(QStringLiteral("6 - Salvar PDF"), "btpdf", Qt::Key_6, [this, numero] {
         pdf(QStringLiteral("PRÉ-VENDA Nr.: ") + numero, corpo(), "PRE-" + numero + ".pdf");
     });
-    botao(QStringLiteral("7 - Enviar email"), "btemail", Qt::Key_7,
-          [this] { avisa(QStringLiteral("O envio de email não está configurado neste terminal !")); });
+    botao(QStringLiteral("7 - Enviar email"), "btemail", Qt::Key_7, [this, numero] {
+        email(QStringLiteral("PRÉ-VENDA Nr.: ") + numero, corpo(), "PRE-" + numero + ".pdf",
+              QStringLiteral("PRÉ-Venda Nr.:"), QStringLiteral("PRÉ Venda "));
+    });
     botao(QStringLiteral("ESC - Voltar"), "btvoltar", 0, [this] { reject(); });
 
     auto* v = new QVBoxLayout(this);
@@ -148,8 +171,10 @@ Tfrmfimo::Tfrmfimo(AmbienteDocumento ambiente, int Tipo_de_Operacao, QWidget* pa
     botao(QStringLiteral("4 - Salvar PDF"), "btpdf", Qt::Key_4, [this, tituloPagina, numero] {
         if (modoQuote()) pdf(tituloPagina, corpo(), "ORC-" + numero + ".pdf");
     });
-    botao(QStringLiteral("5 - Enviar email"), "btemail", Qt::Key_5, [this] {
-        if (modoQuote()) avisa(QStringLiteral("O envio de email não está configurado neste terminal !"));
+    botao(QStringLiteral("5 - Enviar email"), "btemail", Qt::Key_5, [this, tituloPagina, numero] {
+        if (modoQuote())
+            email(tituloPagina, corpo(), "ORC-" + numero + ".pdf", QStringLiteral("Orcamento Nr.:"),
+                  QStringLiteral("Orcamento "));
     });
     botao(QStringLiteral("ESC - Voltar"), "btvoltar", 0, [this] { reject(); });
     auto* v = new QVBoxLayout(this);

@@ -31,6 +31,10 @@ struct AmbienteDocumento {
     // The PDF's file name, proposing `sugerido` ("Desktop" folder); empty: the
     // operator gave up. Unset: the system's file dialog.
     std::function<QString(const QString& sugerido)> arquivoPdf;
+    // Opens the e-mail screen with `anexo` attached, the body lines `corpo`
+    // and the subject `assunto` (the shop's name is appended by the
+    // caller). Unset: this terminal sends no e-mail.
+    std::function<void(const QString& anexo, const QStringList& corpo, const QString& assunto)> email;
 };
 
 // Shared by both screens: the keys, the buttons, the page documents.
@@ -41,6 +45,11 @@ protected:
     void botao(const QString& texto, const QString& nome, int tecla, std::function<void()> faz);
     void pagina(const QString& titulo, const QStringList& corpo);  // page printer
     void pdf(const QString& titulo, const QStringList& corpo, const QString& nome);
+    // The page document as a PDF in the working folder, e-mailed, then
+    // deleted: `nome` the file, `rotulo` the body's first caption
+    // ("PRÉ-Venda Nr.:"), `assunto` the subject before the shop's name.
+    void email(const QString& titulo, const QStringList& corpo, const QString& nome, const QString& rotulo,
+               const QString& assunto);
     void avisa(const QString& texto);
     bool eventFilter(QObject* o, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;

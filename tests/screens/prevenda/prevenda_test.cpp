@@ -8,6 +8,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTemporaryDir>
@@ -15,6 +16,7 @@
 
 #include "app/tdm.h"
 #include "app/terminal.h"
+#include "email/ui/tfrmemailnfce.h"
 #include "closing/ui/tfrmfimg.h"
 #include "presale/prevenda.h"
 #include "presale/ui/documentospre.h"
@@ -83,10 +85,22 @@ TEST_F(PreVendaTela, APreSaleStoredByF11IsLoadedByItsCodeReopenedAndChosenInTheS
     // F5, then F11 on the closing screen: stored, and its document shows
     // the identifier's bar code.
     QString barras;
+    // "7 - Enviar email": the document as a PDF in the working folder, on
+    // the e-mail screen, gone once the screen closes.
+    if (banco_->scalar("SELECT count(*) FROM confignf").toInt() == 0) banco_->insert("confignf", {{"smtp_host", "127.0.0.1"}});
+    else banco_->exec("UPDATE confignf SET smtp_host='127.0.0.1'");
+    const QString pdf = QDir(work_.path()).filePath("PRE-101.pdf");
+    bool anexado = false;
     QuandoAbrir<closing::ui::Tfrmfimg> fechamento([&](closing::ui::Tfrmfimg& f) {
         QuandoAbrir<presale::ui::Tfrmprevenda> documento([&](presale::ui::Tfrmprevenda& d) {
             barras = d.codigoBarras()->toolTip();
             EXPECT_FALSE(d.codigoBarras()->pixmap().isNull());
+            QuandoAbrir<email::Tfrmemailnfce> email([&](email::Tfrmemailnfce& e) {
+                anexado = QFileInfo::exists(pdf);
+                e.reject();
+            });
+            QTest::keyClick(&d, Qt::Key_7);
+            EXPECT_EQ(email.vezes(), 1);
             QTest::keyClick(&d, Qt::Key_Escape);
         });
         QTest::keyClick(testsupport::foco(f), Qt::Key_F11);
@@ -97,6 +111,8 @@ TEST_F(PreVendaTela, APreSaleStoredByF11IsLoadedByItsCodeReopenedAndChosenInTheS
     ASSERT_EQ(fechamento.vezes(), 1);
     const int numero = 101;
     EXPECT_EQ(barras, presale::identificadorPreVenda(numero));
+    EXPECT_TRUE(anexado);
+    EXPECT_FALSE(QFileInfo::exists(pdf));
     EXPECT_EQ(linhas(t), 0);
     EXPECT_EQ(banco_->scalar("SELECT count(*) FROM pre1 WHERE nropre = ?", {numero}).toInt(), 1);
 
