@@ -7,6 +7,8 @@
 //
 // Built on libxmlsec1 with OpenSSL. Any thread; calls do not share state.
 
+#include <libxml/tree.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,6 +28,9 @@ struct ResultadoAssinatura {
 // Signature already in that `NFe` is replaced, and indentation between
 // elements is dropped first.
 ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoLoja& certificado);
+// The same on a document tree, in place (`xml` of the result stays empty):
+// the note built by escreveDocumento, with no whitespace between elements.
+ResultadoAssinatura assinaNFe(xmlDoc* doc, const CertificadoLoja& certificado);
 
 // The same signature over another signed group of the layout: `elemento`
 // is "infInut" (voiding, inside inutNFe) or "infEvento" (inside evento).

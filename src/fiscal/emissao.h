@@ -24,6 +24,10 @@ struct ParametrosEmissao {
     QString urlQrCode;      // the state's QR code address (without "?p=")
     QString urlChave;       // the state's consult-by-key address
     QString pastaEsquemas;  // the working folder's "Schemas"
+    // False only when this very note (the same fields but its number) was
+    // validated already: the number, the key and the QR code change no
+    // format the schemas check.
+    bool validar = true;
 };
 
 struct NotaPreparada {

@@ -819,9 +819,14 @@ bool SefazFalsa::inicia(QString* erro) {
         if (erro) *erro = QStringLiteral("certificado do servidor inválido");
         return false;
     }
-    // One request per connection: a stopped simulator ends at once, with
-    // no idle connection left to wait for.
-    srv->set_keep_alive_max_count(1);
+    // One request per connection unless asked otherwise: a stopped
+    // simulator ends at once, with no idle connection left to wait for.
+    if (d->op.conexoesPersistentes) {
+        srv->set_keep_alive_max_count(1000000);
+        srv->set_keep_alive_timeout(d->op.inativoMaximoS);
+    } else {
+        srv->set_keep_alive_max_count(1);
+    }
     srv->set_read_timeout(10, 0);
     srv->set_write_timeout(10, 0);
     srv->Post(R"(/ws/(\w+))", [impl](const httplib::Request& req, httplib::Response& res) {
