@@ -91,7 +91,7 @@ namespace {
 // that parent must have.
 // In place: `r.xml` is left empty.
 void assinaDoc(xmlDoc* doc, const char* elemento, const char* pai,
-               const CertificadoLoja& certificado, ResultadoAssinatura& r) {
+               const CertificadoLoja& certificado, ResultadoAssinatura& r, bool provisoria = false) {
     xmlNode* alvo = xml::procura(xmlDocGetRootElement(doc), elemento, xml::kNsNFe);
     xmlNode* nfe = alvo ? alvo->parent : nullptr;
     QString id;
@@ -150,8 +150,11 @@ void assinaDoc(xmlDoc* doc, const char* elemento, const char* pai,
         QCryptographicHash::hash(conteudo, QCryptographicHash::Sha1).toBase64();
     xmlNodeSetContent(digestValue, BAD_CAST resumo.constData());
     xmlNodeSetContent(x509Certificate, BAD_CAST der.toBase64().constData());
+    const int bytesChave = certificado.chave() ? EVP_PKEY_get_size(certificado.chave()) : 0;
     const QByteArray valor =
-        certificado.chave() ? assinaSha1(canonico(doc, signedInfo), certificado.chave()) : QByteArray();
+        provisoria ? QByteArray(bytesChave, '\0')
+        : certificado.chave() ? assinaSha1(canonico(doc, signedInfo), certificado.chave())
+                              : QByteArray();
     if (valor.isEmpty()) {
         r.erro = comDetalhe(pai ? QStringLiteral("Falha ao assinar a NFC-e.")
                                 : QStringLiteral("Falha ao assinar o XML."));
@@ -181,13 +184,13 @@ ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoLoja& cert
     return assina(xml, "infNFe", "NFe", certificado);
 }
 
-ResultadoAssinatura assinaNFe(xmlDoc* doc, const CertificadoLoja& certificado) {
+ResultadoAssinatura assinaNFe(xmlDoc* doc, const CertificadoLoja& certificado, bool provisoria) {
     ResultadoAssinatura r;
     if (!xml::inicia()) {
         r.erro = QStringLiteral("A biblioteca de assinatura XML não pôde ser iniciada.");
         return r;
     }
-    assinaDoc(doc, "infNFe", "NFe", certificado, r);
+    assinaDoc(doc, "infNFe", "NFe", certificado, r, provisoria);
     return r;
 }
 

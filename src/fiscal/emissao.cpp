@@ -20,7 +20,9 @@ QString verificaPreRequisitos(const Nota& nota, const ParametrosEmissao& p) {
     return {};
 }
 
-NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p) {
+namespace {
+
+NotaPreparada prepara(Nota& nota, const ParametrosEmissao& p, bool provisoria) {
     NotaPreparada r;
     r.erro = verificaPreRequisitos(nota, p);
     if (!r.erro.isEmpty()) return r;
@@ -37,7 +39,7 @@ NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p) {
         return r;
     }
     r.chave = x.chave;
-    const ResultadoAssinatura a = assinaNFe(doc.get(), *p.certificado);
+    const ResultadoAssinatura a = assinaNFe(doc.get(), *p.certificado, provisoria);
     if (!a.ok()) {
         r.erro = QStringLiteral("Falha ao assinar a NFC-e: %1").arg(a.erro);
         return r;
@@ -52,18 +54,29 @@ NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p) {
         r.erro = s.erro;
         return r;
     }
-    if (p.validar) {
+    if (p.validar || provisoria) {
         const ResultadoValidacao v = validaEsquema(doc.get(), p.pastaEsquemas, DocumentoFiscal::Nota);
         if (!v.valido) {
             r.erro = QStringLiteral("A NFC-e não passou na validação do esquema:\n%1").arg(v.texto());
             return r;
         }
     }
+    if (provisoria) return r;
     r.xml = xml::grava(doc.get());
     r.qrCode = s.qrCode;
     nota.qrCode = s.qrCode;
     nota.urlChave = p.urlChave.trimmed();
     return r;
+}
+
+}  // namespace
+
+NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p) {
+    return prepara(nota, p, false);
+}
+
+QString verificaNota(Nota nota, const ParametrosEmissao& p) {
+    return prepara(nota, p, true).erro;
 }
 
 }  // namespace balcora::fiscal

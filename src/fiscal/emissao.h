@@ -45,4 +45,10 @@ QString verificaPreRequisitos(const Nota& nota, const ParametrosEmissao& p);
 // Sets nota.chave, ide.cDV, qrCode and urlChave when it succeeds.
 NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p);
 
+// The whole document of `nota` built as preparaNota builds it and checked
+// against the schemas, under a stand-in signature of the same form (the
+// key signs nothing): the check a note passes before its number is drawn.
+// Empty when it passes, else the reason, worded as preparaNota's.
+QString verificaNota(Nota nota, const ParametrosEmissao& p);
+
 }  // namespace balcora::fiscal

@@ -154,6 +154,7 @@ public:
     std::optional<NotaCancelada> cancelada(const QString& chave) const;
     QList<FaixaInutilizada> inutilizadas() const;
     QStringList errosInternos() const;  // answers that failed their own schema, etc.
+    int conexoes() const;  // TLS handshakes completed since the simulator was made
 
     struct Impl;
 
