@@ -225,6 +225,9 @@ Resposta TransporteSefaz::envia(Servico servico, const QByteArray& mensagem) {
         tentativasFeitas_ = i;
         r = tentativa(servico, corpo);
         if (r.situacao == Resposta::Respondida) break;
+        // After a failure the next attempt starts as a first one would: no
+        // connection or TLS session of the failed one is taken up again.
+        conexao_->curl.reset();
         if (r.situacao == Resposta::SemResposta && !servicoRepetivel(servico)) break;
     }
     if (!r.respondida() && tentativasFeitas_ > 1)
@@ -291,7 +294,11 @@ Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
         return r;
     }
     const QString texto = pedido.erro(rc);
-    if (nuncaEnviada(rc) || !conectada || enviados == 0 || lidos.recusa) {
+    // Once libcurl has read the body it may have gone out, on this
+    // connection or on one that died under it: only a refused handshake
+    // still proves the authority got nothing.
+    const bool corpoLido = leitura.lido > 0;
+    if (lidos.recusa || (!corpoLido && (nuncaEnviada(rc) || !conectada || enviados == 0))) {
         r.situacao = Resposta::NaoEnviada;
         r.erro = textoFalha(QStringLiteral("Sem comunicação com a SEFAZ"),
                             lidos.recusa ? QStringLiteral("conexão recusada pelo servidor (%1)")
