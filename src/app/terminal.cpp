@@ -145,6 +145,7 @@ Terminal::Terminal(const QString& workdir) {
     tela_->abreConvenio = [this] { abreConvenio(); };
     tela_->ligaVencimentos([this] { abreRecebimentos(true); }, [this] { pagaPorConta(); });
     ligaProdutos();
+    ligaEtiquetas();
     tela_->vendaLimpa = [this] {
         TerminalState& e = inicio_->estado();
         const QDateTime agora = venda_->agora();
@@ -355,6 +356,10 @@ void Terminal::abreUtilitarios() {
     };
     acoes[QChar('L')] = [this] {
         abreConvenio();
+        return true;
+    };
+    acoes[QChar('S')] = [this] {
+        abreGerenciadorNfce();
         return true;
     };
     cash::ui::Tfrmfiscal(*prompt_, std::move(acoes), tela_.get()).exec();

@@ -111,7 +111,12 @@ private:
     void editaObservacoes(int codigo);
     bool abreInventario();
     bool abrePromocao();
+    // The NFC-e manager (terminal_nfce.cpp).
+    void abreGerenciadorNfce();
     QDateTime agora() const;
+    // Product labels (terminal_etiqueta.cpp): the default data fields at
+    // every activation, the label screen from the product search (F3).
+    void ligaEtiquetas();
     // Pre-sales and quotes (terminal_prevenda.cpp).
     friend struct PreVendasTerminal;
     void ligaPreVendas();

@@ -6,6 +6,7 @@ namespace balcora::nfce {
 
 bool TransmissaoNfce::cancelanfce(const QString& justificativa) {
     erro_.clear();
+    resposta_ = {};
     const QString motivo = justificativa.trimmed();
     // The authority refuses a reason outside 15..255 characters; asking
     // would only spend the operator's time.
@@ -67,6 +68,7 @@ bool TransmissaoNfce::cancelanfce(const QString& justificativa) {
     // own answer is in retEvento.
     const int cStat = ret.eventoCStat ? ret.eventoCStat : ret.cStat;
     const QString xMotivo = ret.eventoCStat ? ret.eventoXMotivo : ret.xMotivo;
+    resposta_ = {cStat, xMotivo, ret.eventoNProt};
     evento(cStat, xMotivo, kObsCancelamento, ret.eventoNProt);
     if (cStat != 135 && cStat != 151 && cStat != 155) {
         erro_ = QStringLiteral("%1 %2").arg(cStat).arg(xMotivo);

@@ -51,7 +51,8 @@ bool TransmissaoNfce::carrega(int numero, bool autorizadaSeHouver) {
 
 bool TransmissaoNfce::carreganfce(int numero) { return carrega(numero, true); }
 
-void TransmissaoNfce::consultanfce() {
+void TransmissaoNfce::consultanfce(const char* obs) {
+    resposta_ = {};
     const int numero = gravacao_.atual();
     if (!carrega(numero, false)) return;
     const auto c = consultaChave(nota_.chave);
@@ -59,7 +60,8 @@ void TransmissaoNfce::consultanfce() {
     // The consult's own status: a cancelled note still carries its
     // authorisation protocol (100) beside the answer 101.
     const int cStat = c->cStat;
-    evento(cStat, c->xMotivo, kObsConsulta, c->prot.nProt);
+    resposta_ = {cStat, c->xMotivo, c->prot.nProt};
+    evento(cStat, c->xMotivo, obs, c->prot.nProt);
     try {
         if ((cStat == 100 || cStat == 150) && !c->protXml.isEmpty()) {
             autorizadaNaLinha(numero, c->protXml, c->prot);
@@ -68,7 +70,12 @@ void TransmissaoNfce::consultanfce() {
                                     "NFCe_Transmitida=? WHERE numero=?"),
                      {true, c->prot.nProt, true, numero});
         } else if (c->cStat == 217) {
-            atualiza(QStringLiteral("UPDATE nfce SET NFCe_Transmitida=? WHERE numero=?"),
+            // A note holding its authorisation protocol is never taken back
+            // to "not sent" by an answer that does not know it (another
+            // environment, a base being rebuilt): that would open an
+            // authorised number to deletion and voiding.
+            atualiza(QStringLiteral("UPDATE nfce SET NFCe_Transmitida=? WHERE numero=? AND "
+                                    "(NFCE_protocolo IS NULL OR NFCE_protocolo='')"),
                      {false, numero});
         }
     } catch (const data::DatabaseError&) {

@@ -2,8 +2,10 @@
 // them.
 #include <QLoggingCategory>
 #include <map>
+#include <vector>
 
 #include "data/contadores.h"
+#include "data/sqltext.h"
 #include "data/statementbatch.h"
 #include "data/transaction.h"
 #include "nfce/transmissao.h"
@@ -31,21 +33,26 @@ bool jaInutilizado(const fiscal::RetornoSefaz& r, bool pedidoIgual) {
 
 }  // namespace
 
-bool TransmissaoNfce::podeInutilizar(qint64 numero) {
+bool TransmissaoNfce::podeInutilizar(qint64 numero, qint64 fim) {
     // Only numbers the shop has drawn: voiding one above the counter would
     // make the authority refuse the note that is drawn next.
+    if (fim < numero) fim = numero;
     const int ultimo = data::proximonumero_nfce(banco_, false);
-    if (numero >= 1 && numero <= ultimo) return true;
+    if (numero >= 1 && fim <= ultimo) return true;
     erro_ = QStringLiteral("O número %1 ainda não foi usado (último número: %2).")
-                .arg(numero)
+                .arg(numero >= 1 ? fim : numero)
                 .arg(ultimo);
     return false;
 }
 
 std::optional<fiscal::RetornoSefaz> TransmissaoNfce::pedeInutilizacao(qint64 numero,
-                                                                      QByteArray* procXml) {
+                                                                      QByteArray* procXml,
+                                                                      qint64 fim,
+                                                                      const QString& xJust) {
     erro_.clear();
-    if (!podeInutilizar(numero)) return std::nullopt;
+    resposta_ = {};
+    if (fim < numero) fim = numero;
+    if (!podeInutilizar(numero, fim)) return std::nullopt;
     if (!config_.certificado) {
         erro_ =
             config_.ok() ? QStringLiteral("Nenhum certificado digital carregado.") : config_.erro();
@@ -58,8 +65,9 @@ std::optional<fiscal::RetornoSefaz> TransmissaoNfce::pedeInutilizacao(qint64 num
     p.CNPJ = banco_.scalar(QStringLiteral("SELECT cnpj FROM sistema ORDER BY codigo LIMIT 1"))
                  .toString();
     p.serie = config_.confignf.NFCE_Serie > 0 ? config_.confignf.NFCE_Serie : 1;
-    p.nNFIni = p.nNFFin = numero;
-    p.xJust = QString::fromLatin1(kJustificativaInutilizacao);
+    p.nNFIni = numero;
+    p.nNFFin = fim;
+    p.xJust = xJust.isEmpty() ? QString::fromLatin1(kJustificativaInutilizacao) : xJust;
     const fiscal::MensagemAssinada m = fiscal::inutNFe(p, *config_.certificado);
     if (!m.ok()) {
         erro_ = m.erro;
@@ -75,6 +83,7 @@ std::optional<fiscal::RetornoSefaz> TransmissaoNfce::pedeInutilizacao(qint64 num
         erro_ = r.erro;
         return std::nullopt;
     }
+    resposta_ = {r.cStat, r.xMotivo, r.nProt};
     *procXml = fiscal::procInutNFe(m.assinado, resposta.conteudo);
     return r;
 }
@@ -164,6 +173,83 @@ bool TransmissaoNfce::inutilizanumero(qint64 numero) {
         erro_ = e.message();
         return false;
     }
+    gravacao_.copiaXml(arquivo, proc);
+    return true;
+}
+
+bool TransmissaoNfce::inutilizafaixa(qint64 inicio, qint64 fim, const QString& justificativa) {
+    erro_.clear();
+    resposta_ = {};
+    const QString motivo = justificativa.simplified();
+    if (motivo.size() < 15 || motivo.size() > 255) {
+        erro_ = QStringLiteral("A justificativa da inutilização deve ter de 15 a 255 caracteres.");
+        return false;
+    }
+    if (fim < inicio) std::swap(inicio, fim);
+    if (!podeInutilizar(inicio, fim)) return false;
+    // A number that carries a note the consumer holds (sent, issued offline,
+    // cancelled) is never voided: that note would lose its number.
+    const auto usado = banco_.selectOne(
+        QStringLiteral("SELECT nfce_numero FROM nfce WHERE nfce_numero>=? AND nfce_numero<=? AND (") +
+            data::isTrue(QStringLiteral("NFCe_Transmitida")) + QStringLiteral(" OR ") +
+            data::isTrue(QStringLiteral("NFCE_Emitida_em_Contingencia")) + QStringLiteral(" OR ") +
+            data::isTrue(QStringLiteral("nfce_cancelada")) +
+            QStringLiteral(") ORDER BY nfce_numero"),
+        {inicio, fim});
+    if (usado) {
+        erro_ = QStringLiteral("A NFC-e nº %1 foi emitida: o número não pode ser inutilizado.")
+                    .arg(usado->at(0).toLongLong());
+        return false;
+    }
+    QByteArray proc;
+    const auto r = pedeInutilizacao(inicio, &proc, fim, motivo);
+    if (!r) return false;
+    if (r->cStat != 102 && !jaInutilizado(*r, false)) {
+        erro_ = r->erro.isEmpty() ? QStringLiteral("%1 %2").arg(r->cStat).arg(r->xMotivo) : r->erro;
+        return false;
+    }
+    const QString arquivo = inicio == fim ? arquivoInutilizacao(inicio)
+                                          : QStringLiteral("inut-%1-%2.xml").arg(inicio).arg(fim);
+    int ultimaLinha = 0;
+    try {
+        // Keys are drawn first (each in its own short transaction), then
+        // the whole range is written in one.
+        std::vector<std::pair<qint64, std::optional<int>>> numeros;
+        for (qint64 n = inicio; n <= fim; ++n) numeros.emplace_back(n, gravacao_.linhaDoNumero(n));
+        const QDateTime dh = agora();
+        const int serie = config_.confignf.NFCE_Serie > 0 ? config_.confignf.NFCE_Serie : 1;
+        data::StatementBatch lote;
+        for (const auto& [n, existente] : numeros) {
+            const int chave = existente ? *existente : gravacao_.novaLinha();
+            if (existente)
+                lote.add(QStringLiteral("UPDATE nfce SET NFCE_Numero_Inutilizado=?, "
+                                        "arquivo_XML_Inutilizacao=? WHERE numero=?"),
+                         {true, arquivo, chave});
+            else
+                lote.insert(banco_, QStringLiteral("nfce"),
+                            {{"numero", chave},
+                             {"nfce_data_emissao", dh.date()},
+                             {"nfce_numero", n},
+                             {"nfce_hora_emissao", aoSegundo(dh.time())},
+                             {"destinatario_codigo", 0},
+                             {"nfce_cancelada", false},
+                             {"NFCe_Transmitida", false},
+                             {"NFCE_Emitida_em_Contingencia", false},
+                             {"NFCE_Serie", serie},
+                             {"arquivo_XML_Inutilizacao", arquivo},
+                             {"NFCE_Numero_Inutilizado", true}});
+            lote.add(gravacao_.instrucaoEvento(chave, r->cStat, r->xMotivo,
+                                               QString::fromLatin1(kObsInutilizacao), r->nProt));
+            // The sale that drew it emits under a number of its own next time.
+            lote.add(QStringLiteral("UPDATE cupom SET nfce_numero=NULL WHERE nfce_numero=?"), {n});
+            ultimaLinha = chave;
+        }
+        gravacao_.executa(lote, inicio);
+    } catch (const data::DatabaseError& e) {
+        erro_ = e.message();
+        return false;
+    }
+    gravacao_.posiciona(ultimaLinha);
     gravacao_.copiaXml(arquivo, proc);
     return true;
 }

@@ -66,6 +66,8 @@ inline constexpr char kObsContingencia[] = "EMISSÃO EM CONTINGÊNCIA";
 inline constexpr char kObsTransmissaoContingencia[] = "TRANSMISSÃO DE CONTINGÊNCIA";
 inline constexpr char kObsConsulta[] = "CONSULTA NFCe SEM PROTOCOLO";
 inline constexpr char kObsCancelamento[] = "PEDIDO DE CANCELAMENTO";
+inline constexpr char kObsConsultaManual[] = "CONSULTA";  // asked by the operator (the manager)
+inline constexpr char kObsInutilizacao[] = "INUTILIZACAO";
 inline constexpr char kContingenciaTransmitirDepois[] =
     "NFCe emitida em contingência (Transmitir depois)";
 inline constexpr char kSemComunicacao[] = "Nota não enviada - Sem comunicação";
@@ -91,6 +93,15 @@ QString alvoSonda(const QString& pastaTrabalho);
 // One TCP connection to `alvo` (host:port), closed at once; false when it
 // could not be made within `limiteMs`.
 bool conectaTcp(const QString& alvo, int limiteMs);
+
+// The authority's last answer to a consult, a cancellation or a voiding, as
+// the operator is shown it (cStat 0: no answer came).
+struct RespostaSefaz {
+    int cStat = 0;
+    QString xMotivo;
+    QString nProt;
+    QString texto() const { return QStringLiteral("%1 %2").arg(cStat).arg(xMotivo); }
+};
 
 class TransmissaoNfce {
   public:
@@ -134,7 +145,8 @@ class TransmissaoNfce {
     // The stored XML of row `numero` (the authorised file when there is one)
     // back as the current note; false when none could be read.
     bool carreganfce(int numero);
-    void consultanfce();
+    // `obs`: the event's text (the manager's own consult writes "CONSULTA").
+    void consultanfce(const char* obs = kObsConsulta);
     // 15 to 255 characters of `justificativa`, else false without sending.
     bool cancelanfce(const QString& justificativa);
 
@@ -144,6 +156,16 @@ class TransmissaoNfce {
     void examinasequencia(const QString& filtro, const QVariantList& valores);
     bool inutilizanfce(qint64 numero);
     bool inutilizanumero(qint64 numero);
+    // The operator's voiding of `inicio`..`fim` (one number when equal) with
+    // the typed justification (15 to 255 characters): one request; on 102,
+    // or when the authority has them voided already, every number of the
+    // range gets its row marked (or a new row) with the event "INUTILIZACAO"
+    // carrying the answer, and a sale still tied to one of them is untied,
+    // all in one transaction. Refused without asking: a range outside the
+    // numbers drawn, or one that holds a note sent, issued in contingency or
+    // cancelled. The file is "inut-<n>.xml" ("inut-<ini>-<fim>.xml" for a
+    // range).
+    bool inutilizafaixa(qint64 inicio, qint64 fim, const QString& justificativa);
     ResumoPendencias tratapendencias(const QString& filtro, const QVariantList& valores);
     // The start-up window: rows issued from four days before today on.
     ResumoPendencias tratapendenciasRecentes();
@@ -152,6 +174,9 @@ class TransmissaoNfce {
     const QByteArray& xml() const { return xml_; }
     // Why the last consult, cancellation or voiding did not succeed.
     const QString& ultimoErro() const { return erro_; }
+    // The authority's answer to the last consult, cancellation or voiding.
+    const RespostaSefaz& ultimaResposta() const { return resposta_; }
+    const ConfiguracaoNfce& configuracao() const { return config_; }
 
   private:
     struct Envio {
@@ -175,8 +200,9 @@ class TransmissaoNfce {
     void atualiza(const QString& sql, const QVariantList& valores);
     bool marcaInutilizado(qint64 numero, const fiscal::RetornoSefaz& r, const QByteArray& procXml,
                           bool anterior);
-    std::optional<fiscal::RetornoSefaz> pedeInutilizacao(qint64 numero, QByteArray* procXml);
-    bool podeInutilizar(qint64 numero);
+    std::optional<fiscal::RetornoSefaz> pedeInutilizacao(qint64 numero, QByteArray* procXml,
+                                                         qint64 fim = 0, const QString& xJust = {});
+    bool podeInutilizar(qint64 numero, qint64 fim = 0);
     bool carrega(int numero, bool autorizadaSeHouver);
     std::optional<data::Row> linha(int numero);
     void aguarda(int ms);
@@ -198,6 +224,7 @@ class TransmissaoNfce {
     std::optional<fiscal::Nota> validada_;
     VendaDaNota venda_;
     QString erro_;
+    RespostaSefaz resposta_;
 };
 
 // The offline contingency form of a note: tpEmis 9, dhCont `quando` in the

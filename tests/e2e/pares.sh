@@ -181,7 +181,7 @@ pares_define_path() {
 pares_x() {
   local f=$pares_dir/x.display
   rm -f "$f"
-  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$f" >"$pares_dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$f" >"$pares_dir/xvfb.log" 2>&1 &
   pares_lembra $!
   espera 15 test -s "$f" || { echo "Xvfb did not start"; cat "$pares_dir/xvfb.log"; return 1; }
   export DISPLAY=:$(head -1 "$f")

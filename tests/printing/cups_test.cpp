@@ -9,8 +9,12 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "etiquetas/configetq.h"
+#include "etiquetas/etiquetadora.h"
 #include "ouvinte.h"
 #include "printing/comandos.h"
+#include "support/ambienteteste.h"
+#include "support/scriptedprompt.h"
 #include "printing/saida.h"
 #include "trace.h"
 
@@ -121,6 +125,23 @@ TEST_F(Cups, ARawQueueDeliversTheDocumentUnchanged) {
     ASSERT_TRUE(r.ok()) << qPrintable(r.motivo);
     EXPECT_EQ(trace(impressora.recebido()), QStringList({"ESC @ TEXT \"AÇÃO\"", "DRAWER 0 25 250 (no CR LF)"}));
     EXPECT_TRUE(impressorasInstaladas().contains("BALCAO80"));
+}
+
+// A label job goes to the queue of "configetq.xml" byte for byte: STX,
+// CR and the Windows-1252 letters as the job file holds them.
+TEST_F(Cups, ALabelJobReachesTheLabelQueueUnchanged) {
+    Ouvinte impressora;
+    adicionaFila("ETIQUETAS", impressora.porta());
+    QTemporaryDir pasta;
+    balcora::testsupport::AmbienteTeste amb;
+    balcora::testsupport::ScriptedPrompt prompt;
+    ASSERT_TRUE(balcora::etiquetas::gravaconfigetq(amb, pasta.path(), {"ETIQUETAS", std::nullopt, 1}));
+    const QByteArray job("\x02L\r\r\nH10\r\n1211000000200010A\xC7\xC3O\r\r\nQ0001\r\r\nE\r\r\n\x02Q\r\r\n");
+    const QString etq = pasta.filePath("etq.txt");
+    ASSERT_TRUE(amb.gravaArquivo(etq, job));
+    SaidaSistema saida;
+    EXPECT_TRUE(balcora::etiquetas::enviaimpressora(amb, prompt, saida, pasta.path(), etq));
+    EXPECT_EQ(impressora.recebido(), job);
 }
 
 TEST_F(Cups, AnUnknownQueueIsNotFound) {

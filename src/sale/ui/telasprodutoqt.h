@@ -43,6 +43,7 @@ class TelasProdutoQt : public TelasProduto {
     // The later screens the search screen opens (notes editor, labels,
     // product history), when they exist.
     void setGanchos(GanchosPesquisa ganchos) { cfg_.ganchos = std::move(ganchos); }
+    GanchosPesquisa& ganchos() { return cfg_.ganchos; }
 
   private:
     QWidget* janela() const;

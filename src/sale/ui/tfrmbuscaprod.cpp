@@ -157,7 +157,8 @@ void Tfrmbuscaprod::etiquetas() {
         return;
     }
     if (cfg_.ganchos.etiquetas)
-        cfg_.ganchos.etiquetas(codigo, qtdeEtiqueta(linhaAtual()->value(QStringLiteral("qtde")).toDouble()));
+        cfg_.ganchos.etiquetas(codigo, qtdeEtiqueta(linhaAtual()->value(QStringLiteral("qtde")).toDouble()),
+                               logica_.grade().filtro(), logica_.grade().colunaOrdem());
 }
 
 void Tfrmbuscaprod::observacoes() {

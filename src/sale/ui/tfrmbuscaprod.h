@@ -53,7 +53,9 @@ struct ArquivosProduto {
 // member does nothing.
 struct GanchosPesquisa {
     std::function<void(int codigo)> editaobservacoes;           // F2
-    std::function<void(int codigo, int quantidade)> etiquetas;  // F3
+    // F3: the label screen, with the rows the search shows (its filter and
+    // ordering column) for the labels of every product.
+    std::function<void(int codigo, int quantidade, const busca::Filtro& filtro, const QString& ordem)> etiquetas;
     std::function<void(int codigo)> historico;                  // Ctrl+E, Ctrl+I, Ctrl+J
 };
 

@@ -1,6 +1,8 @@
 #include "sale/ui/tfrmprinc.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDialog>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QHeaderView>
@@ -886,11 +888,49 @@ void Tfrmprinc::resizeEvent(QResizeEvent* evento) {
     organizatela();
 }
 
+// Sees every modal dialog of the program close.
+class Tfrmprinc::VigiaDialogos : public QObject {
+public:
+    explicit VigiaDialogos(Tfrmprinc& tela) : QObject(&tela), tela_(tela) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* objeto, QEvent* evento) override {
+        if (evento->type() == QEvent::Hide && objeto->isWidgetType()) {
+            auto* d = qobject_cast<QDialog*>(objeto);
+            if (d && d->isModal()) tela_.dialogoFechou();
+        }
+        return false;
+    }
+
+private:
+    Tfrmprinc& tela_;
+};
+
+void Tfrmprinc::ativa() {
+    if (!aoAtivar || ativando_) return;
+    ativando_ = true;
+    organizatela();
+    protege(aoAtivar);
+    ativando_ = false;
+}
+
+// The last modal screen over this one closed: this screen is the active
+// one again, now, whatever the window system says later.
+void Tfrmprinc::dialogoFechou() {
+    if (!mostrada_ || ativando_ || !isVisible()) return;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (w != this && w->isVisible() && w->isModal()) return;
+    ativacaoAdiantada_ = true;
+    ativa();
+}
+
 void Tfrmprinc::changeEvent(QEvent* evento) {
     QMainWindow::changeEvent(evento);
     if (evento->type() == QEvent::ActivationChange && isActiveWindow() && aoAtivar) {
-        organizatela();
-        protege(aoAtivar);
+        if (ativacaoAdiantada_) {
+            ativacaoAdiantada_ = false;
+            organizatela();
+            return;
+        }
+        ativa();
     }
 }
 
@@ -900,7 +940,8 @@ void Tfrmprinc::showEvent(QShowEvent* evento) {
     // window active: a counter terminal may run without one.
     if (!mostrada_ && aoAtivar) {
         mostrada_ = true;
-        QMetaObject::invokeMethod(this, [this] { if (aoAtivar) protege(aoAtivar); }, Qt::QueuedConnection);
+        if (!vigia_) vigia_ = new VigiaDialogos(*this);
+        QMetaObject::invokeMethod(this, [this] { ativa(); }, Qt::QueuedConnection);
     }
 }
 

@@ -184,6 +184,16 @@ private:
     ui::MapaTeclas teclasCodigo_, teclasCampos_, teclasGrade_;
     bool usaLogo_ = false;
     bool mostrada_ = false;  // shown once: the first activation was asked for
+    // The activation runs when a modal screen opened from this one closes,
+    // before the command that opened it goes on (it may set up the item, as
+    // the exchange does, after its screen closed); the window-system
+    // activation that follows the same closing is then skipped once.
+    class VigiaDialogos;
+    VigiaDialogos* vigia_ = nullptr;
+    bool ativando_ = false;
+    bool ativacaoAdiantada_ = false;
+    void ativa();
+    void dialogoFechou();
     bool encerrando_ = false;  // the window is closing: nothing more is asked
 
     QWidget* centro_;

@@ -366,7 +366,7 @@ TEST_P(Pesquisa, HooksGetTheCurrentProduct) {
     db().exec("UPDATE produtos SET qtde = 7.8 WHERE codigo = ?", {codigos_["TOMADA 10A"]});
     QStringList chamados;
     cfg_.ganchos.editaobservacoes = [&](int c) { chamados << QString("obs %1").arg(c); };
-    cfg_.ganchos.etiquetas = [&](int c, int q) {
+    cfg_.ganchos.etiquetas = [&](int c, int q, const balcora::busca::Filtro&, const QString&) {
         chamados << QString("etiquetas %1 %2").arg(c).arg(q);
     };
     cfg_.ganchos.historico = [&](int c) { chamados << QString("historico %1").arg(c); };
