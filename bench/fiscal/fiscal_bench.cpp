@@ -3,10 +3,11 @@
 // against the official schemas (libxml2) — against the command-line tools
 // doing the same signature and validation on the same note in the same run:
 // `xmlsec1 --sign` over the note with a signature template, then
-// `xmllint --noout --schema nfe_v4.00.xsd`.
+// `xmllint --noout --schema nfe_v4.00.xsd`; and against its floor, one
+// RSA-2048 signature plus one validation of the parsed note.
 //   fiscal_bench [Google Benchmark options]
-// Prints Google Benchmark's table, then median times and the ratio
-// (balcora ÷ tools) as a Markdown table.
+// Prints Google Benchmark's table, then median times and the ratios
+// (balcora ÷ floor, balcora ÷ tools) as a Markdown table.
 
 #include <benchmark/benchmark.h>
 
@@ -16,12 +17,15 @@
 #include <iostream>
 #include <map>
 
+#include "fiscal/assinatura.h"
 #include "fiscal/certificado.h"
 #include "fiscal/chave.h"
 #include "fiscal/emissao.h"
+#include "fiscal/esquemas.h"
 #include "fiscal/notamodelo.h"
 #include "fiscal/notateste.h"
 #include "fiscal/totaliza.h"
+#include "fiscal/xmlcomum.h"
 #include "fiscal/xmlnota.h"
 
 using namespace balcora::fiscal;
@@ -50,6 +54,32 @@ void BM_Balcora(benchmark::State& state) {
             break;
         }
         benchmark::DoNotOptimize(p.xml.data());
+    }
+}
+
+// The floor of the same work in the same run: one RSA-2048 signature (of
+// a SignedInfo-sized text) plus one validation of the same signed note,
+// already parsed, against the schema already compiled — what no way of
+// making the note ready can avoid.
+void BM_Piso(benchmark::State& state) {
+    Nota n = nota(int(state.range(0)));
+    const NotaPreparada p = preparaNota(n, parametros);
+    QString erro;
+    const xml::Doc doc = xml::le(p.xml, false, &erro);
+    const QByteArray signedInfo(600, 'x');
+    if (!p.ok() || !doc) {
+        state.SkipWithError("the note could not be made ready");
+        return;
+    }
+    for (auto _ : state) {
+        const QString assinatura = assinaTexto(signedInfo, *parametros.certificado);
+        const ResultadoValidacao v = validaEsquema(doc.get(), parametros.pastaEsquemas,
+                                                   DocumentoFiscal::Nota);
+        if (assinatura.isEmpty() || !v.valido) {
+            state.SkipWithError("floor: signature or validation failed");
+            break;
+        }
+        benchmark::DoNotOptimize(assinatura.data());
     }
 }
 
@@ -94,6 +124,8 @@ void BM_Ferramentas(benchmark::State& state) {
 
 BENCHMARK(BM_Balcora)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)
     ->Repetitions(15)->ReportAggregatesOnly(true);
+BENCHMARK(BM_Piso)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)
+    ->Repetitions(15)->ReportAggregatesOnly(true);
 BENCHMARK(BM_Ferramentas)->Arg(1)->Arg(10)->Arg(100)->Unit(benchmark::kMillisecond)
     ->Repetitions(15)->ReportAggregatesOnly(true);
 
@@ -135,11 +167,14 @@ int main(int argc, char** argv) {
     benchmark::Shutdown();
 
     std::cout << "\nSchemas: " << qPrintable(parametros.pastaEsquemas) << "\n\n"
-              << "| items | balcora ms (median) | xmlsec1 + xmllint ms (median) | ratio |\n"
-              << "|---|---|---|---|\n";
+              << "| items | balcora ms (median) | floor ms (median) | ÷ floor | xmlsec1 + xmllint ms "
+                 "(median) | ÷ tools |\n"
+              << "|---|---|---|---|---|---|\n";
     for (const auto& [itens, t] : relatorio.medianas["BM_Balcora"]) {
+        const double piso = relatorio.medianas["BM_Piso"][itens];
         const double f = relatorio.medianas["BM_Ferramentas"][itens];
-        std::printf("| %s | %.2f | %.2f | %.3f |\n", itens.c_str(), t, f, f > 0 ? t / f : 0.0);
+        std::printf("| %s | %.2f | %.2f | %.2f | %.2f | %.3f |\n", itens.c_str(), t, piso,
+                    piso > 0 ? t / piso : 0.0, f, f > 0 ? t / f : 0.0);
     }
     return 0;
 }

@@ -78,7 +78,11 @@ int main(int argc, char** argv) {
         std::cerr << "no NF-e schemas (BALCORA_NFE_SCHEMAS)\n";
         return 1;
     }
-    sefazteste::Ambiente ambiente;
+    // The authority's servers keep a client's connection open between
+    // requests; so does the simulator here.
+    sefazfalsa::Opcoes opcoes;
+    opcoes.conexoesPersistentes = true;
+    sefazteste::Ambiente ambiente(opcoes);
     const QString alvo = QStringLiteral("127.0.0.1:%1").arg(ambiente.sefaz->porta());
 
     std::cout << "| backend | terminals | notes/s | ms per note | ms per status request | ratio |\n"

@@ -1,5 +1,6 @@
 #include "fiscal/assinatura.h"
 
+#include <libxml/c14n.h>
 #include <libxml/tree.h>
 #include <libxml/valid.h>
 #include <openssl/evp.h>
@@ -15,6 +16,7 @@
 #include <xmlsec/xmldsig.h>
 #include <xmlsec/xmltree.h>
 
+#include <QCryptographicHash>
 #include <functional>
 
 #include "fiscal/certificado.h"
@@ -37,62 +39,6 @@ bool registraId(xmlDoc* doc, xmlNode* infNFe, QString* id) {
     return true;
 }
 
-// `par` with `certificado` as the key's own certificate, and it alone in
-// the list KeyInfo is written from.
-Posse<xmlSecKey> chaveXmlsec(EVP_PKEY* par, X509* certificado) {
-    EVP_PKEY_up_ref(par);
-    Posse<EVP_PKEY> propria(par);
-    Posse<xmlSecKeyData> valor(xmlSecOpenSSLEvpKeyAdopt(propria.get()));
-    if (!valor) return nullptr;
-    propria.release();  // adopted by `valor`
-    Posse<xmlSecKey> chave(xmlSecKeyCreate());
-    if (!chave || xmlSecKeySetValue(chave.get(), valor.get()) < 0) return nullptr;
-    valor.release();  // adopted by the key
-    xmlSecKeyDataPtr x509 = xmlSecKeyEnsureData(chave.get(), xmlSecOpenSSLKeyDataX509Id);
-    Posse<X509> daChave(X509_dup(certificado));
-    Posse<X509> daLista(X509_dup(certificado));
-    if (!x509 || xmlSecOpenSSLKeyDataX509AdoptKeyCert(x509, daChave.get()) < 0) return nullptr;
-    daChave.release();  // adopted by the key's data
-    if (xmlSecOpenSSLKeyDataX509AdoptCert(x509, daLista.get()) < 0) return nullptr;
-    daLista.release();
-    return chave;
-}
-
-// A key on a token keeps its private half there, and xmlsec (which judges
-// an RSA key private by whether it can read "d") takes it for a public key
-// and will not sign with it. For such a key xmlsec signs with this stand-in
-// instead, which fills the template, and the SignatureValue is then made
-// again over the same canonical SignedInfo with the real key.
-EVP_PKEY* chaveSubstituta() {
-    static EVP_PKEY* const chave = EVP_RSA_gen(2048);
-    return chave;
-}
-
-// SignatureValue over the canonical SignedInfo xmlsec kept in `ctx`,
-// with `chave` (RSA PKCS#1 v1.5, SHA-1), in xmlsec's Base64 form.
-bool reassina(xmlSecDSigCtxPtr ctx, EVP_PKEY* chave) {
-    xmlSecBufferPtr signedInfo = xmlSecDSigCtxGetPreSignBuffer(ctx);
-    if (!signedInfo || !ctx->signValueNode) return false;
-    const Posse<EVP_MD_CTX> md(EVP_MD_CTX_new());
-    size_t n = 0;
-    QByteArray valor;
-    bool ok = md && EVP_DigestSignInit(md.get(), nullptr, EVP_sha1(), nullptr, chave) == 1 &&
-              EVP_DigestSign(md.get(), nullptr, &n, xmlSecBufferGetData(signedInfo),
-                             xmlSecBufferGetSize(signedInfo)) == 1;
-    if (ok) {
-        valor.resize(static_cast<qsizetype>(n));
-        ok = EVP_DigestSign(md.get(), reinterpret_cast<unsigned char*>(valor.data()), &n,
-                            xmlSecBufferGetData(signedInfo), xmlSecBufferGetSize(signedInfo)) == 1;
-    }
-    if (!ok) return false;
-    const QString base64 = copiaTextoXml(
-        xmlSecBase64Encode(reinterpret_cast<const xmlSecByte*>(valor.constData()),
-                           static_cast<xmlSecSize>(n), xmlSecBase64GetDefaultLineSize()));
-    if (base64.isNull()) return false;
-    xmlNodeSetContent(ctx->signValueNode, BAD_CAST base64.toUtf8().constData());
-    return true;
-}
-
 QByteArray assinaSha1(const QByteArray& dados, EVP_PKEY* chave) {
     const Posse<EVP_MD_CTX> md(EVP_MD_CTX_new());
     size_t n = 0;
@@ -108,6 +54,29 @@ QByteArray assinaSha1(const QByteArray& dados, EVP_PKEY* chave) {
     return valor;
 }
 
+// Whether `no` (an element, attribute or, with `pai`, a namespace node) is
+// `dados` or lies under it: the document subset a same-document Reference
+// to that element selects.
+int naSubarvore(void* dados, xmlNode* no, xmlNode* pai) {
+    const auto* raiz = static_cast<const xmlNode*>(dados);
+    for (const xmlNode* n = no && no->type != XML_NAMESPACE_DECL ? no : pai; n; n = n->parent)
+        if (n == raiz) return 1;
+    return 0;
+}
+
+// Inclusive C14N 1.0 (no comments) of `raiz` and what lies under it, with
+// the namespaces it inherits. Null on failure.
+QByteArray canonico(xmlDoc* doc, xmlNode* raiz) {
+    xmlOutputBuffer* saida = xmlAllocOutputBuffer(nullptr);
+    if (!saida) return {};
+    QByteArray r;
+    if (xmlC14NExecute(doc, naSubarvore, raiz, XML_C14N_1_0, nullptr, 0, saida) >= 0)
+        r = QByteArray(reinterpret_cast<const char*>(xmlOutputBufferGetContent(saida)),
+                       static_cast<qsizetype>(xmlOutputBufferGetSize(saida)));
+    xmlOutputBufferClose(saida);
+    return r;
+}
+
 QString comDetalhe(const QString& texto) {
     const QString detalhe = xml::ultimoErroXmlsec();
     return detalhe.isEmpty() ? texto : texto + QStringLiteral(" (") + detalhe + u')';
@@ -120,36 +89,30 @@ namespace {
 // Signs `elemento` (found first in document order); the Signature becomes
 // the last child of the element's parent. `pai`, when given, is the name
 // that parent must have.
-ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, const char* pai,
-                           const CertificadoLoja& certificado) {
-    ResultadoAssinatura r;
-    if (!xml::inicia()) {
-        r.erro = QStringLiteral("A biblioteca de assinatura XML não pôde ser iniciada.");
-        return r;
-    }
-    xml::Doc doc = xml::le(entrada, true, &r.erro);
-    if (!doc) return r;
-    xmlNode* alvo = xml::procura(xmlDocGetRootElement(doc.get()), elemento, xml::kNsNFe);
+// In place: `r.xml` is left empty.
+void assinaDoc(xmlDoc* doc, const char* elemento, const char* pai,
+               const CertificadoLoja& certificado, ResultadoAssinatura& r, bool provisoria = false) {
+    xmlNode* alvo = xml::procura(xmlDocGetRootElement(doc), elemento, xml::kNsNFe);
     xmlNode* nfe = alvo ? alvo->parent : nullptr;
     QString id;
     if (!alvo || !nfe || nfe->type != XML_ELEMENT_NODE || (pai && !xml::eh(nfe, pai, xml::kNsNFe)) ||
-        !registraId(doc.get(), alvo, &id)) {
+        !registraId(doc, alvo, &id)) {
         r.erro = pai ? QStringLiteral("O XML não contém uma %1 com %2 identificada (Id).")
                            .arg(QString::fromLatin1(pai), QString::fromLatin1(elemento))
                      : QStringLiteral("O XML não contém %1 identificado (Id).")
                            .arg(QString::fromLatin1(elemento));
-        return r;
+        return;
     }
     while (xmlNode* antiga = xml::filho(nfe, "Signature", xml::kNsDsig)) {
         xmlUnlinkNode(antiga);
         xmlFreeNode(antiga);
     }
 
-    xmlNode* sig = xmlSecTmplSignatureCreate(doc.get(), xmlSecTransformInclC14NId,
+    xmlNode* sig = xmlSecTmplSignatureCreate(doc, xmlSecTransformInclC14NId,
                                              xmlSecTransformRsaSha1Id, nullptr);
     if (!sig) {
         r.erro = comDetalhe(QStringLiteral("Falha ao montar a assinatura."));
-        return r;
+        return;
     }
     xmlAddChild(nfe, sig);
     const QByteArray uri = (u'#' + id).toUtf8();
@@ -161,34 +124,57 @@ ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, cons
         !xmlSecTmplReferenceAddTransform(ref, xmlSecTransformInclC14NId) || !x509Data ||
         !xmlSecTmplX509DataAddCertificate(x509Data)) {
         r.erro = comDetalhe(QStringLiteral("Falha ao montar a assinatura."));
-        return r;
+        return;
     }
 
-    Posse<xmlSecKey> chave = chaveXmlsec(certificado.chave(), certificado.x509());
-    const bool substituta =
-        chave && (xmlSecKeyGetType(chave.get()) & xmlSecKeyDataTypePrivate) == 0;
-    if (substituta)
-        chave = chaveSubstituta() ? chaveXmlsec(chaveSubstituta(), certificado.x509()) : nullptr;
-    if (!chave) {
-        r.erro = comDetalhe(QStringLiteral("A chave do certificado não pôde ser usada."));
-        return r;
-    }
-    const Posse<xmlSecDSigCtx> ctx(xmlSecDSigCtxCreate(nullptr));
-    if (!ctx) {
+    // The template is filled here rather than by xmlsec's signing context:
+    // the Reference is "#Id" of an element outside the Signature, so the
+    // enveloped-signature transform removes nothing and the digest is that
+    // of the element's inclusive C14N; SignedInfo is then canonicalised and
+    // signed with the certificate's own key (a token's key signs the same
+    // way, its private half staying on the token). xmlsec reaches the same
+    // bytes through XPath node sets, at several times the cost for a long
+    // note.
+    xmlNode* signedInfo = xml::filho(sig, "SignedInfo", xml::kNsDsig);
+    xmlNode* digestValue = xml::procura(ref, "DigestValue", xml::kNsDsig);
+    xmlNode* signatureValue = xml::filho(sig, "SignatureValue", xml::kNsDsig);
+    xmlNode* x509Certificate = xml::procura(x509Data, "X509Certificate", xml::kNsDsig);
+    const QByteArray conteudo = canonico(doc, alvo);
+    const QByteArray der = derDe(certificado.x509());
+    if (!signedInfo || !digestValue || !signatureValue || !x509Certificate || conteudo.isNull() ||
+        der.isEmpty()) {
         r.erro = comDetalhe(QStringLiteral("Falha ao montar a assinatura."));
-        return r;
+        return;
     }
-    ctx->signKey = chave.release();  // owned by the context from here on
-    if (substituta) ctx->flags |= XMLSEC_DSIG_FLAGS_STORE_SIGNATURE;
-    const bool assinou = xmlSecDSigCtxSign(ctx.get(), sig) >= 0 &&
-                         (!substituta || reassina(ctx.get(), certificado.chave()));
-    if (!assinou) {
+    const QByteArray resumo =
+        QCryptographicHash::hash(conteudo, QCryptographicHash::Sha1).toBase64();
+    xmlNodeSetContent(digestValue, BAD_CAST resumo.constData());
+    xmlNodeSetContent(x509Certificate, BAD_CAST der.toBase64().constData());
+    const int bytesChave = certificado.chave() ? EVP_PKEY_get_size(certificado.chave()) : 0;
+    const QByteArray valor =
+        provisoria ? QByteArray(bytesChave, '\0')
+        : certificado.chave() ? assinaSha1(canonico(doc, signedInfo), certificado.chave())
+                              : QByteArray();
+    if (valor.isEmpty()) {
         r.erro = comDetalhe(pai ? QStringLiteral("Falha ao assinar a NFC-e.")
                                 : QStringLiteral("Falha ao assinar o XML."));
+        return;
+    }
+    xmlNodeSetContent(signatureValue, BAD_CAST valor.toBase64().constData());
+    r.digestValue = QString::fromLatin1(resumo);
+}
+
+ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, const char* pai,
+                           const CertificadoLoja& certificado) {
+    ResultadoAssinatura r;
+    if (!xml::inicia()) {
+        r.erro = QStringLiteral("A biblioteca de assinatura XML não pôde ser iniciada.");
         return r;
     }
-    r.digestValue = xml::texto(xml::procura(sig, "DigestValue", xml::kNsDsig)).trimmed();
-    r.xml = xml::grava(doc.get());
+    xml::Doc doc = xml::le(entrada, true, &r.erro);
+    if (!doc) return r;
+    assinaDoc(doc.get(), elemento, pai, certificado, r);
+    if (r.ok()) r.xml = xml::grava(doc.get());
     return r;
 }
 
@@ -196,6 +182,16 @@ ResultadoAssinatura assina(const QByteArray& entrada, const char* elemento, cons
 
 ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoLoja& certificado) {
     return assina(xml, "infNFe", "NFe", certificado);
+}
+
+ResultadoAssinatura assinaNFe(xmlDoc* doc, const CertificadoLoja& certificado, bool provisoria) {
+    ResultadoAssinatura r;
+    if (!xml::inicia()) {
+        r.erro = QStringLiteral("A biblioteca de assinatura XML não pôde ser iniciada.");
+        return r;
+    }
+    assinaDoc(doc, "infNFe", "NFe", certificado, r, provisoria);
+    return r;
 }
 
 ResultadoAssinatura assinaXml(const QByteArray& xml, const char* elemento,

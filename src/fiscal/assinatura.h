@@ -7,6 +7,8 @@
 //
 // Built on libxmlsec1 with OpenSSL. Any thread; calls do not share state.
 
+#include <libxml/tree.h>
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
@@ -26,6 +28,13 @@ struct ResultadoAssinatura {
 // Signature already in that `NFe` is replaced, and indentation between
 // elements is dropped first.
 ResultadoAssinatura assinaNFe(const QByteArray& xml, const CertificadoLoja& certificado);
+// The same on a document tree, in place (`xml` of the result stays empty):
+// the note built by escreveDocumento, with no whitespace between elements.
+// `provisoria`: a Signature of the same form whose SignatureValue is a
+// stand-in of the key's length (the key is not used), to check the whole
+// document against the schemas before it is signed for good.
+ResultadoAssinatura assinaNFe(xmlDoc* doc, const CertificadoLoja& certificado,
+                              bool provisoria = false);
 
 // The same signature over another signed group of the layout: `elemento`
 // is "infInut" (voiding, inside inutNFe) or "infEvento" (inside evento).

@@ -20,7 +20,9 @@ QString verificaPreRequisitos(const Nota& nota, const ParametrosEmissao& p) {
     return {};
 }
 
-NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p) {
+namespace {
+
+NotaPreparada prepara(Nota& nota, const ParametrosEmissao& p, bool provisoria) {
     NotaPreparada r;
     r.erro = verificaPreRequisitos(nota, p);
     if (!r.erro.isEmpty()) return r;
@@ -28,13 +30,16 @@ NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p) {
         r.erro = QStringLiteral("Não foi possível montar a chave de acesso da NFC-e.");
         return r;
     }
-    const ResultadoXml x = escreveNota(nota);
-    if (!x.ok()) {
+    // One document tree from writing to sending: signed, completed and
+    // validated where it is, serialised once at the end.
+    ResultadoXml x;
+    const xml::Doc doc = escreveDocumento(nota, x);
+    if (!doc) {
         r.erro = x.erro;
         return r;
     }
     r.chave = x.chave;
-    const ResultadoAssinatura a = assinaNFe(x.xml, *p.certificado);
+    const ResultadoAssinatura a = assinaNFe(doc.get(), *p.certificado, provisoria);
     if (!a.ok()) {
         r.erro = QStringLiteral("Falha ao assinar a NFC-e: %1").arg(a.erro);
         return r;
@@ -44,21 +49,34 @@ NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p) {
     qr.versao = p.versaoQrCode;
     qr.csc = p.csc;
     qr.certificado = p.certificado.get();
-    const ResultadoSupl s = adicionaInfNFeSupl(a.xml, p.urlQrCode, p.urlChave, qr);
+    const ResultadoSupl s = adicionaInfNFeSupl(doc.get(), p.urlQrCode, p.urlChave, qr);
     if (!s.ok()) {
         r.erro = s.erro;
         return r;
     }
-    const ResultadoValidacao v = validaEsquema(s.xml, p.pastaEsquemas, DocumentoFiscal::Nota);
-    if (!v.valido) {
-        r.erro = QStringLiteral("A NFC-e não passou na validação do esquema:\n%1").arg(v.texto());
-        return r;
+    if (p.validar || provisoria) {
+        const ResultadoValidacao v = validaEsquema(doc.get(), p.pastaEsquemas, DocumentoFiscal::Nota);
+        if (!v.valido) {
+            r.erro = QStringLiteral("A NFC-e não passou na validação do esquema:\n%1").arg(v.texto());
+            return r;
+        }
     }
-    r.xml = s.xml;
+    if (provisoria) return r;
+    r.xml = xml::grava(doc.get());
     r.qrCode = s.qrCode;
     nota.qrCode = s.qrCode;
     nota.urlChave = p.urlChave.trimmed();
     return r;
+}
+
+}  // namespace
+
+NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p) {
+    return prepara(nota, p, false);
+}
+
+QString verificaNota(Nota nota, const ParametrosEmissao& p) {
+    return prepara(nota, p, true).erro;
 }
 
 }  // namespace balcora::fiscal

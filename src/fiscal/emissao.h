@@ -24,6 +24,10 @@ struct ParametrosEmissao {
     QString urlQrCode;      // the state's QR code address (without "?p=")
     QString urlChave;       // the state's consult-by-key address
     QString pastaEsquemas;  // the working folder's "Schemas"
+    // False only when this very note (the same fields but its number) was
+    // validated already: the number, the key and the QR code change no
+    // format the schemas check.
+    bool validar = true;
 };
 
 struct NotaPreparada {
@@ -40,5 +44,11 @@ QString verificaPreRequisitos(const Nota& nota, const ParametrosEmissao& p);
 
 // Sets nota.chave, ide.cDV, qrCode and urlChave when it succeeds.
 NotaPreparada preparaNota(Nota& nota, const ParametrosEmissao& p);
+
+// The whole document of `nota` built as preparaNota builds it and checked
+// against the schemas, under a stand-in signature of the same form (the
+// key signs nothing): the check a note passes before its number is drawn.
+// Empty when it passes, else the reason, worded as preparaNota's.
+QString verificaNota(Nota nota, const ParametrosEmissao& p);
 
 }  // namespace balcora::fiscal

@@ -55,6 +55,18 @@ Compilado compila(const QString& caminho) {
     return c;
 }
 
+// A compiled schema is read-only once built: each validation has its own context.
+ResultadoValidacao valida(const Compilado& c, xmlDoc* doc) {
+    ResultadoValidacao r;
+    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(c.esquema);
+    xmlSchemaSetValidStructuredErrors(vctx, coleta, &r.erros);
+    const int resultado = xmlSchemaValidateDoc(vctx, doc);
+    xmlSchemaFreeValidCtxt(vctx);
+    r.valido = resultado == 0;
+    if (!r.valido && r.erros.isEmpty()) r.erros << QStringLiteral("O XML não segue o esquema.");
+    return r;
+}
+
 }  // namespace
 
 QString arquivoEsquema(DocumentoFiscal tipo) {
@@ -83,13 +95,19 @@ ResultadoValidacao validaEsquemaArquivo(const QByteArray& entrada, const QString
         r.erros << erro;
         return r;
     }
-    xmlSchemaValidCtxtPtr vctx = xmlSchemaNewValidCtxt(c.esquema);
-    xmlSchemaSetValidStructuredErrors(vctx, coleta, &r.erros);
-    const int resultado = xmlSchemaValidateDoc(vctx, doc.get());
-    xmlSchemaFreeValidCtxt(vctx);
-    r.valido = resultado == 0;
-    if (!r.valido && r.erros.isEmpty()) r.erros << QStringLiteral("O XML não segue o esquema.");
-    return r;
+    return valida(c, doc.get());
+}
+
+ResultadoValidacao validaEsquema(xmlDoc* doc, const QString& pastaEsquemas, DocumentoFiscal tipo) {
+    ResultadoValidacao r;
+    xml::inicia();
+    const Compilado c = compila(
+        QDir::cleanPath(QDir(pastaEsquemas).absoluteFilePath(arquivoEsquema(tipo))));
+    if (!c.esquema) {
+        r.erros = c.erros;
+        return r;
+    }
+    return valida(c, doc);
 }
 
 }  // namespace balcora::fiscal

@@ -8,6 +8,8 @@
 //
 // Compiled schemas are kept per file for the life of the process. Any thread.
 
+#include <libxml/tree.h>
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -27,6 +29,9 @@ QString arquivoEsquema(DocumentoFiscal tipo);
 
 ResultadoValidacao validaEsquema(const QByteArray& xml, const QString& pastaEsquemas,
                                  DocumentoFiscal tipo);
+
+// A document already in memory (a tree being built), validated where it is.
+ResultadoValidacao validaEsquema(xmlDoc* doc, const QString& pastaEsquemas, DocumentoFiscal tipo);
 
 // The same against any schema file of the folder by name
 // ("consSitNFe_v4.00.xsd", "retEnviNFe_v4.00.xsd"…): the web services'

@@ -17,15 +17,27 @@ ResultadoSupl adicionaInfNFeSupl(const QByteArray& entrada, const QString& urlQr
 ResultadoSupl adicionaInfNFeSupl(const QByteArray& entrada, const QString& urlQrCode,
                                  const QString& urlChave, const OpcoesQrCode& opcoes) {
     ResultadoSupl r;
-    const bool v3 = opcoes.versao == 3;
-    if (!v3 && opcoes.csc.vazio()) {
+    if (opcoes.versao != 3 && opcoes.csc.vazio()) {
         r.erro = QStringLiteral("CSC ou identificador do CSC não configurado.");
         return r;
     }
     xml::inicia();
     xml::Doc doc = xml::le(entrada, false, &r.erro);
     if (!doc) return r;
-    xmlNode* nfe = xmlDocGetRootElement(doc.get());
+    r = adicionaInfNFeSupl(doc.get(), urlQrCode, urlChave, opcoes);
+    if (r.ok()) r.xml = xml::grava(doc.get());
+    return r;
+}
+
+ResultadoSupl adicionaInfNFeSupl(xmlDoc* doc, const QString& urlQrCode, const QString& urlChave,
+                                 const OpcoesQrCode& opcoes) {
+    ResultadoSupl r;
+    const bool v3 = opcoes.versao == 3;
+    if (!v3 && opcoes.csc.vazio()) {
+        r.erro = QStringLiteral("CSC ou identificador do CSC não configurado.");
+        return r;
+    }
+    xmlNode* nfe = xmlDocGetRootElement(doc);
     xmlNode* infNFe = xml::filho(nfe, "infNFe", xml::kNsNFe);
     xmlNode* sig = xml::filho(nfe, "Signature", xml::kNsDsig);
     if (!xml::eh(nfe, "NFe", xml::kNsNFe) || !infNFe || !sig) {
@@ -70,12 +82,11 @@ ResultadoSupl adicionaInfNFeSupl(const QByteArray& entrada, const QString& urlQr
         xmlUnlinkNode(antigo);
         xmlFreeNode(antigo);
     }
-    xmlNode* supl = xmlNewDocNode(doc.get(), infNFe->ns, BAD_CAST "infNFeSupl", nullptr);
+    xmlNode* supl = xmlNewDocNode(doc, infNFe->ns, BAD_CAST "infNFeSupl", nullptr);
     xmlNewTextChild(supl, infNFe->ns, BAD_CAST "qrCode", BAD_CAST r.qrCode.toUtf8().constData());
     xmlNewTextChild(supl, infNFe->ns, BAD_CAST "urlChave",
                     BAD_CAST urlChave.trimmed().toUtf8().constData());
     xmlAddNextSibling(infNFe, supl);
-    r.xml = xml::grava(doc.get());
     return r;
 }
 

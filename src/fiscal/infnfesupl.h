@@ -6,6 +6,8 @@
 //
 // Any thread.
 
+#include <libxml/tree.h>
+
 #include <QByteArray>
 #include <QString>
 
@@ -36,6 +38,9 @@ struct OpcoesQrCode {
 // REQUIRES: `xml` is one signed NFe.
 ResultadoSupl adicionaInfNFeSupl(const QByteArray& xml, const QString& urlQrCode,
                                  const QString& urlChave, const OpcoesQrCode& opcoes);
+// The same on the signed note's tree, in place (`xml` of the result stays empty).
+ResultadoSupl adicionaInfNFeSupl(xmlDoc* doc, const QString& urlQrCode, const QString& urlChave,
+                                 const OpcoesQrCode& opcoes);
 // Version 2 with `csc`.
 ResultadoSupl adicionaInfNFeSupl(const QByteArray& xml, const QString& urlQrCode,
                                  const QString& urlChave, const Csc& csc);

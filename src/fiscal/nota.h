@@ -43,6 +43,7 @@ struct Ide {
     QString verProc;
     QDateTime dhCont;         // contingency only
     QString xJust;            // contingency only
+    bool operator==(const Ide&) const = default;
 };
 
 struct Endereco {
@@ -54,6 +55,7 @@ struct Endereco {
     QString xPais = QStringLiteral("BRASIL");
     QString fone;             // digits
     bool vazio() const { return xLgr.isEmpty() && xMun.isEmpty() && UF.isEmpty(); }
+    bool operator==(const Endereco&) const = default;
 };
 
 struct Emit {
@@ -62,6 +64,7 @@ struct Emit {
     Endereco enderEmit;
     QString IE;               // digits
     int CRT = 1;              // 1 Simples Nacional, 2 excess, 3 normal regime
+    bool operator==(const Emit&) const = default;
 };
 
 struct Dest {
@@ -70,12 +73,14 @@ struct Dest {
     std::optional<Endereco> enderDest;
     int indIEDest = 9;        // 9 not a contributor
     QString email;
+    bool operator==(const Dest&) const = default;
 };
 
 struct Comb {
     qint64 cProdANP = 0;
     QString descANP;
     QString UFCons;
+    bool operator==(const Comb&) const = default;
 };
 
 struct Prod {
@@ -86,6 +91,7 @@ struct Prod {
     double vFrete = 0, vSeg = 0, vDesc = 0, vOutro = 0;
     int indTot = 1;
     std::optional<Comb> comb;
+    bool operator==(const Prod&) const = default;
 };
 
 // ICMS of one item. Which group of the layout is written follows from the
@@ -104,12 +110,14 @@ struct Icms {
     double pMVAST = 0, pRedBCST = 0, vBCST = 0, pICMSST = 0, vICMSST = 0;
     double vBCSTRet = 0, pST = 0, vICMSSubstituto = 0, vICMSSTRet = 0;
     double pRedBCEfet = 0, vBCEfet = 0, pICMSEfet = 0, vICMSEfet = 0;
+    bool operator==(const Icms&) const = default;
 };
 
 // PIS or COFINS of one item: base, rate and value for CST 01/99, else zeros.
 struct PisCofins {
     QString CST;              // 2 digits
     double vBC = 0, aliquota = 0, valor = 0;  // pPIS/vPIS or pCOFINS/vCOFINS
+    bool operator==(const PisCofins&) const = default;
 };
 
 // IBS and CBS of one item (the tax reform's groups, layout PL_010 on):
@@ -123,6 +131,7 @@ struct IbsCbs {
     double vBC = 0;
     double pIBSUF = 0, vIBSUF = 0, pIBSMun = 0, vIBSMun = 0, pCBS = 0, vCBS = 0;
     bool comValores() const { return CST != u"400" && CST != u"410"; }
+    bool operator==(const IbsCbs&) const = default;
 };
 
 struct Det {
@@ -133,17 +142,20 @@ struct Det {
     PisCofins pis, cofins;
     std::optional<IbsCbs> ibscbs;
     QString infAdProd;
+    bool operator==(const Det&) const = default;
 };
 
 struct IcmsTot {
     double vBC = 0, vICMS = 0, vICMSDeson = 0, vFCP = 0, vBCST = 0, vST = 0, vFCPST = 0,
            vFCPSTRet = 0, vProd = 0, vFrete = 0, vSeg = 0, vDesc = 0, vII = 0, vIPI = 0,
            vIPIDevol = 0, vPIS = 0, vCOFINS = 0, vOutro = 0, vNF = 0, vTotTrib = 0;
+    bool operator==(const IcmsTot&) const = default;
 };
 
 // The note's IBS and CBS totals: present when any item carries the group.
 struct IbsCbsTot {
     double vBCIBSCBS = 0, vIBSUF = 0, vIBSMun = 0, vIBS = 0, vCBS = 0;
+    bool operator==(const IbsCbsTot&) const = default;
 };
 
 struct Cartao {
@@ -151,6 +163,7 @@ struct Cartao {
     QString CNPJ;             // the acquirer's, digits; integrated only
     QString tBand;            // "01".."09", "99"; empty when unknown
     QString cAut;
+    bool operator==(const Cartao&) const = default;
 };
 
 struct DetPag {
@@ -159,11 +172,13 @@ struct DetPag {
     double vPag = 0;
     std::optional<Cartao> card;
     bool troco = false;       // not written: the sale gave change out of this payment
+    bool operator==(const DetPag&) const = default;
 };
 
 struct Pag {
     QList<DetPag> detPag;
     double vTroco = 0;
+    bool operator==(const Pag&) const = default;
 };
 
 // The technical responsible for the program that issued the note.
@@ -171,6 +186,7 @@ struct RespTec {
     QString CNPJ;             // digits
     QString xContato, email;
     QString fone;             // digits
+    bool operator==(const RespTec&) const = default;
 };
 
 // The authority's answer for an authorised (or denied) note, kept with it.
@@ -180,6 +196,7 @@ struct Protocolo {
     QDateTime dhRecbto;
     int cStat = 0;
     bool vazio() const { return nProt.isEmpty() && cStat == 0; }
+    bool operator==(const Protocolo&) const = default;
 };
 
 struct Nota {
@@ -200,6 +217,7 @@ struct Nota {
     // Outside the signed part (infNFeSupl) and the authority's answer.
     QString qrCode, urlChave;
     Protocolo prot;
+    bool operator==(const Nota&) const = default;
 };
 
 }  // namespace balcora::fiscal

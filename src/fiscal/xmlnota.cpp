@@ -511,12 +511,18 @@ void escrevePag(const Escritor& pag, const Pag& p) {
 
 ResultadoXml escreveNota(const Nota& nota) {
     ResultadoXml r;
+    const xml::Doc doc = escreveDocumento(nota, r);
+    if (doc) r.xml = xml::grava(doc.get());
+    return r;
+}
+
+xml::Doc escreveDocumento(const Nota& nota, ResultadoXml& r) {
     r.chave = chaveDaNota(nota);
     if (r.chave.isEmpty()) {
         r.erro = QStringLiteral(
             "Não foi possível montar a chave de acesso da NFC-e (UF, data, CNPJ, série, número "
             "ou código numérico inválidos).");
-        return r;
+        return nullptr;
     }
     xml::inicia();
     xml::Doc doc(xmlNewDoc(BAD_CAST "1.0"));
@@ -549,7 +555,7 @@ ResultadoXml escreveNota(const Nota& nota) {
               escrevePisCofins(imposto, d.cofins, "COFINS", d.nItem)}) {
             if (!erro.isEmpty()) {
                 r.erro = erro;
-                return r;
+                return nullptr;
             }
         }
         if (d.ibscbs) escreveIbsCbs(imposto, *d.ibscbs);
@@ -569,9 +575,7 @@ ResultadoXml escreveNota(const Nota& nota) {
         r.campo("email", textoFiscal(nota.infRespTec->email, 60));
         r.campo("fone", nota.infRespTec->fone);
     }
-
-    r.xml = xml::grava(doc.get());
-    return r;
+    return doc;
 }
 
 }  // namespace balcora::fiscal

@@ -24,6 +24,7 @@
 #include <QString>
 
 #include "fiscal/nota.h"
+#include "fiscal/xmlcomum.h"
 
 namespace balcora::fiscal {
 
@@ -35,6 +36,10 @@ struct ResultadoXml {
 };
 
 ResultadoXml escreveNota(const Nota& nota);
+// The same document as a tree, for the steps that follow (signature, QR
+// code, schemas) to work on in place and serialise once. Null, with
+// `r.erro` set, when the note cannot be written; `r.xml` stays empty.
+xml::Doc escreveDocumento(const Nota& nota, ResultadoXml& r);
 
 // The key of the note from its ide/emit fields; empty when a field does not
 // fit the key (see montaChave).

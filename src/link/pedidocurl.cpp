@@ -42,9 +42,20 @@ size_t recebe(char* dados, size_t tamanho, size_t n, void* contexto) {
 
 PedidoCurl::PedidoCurl(const QByteArray& url) : url_(url) {
     iniciacurl();
+    curl_.reset(curl_easy_init());
+    prepara();
+}
+
+PedidoCurl::PedidoCurl(const QByteArray& url, CURL* reaproveitado)
+    : url_(url), curl_(reaproveitado, LiberaCurl{false}) {
+    iniciacurl();
+    if (curl_) curl_easy_reset(curl_.get());
+    prepara();
+}
+
+void PedidoCurl::prepara() {
     coleta_.limite = std::numeric_limits<qint64>::max();
     erro_[0] = '\0';
-    curl_.reset(curl_easy_init());
     if (!curl_) return;
     CURL* c = curl_.get();
     curl_easy_setopt(c, CURLOPT_URL, url_.constData());

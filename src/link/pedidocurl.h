@@ -11,7 +11,8 @@
 // transfer). Optional: a silence limit, checked about once a second, that
 // gives up a peer from which no byte has come nor gone for that long.
 //
-// One object per request and thread.
+// One object per request and thread; a kept handle serves one thread at a
+// time.
 
 #include <curl/curl.h>
 
@@ -22,9 +23,27 @@
 
 namespace balcora::link {
 
+// Frees a handle PedidoCurl made; one the caller keeps is only reset: it
+// forgets the request's buffers and callbacks, which die with the object,
+// and its connections stay open.
+struct LiberaCurl {
+    bool dono = true;
+    void operator()(CURL* c) const {
+        if (dono)
+            curl_easy_cleanup(c);
+        else
+            curl_easy_reset(c);
+    }
+};
+
 class PedidoCurl {
 public:
     explicit PedidoCurl(const QByteArray& url);
+    // On `reaproveitado`, a handle the caller keeps from one request to the
+    // next (reset here, not freed): its open connections, TLS sessions and
+    // name cache stay, so a request to the same server goes out on the
+    // connection the last one left open.
+    PedidoCurl(const QByteArray& url, CURL* reaproveitado);
     PedidoCurl(const PedidoCurl&) = delete;
     PedidoCurl& operator=(const PedidoCurl&) = delete;
 
@@ -59,9 +78,7 @@ public:
     };
 
 private:
-    struct LiberaCurl {
-        void operator()(CURL* c) const { curl_easy_cleanup(c); }
-    };
+    void prepara();
     struct LiberaLista {
         void operator()(curl_slist* l) const { curl_slist_free_all(l); }
     };

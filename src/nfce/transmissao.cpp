@@ -127,6 +127,33 @@ void TransmissaoNfce::atualiza(const QString& sql, const QVariantList& valores) 
     tx.commit();
 }
 
+namespace {
+
+// The note as validanfce checks it: under the stand-in number when it has
+// none yet, without what building it fills in (key, check digit, QR code).
+// Two notes equal this way make documents that differ only in the fields
+// the number decides, none of which changes a format the schemas check.
+fiscal::Nota semNumero(fiscal::Nota n, bool semNumeroAinda) {
+    if (semNumeroAinda) {
+        n.ide.nNF = 1;
+        n.ide.cNF = fiscal::codigoNumerico(1, 1);
+    }
+    n.ide.cDV = 0;
+    n.chave.clear();
+    n.qrCode.clear();
+    n.urlChave.clear();
+    n.prot = {};
+    return n;
+}
+
+void recusa(const QString& erro, TRetorno_NFe_Sefaz& r) {
+    r.retorno = erro.startsWith(QStringLiteral("A NFC-e não passou na validação")) ? 3 : 2;
+    r.xMotivo = erro.section(u'\n', 0, 0);
+    r.mensagem << erro;
+}
+
+}  // namespace
+
 bool TransmissaoNfce::prepara(fiscal::Nota& nota, TRetorno_NFe_Sefaz& r) {
     r.cStat = 9999;
     if (!config_.ok()) {
@@ -135,30 +162,38 @@ bool TransmissaoNfce::prepara(fiscal::Nota& nota, TRetorno_NFe_Sefaz& r) {
         r.mensagem << config_.erros;
         return false;
     }
-    const fiscal::NotaPreparada p = fiscal::preparaNota(nota, parametros_);
-    if (!p.ok()) {
-        r.retorno = p.erro.startsWith(QStringLiteral("A NFC-e não passou na validação")) ? 3 : 2;
-        r.xMotivo = p.erro.section(u'\n', 0, 0);
-        r.mensagem << p.erro;
+    // The note validanfce checked a moment ago, now with its number: signed
+    // once and not validated again.
+    fiscal::ParametrosEmissao p = parametros_;
+    p.validar = !validada_ || *validada_ != semNumero(nota, true);
+    validada_.reset();
+    const fiscal::NotaPreparada preparada = fiscal::preparaNota(nota, p);
+    if (!preparada.ok()) {
+        recusa(preparada.erro, r);
         return false;
     }
     nota_ = nota;
-    xml_ = p.xml;
+    xml_ = preparada.xml;
     return true;
 }
 
 bool TransmissaoNfce::validanfce(fiscal::Nota nota, TRetorno_NFe_Sefaz& r) {
-    if (nota.ide.nNF < 1) {
-        nota.ide.nNF = 1;
-        nota.ide.cNF = fiscal::codigoNumerico(1, 1);
+    validada_.reset();
+    r.cStat = 9999;
+    if (!config_.ok()) {
+        r.retorno = 2;
+        r.xMotivo = config_.erros.value(0);
+        r.mensagem << config_.erros;
+        return false;
     }
-    // prepara keeps the note it prepared: the one held before stays.
-    const fiscal::Nota nota0 = nota_;
-    const QByteArray xml0 = xml_;
-    const bool ok = prepara(nota, r);
-    nota_ = nota0;
-    xml_ = xml0;
-    return ok;
+    const fiscal::Nota verificada = semNumero(nota, nota.ide.nNF < 1);
+    const QString erro = fiscal::verificaNota(verificada, parametros_);
+    if (!erro.isEmpty()) {
+        recusa(erro, r);
+        return false;
+    }
+    validada_ = semNumero(verificada, true);
+    return true;
 }
 
 TransmissaoNfce::Envio TransmissaoNfce::enviaNota(const QByteArray& xml) {

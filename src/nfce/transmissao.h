@@ -131,7 +131,10 @@ class TransmissaoNfce {
     // Builds the whole document of `nota` (key, XML, signature, QR code) and
     // checks it against the schemas, without storing or sending anything, so
     // a note that would be refused draws no number. A note without a number
-    // yet is checked under a stand-in one (the number changes no format).
+    // yet is checked under a stand-in one (the number changes no format),
+    // and under a stand-in signature of the same form: transmitenfce of the
+    // same note with its number then signs it once and does not validate it
+    // again.
     // False, with retorno 2 or 3 and the reason in `r`, when refused.
     bool validanfce(fiscal::Nota nota, TRetorno_NFe_Sefaz& r);
     bool sefazonline();
@@ -216,6 +219,9 @@ class TransmissaoNfce {
     Ligacoes lig_;
     fiscal::Nota nota_;
     QByteArray xml_;
+    // The note validanfce passed (see semNumero in transmissao.cpp), until
+    // the next prepara.
+    std::optional<fiscal::Nota> validada_;
     VendaDaNota venda_;
     QString erro_;
     RespostaSefaz resposta_;

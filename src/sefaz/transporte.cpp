@@ -4,6 +4,8 @@
 #include <openssl/ssl.h>
 
 #include <QThread>
+#include <algorithm>
+#include <cstring>
 #include <functional>
 
 #include "fiscal/certificado.h"
@@ -154,9 +156,51 @@ bool extraiResultado(const QByteArray& soap, QByteArray* conteudo, QString* erro
     return false;
 }
 
-TransporteSefaz::TransporteSefaz(ConfiguracaoTransporte c) : configuracao_(std::move(c)) {
+namespace {
+
+// The request body handed to libcurl piece by piece. `repetivel` says
+// whether libcurl may rewind it to send it again on a fresh connection.
+struct Corpo {
+    const QByteArray* dados = nullptr;
+    qsizetype lido = 0;
+    bool repetivel = false;
+};
+
+size_t leCorpo(char* destino, size_t tamanho, size_t n, void* contexto) {
+    auto* c = static_cast<Corpo*>(contexto);
+    const size_t resta = size_t(c->dados->size() - c->lido);
+    const size_t k = std::min(resta, tamanho * n);
+    std::memcpy(destino, c->dados->constData() + c->lido, k);
+    c->lido += qsizetype(k);
+    return k;
+}
+
+int rebobinaCorpo(void* contexto, curl_off_t posicao, int origem) {
+    auto* c = static_cast<Corpo*>(contexto);
+    if (!c->repetivel || origem != SEEK_SET || posicao < 0 || posicao > c->dados->size())
+        return CURL_SEEKFUNC_CANTSEEK;
+    c->lido = qsizetype(posicao);
+    return CURL_SEEKFUNC_OK;
+}
+
+}  // namespace
+
+struct TransporteSefaz::Conexao {
+    AlertasLidos lidos;
+    Contexto contexto{nullptr, &lidos};
+    struct Libera {
+        void operator()(CURL* c) const { curl_easy_cleanup(c); }
+    };
+    // Declared last: its connections, whose TLS contexts point at the
+    // members above, close first.
+    std::unique_ptr<CURL, Libera> curl;
+};
+
+TransporteSefaz::TransporteSefaz(ConfiguracaoTransporte c)
+    : configuracao_(std::move(c)), conexao_(std::make_unique<Conexao>()) {
     if (configuracao_.tentativas < 1) configuracao_.tentativas = 1;
     espera_ = [](int ms) { QThread::msleep(static_cast<unsigned long>(ms)); };
+    conexao_->contexto.certificado = configuracao_.certificado.get();
 }
 
 TransporteSefaz::~TransporteSefaz() = default;
@@ -181,6 +225,9 @@ Resposta TransporteSefaz::envia(Servico servico, const QByteArray& mensagem) {
         tentativasFeitas_ = i;
         r = tentativa(servico, corpo);
         if (r.situacao == Resposta::Respondida) break;
+        // After a failure the next attempt starts as a first one would: no
+        // connection or TLS session of the failed one is taken up again.
+        conexao_->curl.reset();
         if (r.situacao == Resposta::SemResposta && !servicoRepetivel(servico)) break;
     }
     if (!r.respondida() && tentativasFeitas_ > 1)
@@ -191,7 +238,8 @@ Resposta TransporteSefaz::envia(Servico servico, const QByteArray& mensagem) {
 Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
     const EnderecoServico& endereco = configuracao_.enderecos.servico(servico);
     Resposta r;
-    link::PedidoCurl pedido(endereco.url.toUtf8());
+    if (!conexao_->curl) conexao_->curl.reset(curl_easy_init());
+    link::PedidoCurl pedido(endereco.url.toUtf8(), conexao_->curl.get());
     CURL* c = pedido.curl();
     if (!c) {
         r.erro = QStringLiteral("Falha ao iniciar a comunicação (libcurl)");
@@ -203,7 +251,11 @@ Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
 
     curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "https");
     curl_easy_setopt(c, CURLOPT_POST, 1L);
-    curl_easy_setopt(c, CURLOPT_POSTFIELDS, corpo.constData());
+    Corpo leitura{&corpo, 0, servicoRepetivel(servico)};
+    curl_easy_setopt(c, CURLOPT_READFUNCTION, leCorpo);
+    curl_easy_setopt(c, CURLOPT_READDATA, &leitura);
+    curl_easy_setopt(c, CURLOPT_SEEKFUNCTION, rebobinaCorpo);
+    curl_easy_setopt(c, CURLOPT_SEEKDATA, &leitura);
     curl_easy_setopt(c, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(corpo.size()));
     curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(configuracao_.timeOutMs));
     curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(configuracao_.timeOutMs));
@@ -213,10 +265,10 @@ Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYPEER, 1L);
     curl_easy_setopt(c, CURLOPT_SSL_VERIFYHOST, 2L);
     if (!autoridades.isEmpty()) curl_easy_setopt(c, CURLOPT_CAINFO, autoridades.constData());
-    AlertasLidos lidos;
-    Contexto contexto{configuracao_.certificado.get(), &lidos};
+    AlertasLidos& lidos = conexao_->lidos;
+    lidos.recusa = 0;
     curl_easy_setopt(c, CURLOPT_SSL_CTX_FUNCTION, aoCriarContexto);
-    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &contexto);
+    curl_easy_setopt(c, CURLOPT_SSL_CTX_DATA, &conexao_->contexto);
 
     const CURLcode rc = pedido.executa();
     const long http = pedido.status();
@@ -224,6 +276,11 @@ Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
     curl_easy_getinfo(c, CURLINFO_APPCONNECT_TIME_T, &tls);
     long enviados = 0;  // bytes of the request written, headers included
     curl_easy_getinfo(c, CURLINFO_REQUEST_SIZE, &enviados);
+    // No new connection: the request went out on one already up (its
+    // handshake, long done, shows no time).
+    long novas = 0;
+    curl_easy_getinfo(c, CURLINFO_NUM_CONNECTS, &novas);
+    const bool conectada = tls > 0 || novas == 0;
     r.http = static_cast<int>(http);
 
     if (rc == CURLE_OK) {
@@ -237,7 +294,11 @@ Resposta TransporteSefaz::tentativa(Servico servico, const QByteArray& corpo) {
         return r;
     }
     const QString texto = pedido.erro(rc);
-    if (nuncaEnviada(rc) || tls == 0 || enviados == 0 || lidos.recusa) {
+    // Once libcurl has read the body it may have gone out, on this
+    // connection or on one that died under it: only a refused handshake
+    // still proves the authority got nothing.
+    const bool corpoLido = leitura.lido > 0;
+    if (lidos.recusa || (!corpoLido && (nuncaEnviada(rc) || !conectada || enviados == 0))) {
         r.situacao = Resposta::NaoEnviada;
         r.erro = textoFalha(QStringLiteral("Sem comunicação com a SEFAZ"),
                             lidos.recusa ? QStringLiteral("conexão recusada pelo servidor (%1)")

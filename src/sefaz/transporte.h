@@ -23,6 +23,15 @@
 // Certificate and key go to each connection's TLS context as the loaded
 // OpenSSL objects: the private key is never written out, neither to disk
 // nor to a buffer. One TransporteSefaz per thread; envia blocks.
+//
+// One connection kept. The channel keeps its libcurl handle, so the next
+// request to the same server goes out on the TLS connection the last one
+// left open (no new handshake) while the server keeps it; one the server
+// has closed is seen closed and replaced by a fresh one. libcurl would
+// repeat on its own a request whose reused connection died with nothing
+// read back; the body is handed over through a callback that refuses that
+// second pass for the services that must not be resent, so such a request
+// ends as "sent, no answer", never as a silent second send.
 
 #include <QString>
 #include <functional>
@@ -65,6 +74,10 @@ private:
     ConfiguracaoTransporte configuracao_;
     int tentativasFeitas_ = 0;
     std::function<void(int)> espera_;
+    // The kept handle and what its connections' TLS contexts point at
+    // (transporte.cpp).
+    struct Conexao;
+    std::unique_ptr<Conexao> conexao_;
 };
 
 // True for the services a lost answer may be asked again without effect.

@@ -20,6 +20,7 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <atomic>
 #include <thread>
 
 #include "fiscal/assinatura.h"
@@ -283,6 +284,7 @@ struct SefazFalsa::Impl {
     std::thread fio;
     int porta = 0;
 
+    std::atomic<int> conexoes{0};
     mutable std::mutex m;
     std::condition_variable acorda;
     bool parando = false;
@@ -813,15 +815,29 @@ bool SefazFalsa::inicia(QString* erro) {
             }
         }
         SSL_CTX_set_verify(&ctx, SSL_VERIFY_PEER | SSL_VERIFY_FAIL_IF_NO_PEER_CERT, nullptr);
+        SSL_CTX_set_app_data(&ctx, impl);
+        SSL_CTX_set_info_callback(&ctx, [](const SSL* ssl, int onde, int) {
+            if (onde & SSL_CB_HANDSHAKE_DONE)
+                static_cast<Impl*>(SSL_CTX_get_app_data(SSL_get_SSL_CTX(ssl)))->conexoes++;
+        });
         return ok;
     });
     if (!srv->is_valid()) {
         if (erro) *erro = QStringLiteral("certificado do servidor inválido");
         return false;
     }
-    // One request per connection: a stopped simulator ends at once, with
-    // no idle connection left to wait for.
-    srv->set_keep_alive_max_count(1);
+    // One request per connection unless asked otherwise: a stopped
+    // simulator ends at once, with no idle connection left to wait for.
+    if (d->op.conexoesPersistentes) {
+        srv->set_keep_alive_max_count(1000000);
+        srv->set_keep_alive_timeout(d->op.inativoMaximoS);
+        // The answer goes out in two writes (head, body): on a connection
+        // past its first exchanges Nagle would hold the body until the
+        // client's delayed acknowledgement, 40 ms later.
+        srv->set_tcp_nodelay(true);
+    } else {
+        srv->set_keep_alive_max_count(1);
+    }
     srv->set_read_timeout(10, 0);
     srv->set_write_timeout(10, 0);
     srv->Post(R"(/ws/(\w+))", [impl](const httplib::Request& req, httplib::Response& res) {
@@ -984,6 +1000,8 @@ QList<FaixaInutilizada> SefazFalsa::inutilizadas() const {
     std::lock_guard trava(d->m);
     return d->inutilizadas;
 }
+int SefazFalsa::conexoes() const { return d->conexoes; }
+
 QStringList SefazFalsa::errosInternos() const {
     std::lock_guard trava(d->m);
     return d->erros;

@@ -109,6 +109,11 @@ struct Opcoes {
     bool assincrono = false;                 // answer every batch with a receipt (infRec)
     bool apenasTls11 = false;                // speaks TLS 1.1 only (to test clients that refuse it)
     int silencioMaximoMs = 60000;            // how long a Silencio holds the connection
+    // Keeps a client's connection open between requests (for `inativoMaximoS`
+    // seconds idle), as the authority's servers do; off, every answer closes
+    // its connection.
+    bool conexoesPersistentes = false;
+    int inativoMaximoS = 5;
     std::function<void(const QString&)> registro;  // one line per request, from the server's threads
     QString pastaPedidos;  // when set, each request's message is kept there as "<ms>-<n>-<service>.xml"
 };
@@ -149,6 +154,7 @@ public:
     std::optional<NotaCancelada> cancelada(const QString& chave) const;
     QList<FaixaInutilizada> inutilizadas() const;
     QStringList errosInternos() const;  // answers that failed their own schema, etc.
+    int conexoes() const;  // TLS handshakes completed since the simulator was made
 
     struct Impl;
 

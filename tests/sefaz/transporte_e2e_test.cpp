@@ -173,6 +173,60 @@ TEST_F(Transporte, CorteAposLeituraNaAutorizacaoNaoReenvia) {
     EXPECT_EQ(cons.prot.nProt, a.sefaz->autorizada(chave)->nProt);
 }
 
+TEST_F(Transporte, ConexaoMantidaEntrePedidosERefeitaQuandoOServidorAFecha) {
+    sefazfalsa::Opcoes op;
+    op.conexoesPersistentes = true;
+    Ambiente& a = ambiente(op);
+    TransporteSefaz t(a.transporte());
+    const auto status = [&] {
+        const Resposta r = t.envia(Servico::StatusServico, fiscal::consStatServ(2, 35));
+        EXPECT_TRUE(r.respondida()) << qPrintable(r.erro);
+        EXPECT_EQ(t.tentativasFeitas(), 1);
+        return fiscal::leRetorno(r.conteudo).cStat;
+    };
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(status(), 107);
+    EXPECT_EQ(a.sefaz->conexoes(), 1);
+
+    // The server closes the idle connection (restarted on the same port):
+    // the next request finds it closed and goes out on a fresh one.
+    a.sefaz->para();
+    ASSERT_TRUE(a.sefaz->inicia());
+    EXPECT_EQ(status(), 107);
+    EXPECT_EQ(a.sefaz->conexoes(), 2);
+
+    // Stopped: nothing reached it, on the kept connection or a new one.
+    a.sefaz->para();
+    const Resposta parado = t.envia(Servico::Autorizacao, fiscal::enviNFe(sefazteste::notaAssinada(11), 1));
+    EXPECT_EQ(parado.situacao, Resposta::NaoEnviada) << qPrintable(parado.erro);
+    ASSERT_TRUE(a.sefaz->inicia());
+}
+
+TEST_F(Transporte, CorteNaConexaoMantidaNaoReenviaAAutorizacao) {
+    // On a connection already up, the authority reads and authorises the
+    // note, then cuts the connection with nothing written back. libcurl
+    // would send the request again on a fresh connection by itself; for an
+    // authorisation that is refused: SemResposta, read once.
+    sefazfalsa::Opcoes op;
+    op.conexoesPersistentes = true;
+    Ambiente& a = ambiente(op);
+    TransporteSefaz t(a.transporte());
+    ASSERT_TRUE(t.envia(Servico::StatusServico, fiscal::consStatServ(2, 35)).respondida());
+    a.sefaz->enfileira(Cenario::reset(Servico::Autorizacao));
+    const Resposta r = t.envia(Servico::Autorizacao, fiscal::enviNFe(sefazteste::notaAssinada(12), 1));
+    EXPECT_EQ(r.situacao, Resposta::SemResposta) << qPrintable(r.erro);
+    EXPECT_EQ(t.tentativasFeitas(), 1);
+    EXPECT_EQ(a.sefaz->pedidos(Servico::Autorizacao), 1);
+    EXPECT_EQ(a.sefaz->conexoes(), 1);
+
+    // A consult cut the same way is asked again (it changes nothing).
+    a.sefaz->enfileira(Cenario::reset(Servico::ConsultaProtocolo));
+    const QString chave = fiscal::leRetorno(a.sefaz->ultimaResposta(Servico::Autorizacao)).prot.chNFe;
+    const Resposta c = t.envia(Servico::ConsultaProtocolo, fiscal::consSitNFe(2, chave));
+    ASSERT_TRUE(c.respondida()) << qPrintable(c.erro);
+    EXPECT_EQ(fiscal::leRetorno(c.conteudo).cStat, 100);
+    EXPECT_EQ(a.sefaz->pedidos(Servico::ConsultaProtocolo), 2);
+}
+
 TEST_F(Transporte, ConsultaSemRespostaERepetida) {
     Ambiente& a = ambiente();
     a.sefaz->enfileira(Cenario::reset(Servico::ConsultaProtocolo));
