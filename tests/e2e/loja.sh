@@ -148,6 +148,8 @@ janela() {
 teclas() { xdotool key --delay 40 "$@"; }
 digita() { xdotool type --delay 25 "$1"; }
 sem_janela() { espera "${2:-20}" nao tem_janela "$1"; }
+# Answers every alert still open with Esc (e.g. "print it again?").
+fecha_alertas() { while espera 2 tem_janela 'Aten'; do janela 'Aten' >/dev/null; teclas Escape; sleep 0.3; done; }
 nao() { ! "$@"; }
 vivo() { kill -0 "$1" 2>/dev/null; }
 

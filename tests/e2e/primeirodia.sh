@@ -102,8 +102,8 @@ if [ "$modo" = pg ]; then
   avisado() {
     espera 20 mais_avisos "$1" || { foto "$2"; falha "$2: the operator was not told the server is gone"; }
     foto "$2"
-    janela 'Aten' >/dev/null
-    teclas Escape
+    # The command's alert, then the screen's own activation may say it again.
+    fecha_alertas
     sem_janela 'Aten' || falha "$2: the alert did not close"
     vivo "$terminal_pid" || falha "$2: the terminal ended"
   }

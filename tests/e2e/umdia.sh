@@ -24,8 +24,6 @@ barra_oculta() { clica 1015 14; sleep 0.5; clica "$1" "$2"; }
 campo_codigo() { janela 'Balcora e vendas' >/dev/null; clica 100 460; }
 # A supervisor's password where the operator's rights do not reach.
 supervisor() { janela 'Seguran' >/dev/null; digita GERENTE; teclas Tab; digita 9999; teclas Return; }
-# Answers every question still open with Esc (e.g. "print it again?").
-fecha_alertas() { while espera 2 tem_janela 'Aten'; do janela 'Aten' >/dev/null; teclas Escape; sleep 0.3; done; }
 linhas_pdv1() { banco "SELECT count(*) FROM pdv1"; }
 mais_linhas_pdv1() { [ "$(linhas_pdv1)" -gt "$1" ]; }
 vendas_gravadas() { banco "SELECT count(*) FROM cupom"; }

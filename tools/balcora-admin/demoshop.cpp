@@ -892,7 +892,7 @@ void seedTerminal(Database& db) {
     seedPrinters(db);
     db.insert("configs", {{"programa", "VENDA"}, {"senha", true}});
     const data::Values settings = {
-        {"preview", false},
+        {"preview", true},
         {"idpdv1", "PEDIDO"},
         {"idpdv2", "OBRA"},
         {"idpdv3", "PLACA"},
