@@ -34,6 +34,22 @@ QString digitado(const QKeyEvent& e) {
     return t.toUpper();
 }
 
+// The search text typed over the grid: letters add to it (the double
+// quote is swallowed), Backspace takes the last one off.
+void ligaProcura(balcora::ui::DeclaracaoLista& d, std::function<QString()> texto,
+                 std::function<void(const QString&)> digita) {
+    d.teclas.liga(Qt::Key_Backspace, [texto, digita](QObject*) {
+        const QString t = texto();
+        digita(t.chopped(t.isEmpty() ? 0 : 1));
+    });
+    d.outraTecla = [texto, digita](const QKeyEvent& e) {
+        const QString t = digitado(e);
+        if (t.isEmpty()) return false;
+        if (t != "\"") digita(texto() + t);
+        return true;
+    };
+}
+
 // The grid on the first row when it has one.
 void primeiraLinha(balcora::ui::TelaLista& t) {
     if (t.modelo()->rowCount() > 0) t.grade()->setCurrentIndex(t.modelo()->index(0, 0));
@@ -68,7 +84,6 @@ Tfrmbuscaos::Tfrmbuscaos(data::Database& banco, data::OperatorPrompt& prompt, co
     d.falha = QStringLiteral("Não foi possível ler as ordens de serviço !");
     d.acima = {titulo(QStringLiteral("Ordens de Serviço"), this), new QLabel(QStringLiteral("Procurar por"), this),
                edtbusca_};
-    d.teclas.liga(Qt::Key_Backspace, [this](QObject*) { digita(texto_.chopped(texto_.isEmpty() ? 0 : 1)); });
     if (!fechamento_os && novaOS) {
         d.comandos = {{"INS - Novo", "btnovo", Qt::Key_Insert, Qt::NoModifier, [this, novaOS] {
                            const int n = novaOS();
@@ -77,12 +92,7 @@ Tfrmbuscaos::Tfrmbuscaos(data::Database& banco, data::OperatorPrompt& prompt, co
                            escolheCodigo(n);
                        }}};
     }
-    d.outraTecla = [this](const QKeyEvent& e) {
-        const QString t = digitado(e);
-        if (t.isEmpty()) return false;
-        if (t != "\"") digita(texto_ + t);
-        return true;
-    };
+    ligaProcura(d, [this] { return texto_; }, [this](const QString& t) { digita(t); });
     declara(std::move(d));
     primeiraLinha(*this);
 }
@@ -184,13 +194,7 @@ Tfrmbuscaobjeto::Tfrmbuscaobjeto(data::Database& banco, data::OperatorPrompt& pr
     d.acima = {titulo(QStringLiteral("Objetos para Manutenção"), this), new QLabel(QStringLiteral("Procurar por"), this),
                edtbusca_};
     d.abaixo = {gradeOrdens};
-    d.teclas.liga(Qt::Key_Backspace, [this](QObject*) { digita(texto_.chopped(texto_.isEmpty() ? 0 : 1)); });
-    d.outraTecla = [this](const QKeyEvent& e) {
-        const QString t = digitado(e);
-        if (t.isEmpty()) return false;
-        if (t != "\"") digita(texto_ + t);
-        return true;
-    };
+    ligaProcura(d, [this] { return texto_; }, [this](const QString& t) { digita(t); });
     d.aoMover = [this] { protege([this] { mostraOrdens(); }); };
     declara(std::move(d));
     primeiraLinha(*this);
@@ -237,14 +241,8 @@ Tfrmbuscacontatos::Tfrmbuscacontatos(data::Database& banco, data::OperatorPrompt
     d.falha = QStringLiteral("Não foi possível ler os contatos !");
     d.acima = {titulo(QStringLiteral("Pesquisa em contatos de Clientes / Fornecedores"), this),
                new QLabel(QStringLiteral("Procurar por (F12 - Limpar )"), this), edtbusca_};
-    d.teclas.liga(Qt::Key_Backspace, [this](QObject*) { digita(texto_.chopped(texto_.isEmpty() ? 0 : 1)); })
-        .liga(Qt::Key_F12, [this](QObject*) { digita({}); });
-    d.outraTecla = [this](const QKeyEvent& e) {
-        const QString t = digitado(e);
-        if (t.isEmpty()) return false;
-        if (t != "\"") digita(texto_ + t);
-        return true;
-    };
+    d.teclas.liga(Qt::Key_F12, [this](QObject*) { digita({}); });
+    ligaProcura(d, [this] { return texto_; }, [this](const QString& t) { digita(t); });
     declara(std::move(d));
     primeiraLinha(*this);
 }
